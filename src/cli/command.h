@@ -1,0 +1,49 @@
+// The command-line tool's commands. Each command is a file of its own that registers itself
+// with TARVOX_COMMAND; main.cpp finds it by name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tarvox::cli {
+
+// Exit codes shared by every command.
+enum ExitCode : int { kExitOk = 0, kExitFailure = 1, kExitUsage = 2 };
+
+// The words after the command name, split into options and positional arguments.
+struct Arguments {
+    std::vector<std::string> positional;
+    // Options in the order given: name without the leading dashes, value ("" for flags).
+    std::vector<std::pair<std::string, std::string>> options;
+
+    bool Has(const std::string& name) const;
+    // The last value given for an option, or fallback.
+    std::string Value(const std::string& name, const std::string& fallback = "") const;
+};
+
+struct Command {
+    const char* name;
+    const char* usage;    // one line, shown by "tarvox-cli help"
+    // Options that take a value (the others are flags), e.g. {"assets", "title", "o"}.
+    std::vector<std::string> valueOptions;
+    int (*run)(const Arguments& args);
+};
+
+void RegisterCommand(const Command& command);
+const std::vector<Command>& Commands();
+
+// Prints "tarvox-cli: MESSAGE" on stderr and returns kExitUsage.
+int UsageError(const std::string& message);
+// Prints "tarvox-cli: MESSAGE" on stderr and returns kExitFailure.
+int Failure(const std::string& message);
+
+struct Registrar {
+    explicit Registrar(const Command& command) { RegisterCommand(command); }
+};
+
+}  // namespace tarvox::cli
+
+#define TARVOX_CLI_CONCAT2(a, b) a##b
+#define TARVOX_CLI_CONCAT(a, b) TARVOX_CLI_CONCAT2(a, b)
+#define TARVOX_COMMAND(...) \
+    static const ::tarvox::cli::Registrar TARVOX_CLI_CONCAT(tarvoxCommand_, __LINE__){::tarvox::cli::Command{__VA_ARGS__}}

@@ -1,0 +1,132 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli/command.h"
+
+namespace tarvox::cli {
+
+namespace {
+
+std::vector<Command>& Registry() {
+    static std::vector<Command> commands;
+    return commands;
+}
+
+void PrintHelp(FILE* out) {
+    std::fprintf(out, "usage: tarvox-cli COMMAND [ARGS...]\n\ncommands:\n");
+    std::vector<Command> sorted = Registry();
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Command& a, const Command& b) { return std::strcmp(a.name, b.name) < 0; });
+    for (const Command& command : sorted) std::fprintf(out, "  %s\n", command.usage);
+}
+
+const Command* FindCommand(const std::string& name) {
+    for (const Command& command : Registry())
+        if (name == command.name) return &command;
+    return nullptr;
+}
+
+bool TakesValue(const Command& command, const std::string& option) {
+    return std::find(command.valueOptions.begin(), command.valueOptions.end(), option) !=
+           command.valueOptions.end();
+}
+
+// Splits argv into options and positionals. "--name=value", "--name value" and "-o value" are
+// accepted; "--" ends the options.
+bool ParseArguments(const Command& command, int argc, char** argv, Arguments& out, std::string& error) {
+    bool optionsEnded = false;
+    for (int i = 0; i < argc; ++i) {
+        std::string word = argv[i];
+        if (optionsEnded || word.size() < 2 || word[0] != '-') {
+            out.positional.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string name = word.substr(word[1] == '-' ? 2 : 1);
+        std::string value;
+        bool hasInlineValue = false;
+        if (size_t eq = name.find('='); eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+            hasInlineValue = true;
+        }
+        if (TakesValue(command, name) && !hasInlineValue) {
+            if (i + 1 >= argc) {
+                error = "option " + word + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+        } else if (!TakesValue(command, name) && hasInlineValue) {
+            error = "option --" + name + " takes no value";
+            return false;
+        }
+        out.options.emplace_back(name, value);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Arguments::Has(const std::string& name) const {
+    for (const auto& option : options)
+        if (option.first == name) return true;
+    return false;
+}
+
+std::string Arguments::Value(const std::string& name, const std::string& fallback) const {
+    std::string value = fallback;
+    for (const auto& option : options)
+        if (option.first == name) value = option.second;
+    return value;
+}
+
+void RegisterCommand(const Command& command) { Registry().push_back(command); }
+
+const std::vector<Command>& Commands() { return Registry(); }
+
+int UsageError(const std::string& message) {
+    std::fprintf(stderr, "tarvox-cli: %s\n", message.c_str());
+    return kExitUsage;
+}
+
+int Failure(const std::string& message) {
+    std::fprintf(stderr, "tarvox-cli: %s\n", message.c_str());
+    return kExitFailure;
+}
+
+}  // namespace tarvox::cli
+
+int main(int argc, char** argv) {
+    using namespace tarvox::cli;
+    if (argc < 2) {
+        PrintHelp(stderr);
+        return kExitUsage;
+    }
+    std::string name = argv[1];
+    if (name == "help" || name == "--help" || name == "-h") {
+        PrintHelp(stdout);
+        return kExitOk;
+    }
+    const Command* command = FindCommand(name);
+    if (!command) {
+        std::fprintf(stderr, "tarvox-cli: unknown command \"%s\"\n", name.c_str());
+        PrintHelp(stderr);
+        return kExitUsage;
+    }
+    Arguments args;
+    std::string error;
+    if (!ParseArguments(*command, argc - 2, argv + 2, args, error)) {
+        std::fprintf(stderr, "tarvox-cli: %s\nusage: tarvox-cli %s\n", error.c_str(), command->usage);
+        return kExitUsage;
+    }
+    if (args.Has("help")) {
+        std::printf("usage: tarvox-cli %s\n", command->usage);
+        return kExitOk;
+    }
+    return command->run(args);
+}
