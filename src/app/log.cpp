@@ -20,7 +20,9 @@ LogSink& CurrentSink() {
 }
 
 void DefaultSink(const std::string& line) {
-    std::fprintf(stderr, "%s\n", line.c_str());
+    // Some messages carry their own line end; a line is still one line on the terminal.
+    bool ended = !line.empty() && line.back() == '\n';
+    std::fprintf(stderr, ended ? "%s" : "%s\n", line.c_str());
 }
 
 }  // namespace
