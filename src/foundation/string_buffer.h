@@ -1,0 +1,219 @@
+// Growable zero-terminated text. A buffer's storage is absent (it then shows the shared empty
+// text), on the heap, or - in the templates - inside the object, so that short text needs no
+// heap memory. Heap storage grows in steps of 256 characters.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+
+namespace tarvox {
+
+class CStringBufferA {
+ public:
+  static constexpr std::uint32_t kGranule = 256;
+
+  CStringBufferA() = default;
+  // Frees heap storage; never inline storage or the shared empty text.
+  virtual ~CStringBufferA();
+
+  CStringBufferA(const CStringBufferA&) = delete;
+  CStringBufferA& operator=(const CStringBufferA&) = delete;
+
+  // Room for n characters, terminator included; keeps the text. False when memory runs out
+  // (the buffer is then unchanged).
+  virtual bool Reserve(std::uint32_t n);
+  // Empties the text; with `release` heap storage is freed as well.
+  virtual void Clear(bool release);
+
+  const char* Text() const { return data_; }
+  // Writable storage of Capacity() characters; do not write while Capacity() is 0.
+  char* Data() { return data_; }
+  std::uint32_t Length() const { return length_; }
+  std::uint32_t Capacity() const { return capacity_; }
+  bool Empty() const { return length_ == 0; }
+  // For text written through Data(): n must be below Capacity() (the terminator is set here).
+  void SetLength(std::uint32_t n);
+
+  // printf-style (C format syntax). Return the new length.
+  int Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  int AppendFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  int FormatV(const char* format, va_list args);
+  int AppendFormatV(const char* format, va_list args);
+
+  // Copies a zero-terminated text (null empties the buffer as Clear(false) does); returns Text().
+  const char* Assign(const char* text);
+  // Replaces the text by the UTF-8 form of a zero-terminated UTF-16 text; returns the length.
+  int AssignWide(const char16_t* text);
+
+  // The shared empty text every storage-less buffer shows.
+  static char* SharedEmpty();
+
+ protected:
+  // The heap part of Reserve, for the templates.
+  bool ReserveHeap(std::uint32_t n);
+  void ReleaseHeap();
+  bool IsShared() const { return data_ == SharedEmpty(); }
+
+  char* data_ = SharedEmpty();
+  std::uint32_t capacity_ = 0;
+  std::uint32_t length_ = 0;
+};
+
+class CStringBufferW {
+ public:
+  static constexpr std::uint32_t kGranule = 256;
+
+  CStringBufferW() = default;
+  virtual ~CStringBufferW();
+
+  CStringBufferW(const CStringBufferW&) = delete;
+  CStringBufferW& operator=(const CStringBufferW&) = delete;
+
+  virtual bool Reserve(std::uint32_t n);
+  virtual void Clear(bool release);
+
+  const char16_t* Text() const { return data_; }
+  char16_t* Data() { return data_; }
+  std::uint32_t Length() const { return length_; }
+  std::uint32_t Capacity() const { return capacity_; }
+  bool Empty() const { return length_ == 0; }
+  void SetLength(std::uint32_t n);
+
+  // 16-bit printf-style formatting (see wide_format.h for the conversions). Return the length.
+  int Format(const char16_t* format, ...);
+  int FormatV(const char16_t* format, va_list args);
+
+  const char16_t* Assign(const char16_t* text);
+  // Replaces the text by the UTF-16 form of a zero-terminated UTF-8 text; returns the length.
+  int AssignUtf8(const char* text);
+
+  static char16_t* SharedEmpty();
+
+ protected:
+  bool ReserveHeap(std::uint32_t n);
+  void ReleaseHeap();
+  bool IsShared() const { return data_ == SharedEmpty(); }
+  // Copies `units` units and a terminator; Reserve must have made room.
+  void Store(const char16_t* text, std::uint32_t units);
+
+  char16_t* data_ = SharedEmpty();
+  std::uint32_t capacity_ = 0;
+  std::uint32_t length_ = 0;
+};
+
+// The inline storage of the templates: while the text is inline, capacity records the last
+// size asked for (never less than the text needs).
+template <std::uint32_t N>
+class TStringBufferA : public CStringBufferA {
+  static_assert(N > 0);
+
+ public:
+  TStringBufferA() = default;
+  explicit TStringBufferA(const char* text) { Assign(text); }
+  ~TStringBufferA() override { LeaveInline(); }
+
+  bool Reserve(std::uint32_t n) override {
+    if (n <= N && (IsInline() || IsShared())) {
+      if (!IsInline()) {
+        data_ = inline_;
+        inline_[0] = '\0';
+        length_ = 0;
+      }
+      if (length_ == 0) inline_[0] = '\0';
+      capacity_ = n > length_ ? n : length_ + 1;
+      return true;
+    }
+    if (!IsInline()) return ReserveHeap(n);
+    const std::uint32_t length = length_;
+    const std::uint32_t capacity = capacity_;
+    LeaveInline();
+    if (!ReserveHeap(n)) {
+      data_ = inline_;
+      capacity_ = capacity;
+      length_ = length;
+      return false;
+    }
+    for (std::uint32_t i = 0; i <= length; ++i) data_[i] = inline_[i];
+    length_ = length;
+    return true;
+  }
+
+  void Clear(bool release) override {
+    if (IsInline()) {
+      LeaveInline();
+      return;
+    }
+    CStringBufferA::Clear(release);
+  }
+
+  bool IsInline() const { return data_ == inline_; }
+  static constexpr std::uint32_t InlineCapacity() { return N; }
+
+ private:
+  void LeaveInline() {
+    if (!IsInline()) return;
+    data_ = SharedEmpty();
+    capacity_ = 0;
+    length_ = 0;
+  }
+
+  char inline_[N];
+};
+
+template <std::uint32_t N>
+class TStringBufferW : public CStringBufferW {
+  static_assert(N > 0);
+
+ public:
+  TStringBufferW() = default;
+  ~TStringBufferW() override { LeaveInline(); }
+
+  bool Reserve(std::uint32_t n) override {
+    if (n <= N && (IsInline() || IsShared())) {
+      if (!IsInline()) {
+        data_ = inline_;
+        inline_[0] = u'\0';
+        length_ = 0;
+      }
+      if (length_ == 0) inline_[0] = u'\0';
+      capacity_ = n > length_ ? n : length_ + 1;
+      return true;
+    }
+    if (!IsInline()) return ReserveHeap(n);
+    const std::uint32_t length = length_;
+    const std::uint32_t capacity = capacity_;
+    LeaveInline();
+    if (!ReserveHeap(n)) {
+      data_ = inline_;
+      capacity_ = capacity;
+      length_ = length;
+      return false;
+    }
+    for (std::uint32_t i = 0; i <= length; ++i) data_[i] = inline_[i];
+    length_ = length;
+    return true;
+  }
+
+  void Clear(bool release) override {
+    if (IsInline()) {
+      LeaveInline();
+      return;
+    }
+    CStringBufferW::Clear(release);
+  }
+
+  bool IsInline() const { return data_ == inline_; }
+  static constexpr std::uint32_t InlineCapacity() { return N; }
+
+ private:
+  void LeaveInline() {
+    if (!IsInline()) return;
+    data_ = SharedEmpty();
+    capacity_ = 0;
+    length_ = 0;
+  }
+
+  char16_t inline_[N];
+};
+
+}  // namespace tarvox
