@@ -1,0 +1,102 @@
+#include <new>
+
+#include "gamedata/rig.h"
+#include "gamedata/rig_chunk_walk.h"
+#include "gamedata/rig_read.h"
+
+namespace tarvox {
+
+namespace {
+
+enum : uint32_t {
+    kRigChunk = 1,
+    kDroppedChunkA = 3,
+    kNetworkDefinition = 10,
+    kDroppedChunkB = 13,
+    kSkeletonNameTable = 14,
+    kDroppedChunkC = 15,
+};
+
+bool IsReadType(uint32_t type) {
+    switch (type) {
+        case kRigChunk:
+        case kDroppedChunkA:
+        case kNetworkDefinition:
+        case kDroppedChunkB:
+        case kSkeletonNameTable:
+        case kDroppedChunkC:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool ParseRigChunks(Rig& rig, const uint8_t* data, size_t size, std::string& why) {
+    size_t rigChunks = 0;
+    WalkRigChunks(data, size, [&](const RigChunk& chunk) {
+        if (chunk.type == kRigChunk) ++rigChunks;
+        return true;
+    });
+    rig.skeletons.resize(rigChunks);
+
+    // The kept chunks are views into the file: the later chunk of a type replaces the earlier.
+    RigChunkView definition, nameTable;
+    bool haveDefinition = false, haveNameTable = false;
+    size_t nextSkeleton = 0;
+    bool ok = true;
+    WalkRigChunks(data, size, [&](const RigChunk& chunk) {
+        if (!IsReadType(chunk.type)) return true;
+        if (!chunk.insideFile) {
+            why = "chunk data reaches past the end of the file";
+            return ok = false;
+        }
+        if (chunk.type == kRigChunk) {
+            RigSkeleton& skeleton = rig.skeletons[nextSkeleton++];
+            skeleton.id = chunk.id;
+            return ok = ReadRigSkeleton(chunk.data, skeleton, why);
+        }
+        if (chunk.type == kNetworkDefinition) {
+            definition = chunk.data;
+            haveDefinition = true;
+        } else if (chunk.type == kSkeletonNameTable) {
+            nameTable = chunk.data;
+            haveNameTable = true;
+        }
+        return true;
+    });
+    if (!ok) return false;
+    if (!haveNameTable || !haveDefinition) return true;
+    return ReadSkeletonNames(nameTable, definition, rig, why);
+}
+
+}  // namespace
+
+bool IsRigFile(const uint8_t* data, size_t size) {
+    if (!data || size < kRigChunkHeaderSize) return false;
+    RigChunkView view(data, size);
+    uint32_t first = 0, second = 0;
+    view.Word(0, first);
+    view.Word(4, second);
+    return first == 24 && second == 6;
+}
+
+bool IsRigFile(const ByteBuffer& bytes) { return IsRigFile(bytes.Data(), bytes.Size()); }
+
+bool ParseRig(Rig& rig, const uint8_t* data, size_t size, std::string* why) {
+    std::string reason;
+    bool ok = false;
+    try {
+        rig.skeletons.clear();
+        rig.skeletonNames.clear();
+        ok = ParseRigChunks(rig, data ? data : reinterpret_cast<const uint8_t*>(""), data ? size : 0, reason);
+    } catch (const std::bad_alloc&) {
+        reason = "out of memory";
+        ok = false;
+    }
+    if (!ok && why) *why = reason;
+    return ok;
+}
+
+bool ParseRig(Rig& rig, const ByteBuffer& bytes, std::string* why) { return ParseRig(rig, bytes.Data(), bytes.Size(), why); }
+
+}  // namespace tarvox
