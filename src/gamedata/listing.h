@@ -1,0 +1,76 @@
+// The walks over a title's pack index: the initial listing (actors and rigs), the full actor
+// listing and the filtered one. The actor list is whatever shows them: the window's list box
+// or the command-line tool's sorted list below.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/byte_buffer.h"
+#include "foundation/string_buffer.h"
+#include "gamedata/asset_store.h"
+#include "gamedata/rig_catalog.h"
+
+namespace tarvox {
+
+// A list of actor lines, each the full entry name with the entry it came from.
+class IActorList {
+ public:
+    virtual ~IActorList() = default;
+    // False when the list is out of space; the line is then dropped.
+    virtual bool AddLine(const char* name, const PackEntry* entry) = 0;
+    virtual void Clear() = 0;
+};
+
+struct ActorLine {
+    std::string name;
+    const PackEntry* entry = nullptr;  // valid while the title's packs stay open
+};
+
+// Keeps its lines sorted without regard to ASCII case; lines whose names compare equal that way
+// keep the order they were added in.
+class SortedActorList final : public IActorList {
+ public:
+    // A list that takes at most `maxLines` lines and refuses the rest.
+    explicit SortedActorList(size_t maxLines = SIZE_MAX) : maxLines_(maxLines) {}
+
+    bool AddLine(const char* name, const PackEntry* entry) override;
+    void Clear() override;
+
+    const std::vector<ActorLine>& Lines() const;
+    size_t Count() const { return lines_.size(); }
+
+ private:
+    // Sorting waits until the lines are looked at, so a listing of many actors costs one sort.
+    mutable std::vector<ActorLine> lines_;
+    mutable bool sorted_ = true;
+    size_t maxLines_;
+};
+
+// Case-insensitive (ASCII) ordering of actor names, bytes compared unsigned.
+bool ActorNameLess(const std::string& a, const std::string& b);
+
+// The working state of the initial listing; rig files are read into `buffer`.
+struct ListingContext {
+    ByteBuffer buffer{8192};
+    CStringBufferA rigName;
+};
+
+// Whether the name's last four characters (the whole name when shorter) equal `extension`
+// without regard to ASCII case.
+bool HasExtension(const char* name, const char* extension);
+
+// Every ".adr" entry becomes an actor line; every ".mrn" entry that is a network file and parses
+// becomes the rig named after it (a rig met again is parsed anew; one whose parse fails is
+// removed). Nothing stops the walk early.
+void ListGameData(ListingContext& context, const AssetStore& store, RigCatalog& catalog, IActorList& actors);
+
+// Adds every ".adr" entry; the caller has emptied the list.
+void ListActors(const AssetStore& store, IActorList& actors);
+
+// Empties the list, then adds every ".adr" entry whose full name matches `pattern`
+// (MatchWildcard); the search forms the pattern "*text*".
+void SearchActors(const AssetStore& store, IActorList& actors, const char* pattern);
+
+}  // namespace tarvox

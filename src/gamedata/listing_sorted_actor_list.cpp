@@ -1,0 +1,44 @@
+#include <algorithm>
+#include <new>
+
+#include "gamedata/listing.h"
+
+namespace tarvox {
+
+bool ActorNameLess(const std::string& a, const std::string& b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+}
+
+bool SortedActorList::AddLine(const char* name, const PackEntry* entry) {
+    if (!name || lines_.size() >= maxLines_) return false;
+    try {
+        lines_.push_back({name, entry});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    sorted_ = false;
+    return true;
+}
+
+void SortedActorList::Clear() {
+    lines_.clear();
+    sorted_ = true;
+}
+
+const std::vector<ActorLine>& SortedActorList::Lines() const {
+    if (!sorted_) {
+        std::stable_sort(lines_.begin(), lines_.end(),
+                         [](const ActorLine& a, const ActorLine& b) { return ActorNameLess(a.name, b.name); });
+        sorted_ = true;
+    }
+    return lines_;
+}
+
+}  // namespace tarvox
