@@ -1,0 +1,17 @@
+// The name hash of the pack index and the rig catalog.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tarvox {
+
+// One-at-a-time hash over the bytes up to the terminating NUL, each byte taken as a signed
+// 8-bit value, on a signed 32-bit state with arithmetic right shifts. The result is the final
+// state read as unsigned; the bucket is that value modulo the bucket count.
+uint32_t HashName(const char* text);
+
+// The same hash over exactly `length` bytes (which must contain no NUL to agree with the above).
+uint32_t HashNameBytes(const char* bytes, size_t length);
+
+}  // namespace tarvox

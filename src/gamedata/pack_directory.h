@@ -1,0 +1,36 @@
+// The directory of one pack file: a chain of big-endian blocks, each a next-block offset, an
+// entry count and that many entries (name length, name, data offset, data length, reserved).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/file.h"
+
+namespace tarvox {
+
+struct PackDirectoryRecord {
+  // The name bytes up to the first NUL (the stored length may run further); not terminated,
+  // valid only during the visit.
+  const char* name = nullptr;
+  std::uint32_t nameLength = 0;
+  std::uint32_t dataOffset = 0;
+  std::uint32_t dataLength = 0;
+};
+
+class PackDirectoryVisitor {
+ public:
+  // False stops the read, which then fails with the visitor's own `error`.
+  virtual bool Visit(const PackDirectoryRecord& record, std::string& error) = 0;
+
+ protected:
+  ~PackDirectoryVisitor() = default;
+};
+
+// Reads the chain from the block at offset 0 and visits every entry in chain order. Fails,
+// naming what was malformed, on a block, count, name or field that reaches past the end of the
+// file, on a chain that leads back into directory bytes already read (so every directory byte
+// is read at most once and the read always ends), and on a read error.
+bool ReadPackDirectory(const File& file, PackDirectoryVisitor& visitor, std::string& error);
+
+}  // namespace tarvox
