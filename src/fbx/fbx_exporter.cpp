@@ -1,0 +1,86 @@
+#include "fbx/fbx_exporter.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+namespace tarvox::fbx {
+
+FbxExporter* FbxExporter::Create(FbxManager* manager, const char* name) {
+    return CreateInManager<FbxExporter>(manager, name);
+}
+
+FbxExporter* FbxExporter::Create(FbxObject* container, const char* name) {
+    return CreateInContainer<FbxExporter>(container, name);
+}
+
+FbxExporter::~FbxExporter() { CloseFile(true); }
+
+bool FbxExporter::Initialize(const char* fileName, int fileFormat, FbxIOSettings* settings) {
+    status_.Clear();
+    CloseFile(true);
+    if (!fileName || !*fileName) {
+        status_.SetCode(FbxStatus::eInvalidParameter, "No file name given.");
+        return false;
+    }
+    if (fileFormat != -1 && fileFormat != GetFbxManager()->GetIOPluginRegistry()->GetNativeWriterFormat()) {
+        status_.SetCode(FbxStatus::eInvalidParameter, "Unknown file format.");
+        return false;
+    }
+    file_ = std::fopen(fileName, "wb");
+    if (!file_) {
+        status_.SetCode(FbxStatus::eInvalidFile, std::string("Cannot create the file \"") + fileName +
+                                                     "\": " + std::strerror(errno));
+        return false;
+    }
+    fileName_ = fileName;
+    settings_ = settings ? settings : GetFbxManager()->GetIOSettings();
+    return true;
+}
+
+bool FbxExporter::SetFileExportVersion(const char* version, FbxSceneRenamer::ERenamingMode) {
+    return version && std::string_view(version) == FBX_2012_00_COMPATIBLE;
+}
+
+bool FbxExporter::Export(FbxDocument* document, bool) {
+    status_.Clear();
+    if (!file_) {
+        status_.SetCode(FbxStatus::eFailure, "The exporter is not initialised.");
+        return false;
+    }
+    auto* scene = dynamic_cast<FbxScene*>(document);
+    if (!scene) {
+        status_.SetCode(FbxStatus::eInvalidParameter, "Only scenes can be exported.");
+        CloseFile(true);
+        return false;
+    }
+    std::vector<unsigned char> bytes;
+    std::string error;
+    if (!WriteFbxScene(*scene, settings_, options_, bytes, error)) {
+        status_.SetCode(FbxStatus::eFailure, error);
+        CloseFile(true);
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!written || !closed) {
+        status_.SetCode(FbxStatus::eInvalidFile, "Cannot write the file \"" + fileName_ + "\".");
+        std::remove(fileName_.c_str());
+        return false;
+    }
+    fileName_.clear();
+    return true;
+}
+
+void FbxExporter::CloseFile(bool removeFile) {
+    if (!file_) return;
+    std::fclose(file_);
+    file_ = nullptr;
+    if (removeFile) std::remove(fileName_.c_str());
+    fileName_.clear();
+}
+
+void FbxExporter::Destroy() { GetFbxManager()->DestroyObject(this); }
+
+}  // namespace tarvox::fbx

@@ -1,0 +1,96 @@
+// Geometry (control points, layers, deformers) and polygon meshes.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "fbx/fbx_layer.h"
+#include "fbx/fbx_math.h"
+#include "fbx/fbx_node.h"
+
+namespace tarvox::fbx {
+
+class FbxDeformer;
+
+class FbxGeometry : public FbxNodeAttribute {
+public:
+    void InitControlPoints(int count);
+    int GetControlPointsCount() const { return static_cast<int>(controlPoints_.size()); }
+    // Ignored for an index outside [0, count).
+    void SetControlPointAt(const FbxVector4& point, int index);
+    FbxVector4 GetControlPointAt(int index) const;
+    FbxVector4* GetControlPoints() { return controlPoints_.data(); }
+    const std::vector<FbxVector4>& ControlPoints() const { return controlPoints_; }
+
+    // nullptr if absent.
+    FbxLayer* GetLayer(int index);
+    const FbxLayer* GetLayer(int index) const;
+    // The new layer's index, -1 when memory runs out.
+    int CreateLayer();
+    int GetLayerCount() const { return static_cast<int>(layers_.size()); }
+
+    // A new element on the first layer without one (layer 0 first, created if needed).
+    FbxLayerElementNormal* CreateElementNormal();
+    FbxLayerElementMaterial* CreateElementMaterial();
+    FbxLayerElementNormal* GetElementNormal(int index = 0) const;
+    FbxLayerElementMaterial* GetElementMaterial(int index = 0) const;
+
+    // The deformer's index; -1 for null or a deformer another geometry already has.
+    int AddDeformer(FbxDeformer* deformer);
+    int GetDeformerCount() const { return static_cast<int>(deformers_.size()); }
+    FbxDeformer* GetDeformer(int index) const;
+
+    // Some array of the geometry could not grow.
+    bool Failed() const { return failed_; }
+
+protected:
+    using FbxNodeAttribute::FbxNodeAttribute;
+    void NoteFailure() { failed_ = true; }
+
+private:
+    friend class FbxLayerElementUV;
+    template <class E>
+    E* AdoptElement(const char* name) noexcept;
+    // The first layer for which taken is false, a new layer if none; nullptr when memory runs out.
+    FbxLayer* FreeLayer(bool (*taken)(const FbxLayer&));
+
+    std::vector<FbxVector4> controlPoints_;
+    std::vector<std::unique_ptr<FbxLayer>> layers_;
+    std::vector<std::unique_ptr<FbxLayerElement>> elements_;
+    std::vector<FbxDeformer*> deformers_;
+    bool failed_ = false;
+};
+
+class FbxMesh : public FbxGeometry {
+public:
+    static FbxMesh* Create(FbxManager* manager, const char* name);
+    static FbxMesh* Create(FbxObject* container, const char* name);
+
+    FbxNodeAttribute::EType GetAttributeType() const override { return FbxNodeAttribute::eMesh; }
+
+    // The material, texture and group arguments are accepted for the SDK's
+    // signature; per-polygon materials come from the material element.
+    void BeginPolygon(int material = -1, int texture = -1, int group = -1, bool legacy = true);
+    // Negative indices are ignored.
+    void AddPolygon(int index, int textureUVIndex = -1);
+    // A polygon without vertices is dropped.
+    void EndPolygon();
+
+    int GetPolygonCount() const { return static_cast<int>(polygonStarts_.size()); }
+    int GetPolygonSize(int polygon) const;
+    int GetPolygonVertex(int polygon, int position) const;  // -1 when out of range
+    int GetPolygonVertexCount() const { return static_cast<int>(polygonVertices_.size()); }
+    const std::vector<int>& PolygonVertices() const { return polygonVertices_; }
+    const std::vector<int>& PolygonStarts() const { return polygonStarts_; }
+    void ReservePolygons(int polygons, int verticesPerPolygon);
+
+private:
+    friend class FbxManager;
+    using FbxGeometry::FbxGeometry;
+
+    std::vector<int> polygonVertices_;
+    std::vector<int> polygonStarts_;
+    int openStart_ = -1;
+};
+
+}  // namespace tarvox::fbx
