@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/string_buffer.h"
+#include "foundation/foundation.h"
 #include "gamedata/game_titles.h"
 
 namespace tarvox {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "gamedata/asset_store.h"
+#include "gamedata/discovery.h"
+#include "gamedata/game_titles.h"
 #include "gamedata/hash_name.h"
 #include "gamedata/listing.h"
 #include "gamedata/paths.h"

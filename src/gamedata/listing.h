@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/byte_buffer.h"
-#include "foundation/string_buffer.h"
+#include "foundation/foundation.h"
 #include "gamedata/asset_store.h"
 #include "gamedata/rig_catalog.h"
 

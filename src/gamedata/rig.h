@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/byte_buffer.h"
-#include "foundation/small_string.h"
+#include "foundation/foundation.h"
 
 namespace tarvox {
 
