@@ -13,7 +13,7 @@ namespace {
 enum class Size { None, Char, Short, Long, LongLong, Max, SizeT, PtrDiff, LongDouble };
 
 struct Spec {
-  std::string flags;      // as written
+  std::string flags;      // each flag once
   int width = -1;         // -1: none
   int precision = -1;     // -1: none
   Size size = Size::None;
@@ -48,18 +48,25 @@ void AppendPadded(std::u16string& out, const std::u16string& piece, const Spec& 
   if (spec.leftAlign) Pad(out, padding);
 }
 
-// The C library formats one numeric conversion; its output is ASCII.
+// The C library formats one numeric conversion; its output is ASCII. The format is rebuilt
+// from the parsed parts, each flag once, so it always fits its small buffer.
 template <class T>
 void AppendNumber(std::u16string& out, const Spec& spec, const char* lengthText, T value) {
-  std::string format = "%" + spec.flags;
-  if (spec.width >= 0) format += std::to_string(spec.width);
-  if (spec.precision >= 0) format += "." + std::to_string(spec.precision);
-  format += lengthText;
-  format += static_cast<char>(spec.conversion);
-  const int n = std::snprintf(nullptr, 0, format.c_str(), value);
+  char format[64];
+  int used = std::snprintf(format, sizeof(format), "%%%s", spec.flags.c_str());
+  if (spec.width >= 0) {
+    used += std::snprintf(format + used, sizeof(format) - static_cast<std::size_t>(used), "%d", spec.width);
+  }
+  if (spec.precision >= 0) {
+    used += std::snprintf(format + used, sizeof(format) - static_cast<std::size_t>(used), ".%d",
+                          spec.precision);
+  }
+  std::snprintf(format + used, sizeof(format) - static_cast<std::size_t>(used), "%s%c", lengthText,
+                static_cast<char>(spec.conversion));
+  const int n = std::snprintf(nullptr, 0, format, value);
   if (n <= 0) return;
   std::string text(static_cast<std::size_t>(n) + 1, '\0');
-  std::snprintf(text.data(), text.size(), format.c_str(), value);
+  std::snprintf(text.data(), text.size(), format, value);
   AppendAscii(out, text.data(), static_cast<std::size_t>(n));
 }
 
@@ -115,11 +122,15 @@ void AppendNarrowText(std::u16string& out, const Spec& spec, const char* text) {
   AppendPadded(out, Utf8ToUtf16(std::string_view(text, bytes)), spec);
 }
 
+void AddFlag(Spec& spec, char flag) {
+  if (spec.flags.find(flag) == std::string::npos) spec.flags.push_back(flag);
+}
+
 // Reads one conversion after its '%'; false when the text ends inside it.
 bool ReadSpec(const char16_t*& p, Spec& spec, va_list& args) {
   while (IsFlag(*p)) {
     if (*p == u'-') spec.leftAlign = true;
-    spec.flags.push_back(static_cast<char>(*p));
+    AddFlag(spec, static_cast<char>(*p));
     ++p;
   }
   if (*p == u'*') {
@@ -127,7 +138,7 @@ bool ReadSpec(const char16_t*& p, Spec& spec, va_list& args) {
     spec.width = va_arg(args, int);
     if (spec.width < 0) {
       spec.leftAlign = true;
-      spec.flags.push_back('-');
+      AddFlag(spec, '-');
       spec.width = spec.width == INT32_MIN ? INT32_MAX : -spec.width;
     }
   } else if (IsDigit(*p)) {
