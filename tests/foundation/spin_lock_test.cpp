@@ -45,6 +45,28 @@ TEST(RecursiveSpinLock, EveryLockNeedsItsUnlock) {
   EXPECT_EQ(lock.Count(), 0u);
 }
 
+TEST(RecursiveSpinLock, AnotherThreadWaitsForTheLastUnlock) {
+  RecursiveSpinLock lock;
+  for (int i = 0; i < 3; ++i) lock.Lock();
+  std::atomic<bool> started{false};
+  std::atomic<bool> taken{false};
+  std::thread waiter([&] {
+    started = true;
+    lock.Lock();
+    taken = true;
+    lock.Unlock();
+  });
+  while (!started) std::this_thread::yield();
+  lock.Unlock();
+  lock.Unlock();
+  for (int i = 0; i < 1000; ++i) std::this_thread::yield();  // give the waiter every chance
+  EXPECT_FALSE(taken);
+  lock.Unlock();
+  waiter.join();
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(lock.Count(), 0u);
+}
+
 TEST(RecursiveSpinLock, UnlockWithoutLockChangesNothing) {
   RecursiveSpinLock lock;
   lock.Unlock();
