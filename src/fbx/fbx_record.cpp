@@ -1,0 +1,190 @@
+#include "fbx/fbx_record.h"
+
+#include <limits>
+
+#include "fbx/fbx_bytes.h"
+
+namespace tarvox::fbx {
+
+std::size_t ArrayElementSize(char type) {
+    switch (type) {
+        case 'd':
+        case 'l':
+            return 8;
+        case 'f':
+        case 'i':
+            return 4;
+        default:
+            return 1;
+    }
+}
+
+FbxRecord& FbxRecord::Add(std::string_view name) {
+    children_.push_back(std::make_unique<FbxRecord>(std::string(name)));
+    return *children_.back();
+}
+
+FbxRecordProperty& FbxRecord::NewProperty(char type) {
+    props_.emplace_back();
+    props_.back().type = type;
+    return props_.back();
+}
+
+FbxRecord& FbxRecord::Int16(std::int16_t v) {
+    AppendLE(NewProperty('Y').bytes, v);
+    return *this;
+}
+
+FbxRecord& FbxRecord::Bool(bool v) {
+    NewProperty('C').bytes.push_back(v ? 1 : 0);
+    return *this;
+}
+
+FbxRecord& FbxRecord::Int32(std::int32_t v) {
+    AppendLE(NewProperty('I').bytes, v);
+    return *this;
+}
+
+FbxRecord& FbxRecord::Int64(std::int64_t v) {
+    AppendLE(NewProperty('L').bytes, v);
+    return *this;
+}
+
+FbxRecord& FbxRecord::Float(float v) {
+    AppendLE(NewProperty('F').bytes, v);
+    return *this;
+}
+
+FbxRecord& FbxRecord::Double(double v) {
+    AppendLE(NewProperty('D').bytes, v);
+    return *this;
+}
+
+FbxRecord& FbxRecord::String(std::string_view v) {
+    auto& bytes = NewProperty('S').bytes;
+    AppendLE(bytes, static_cast<std::uint32_t>(v.size()));
+    bytes.insert(bytes.end(), v.begin(), v.end());
+    return *this;
+}
+
+FbxRecord& FbxRecord::Raw(const void* data, std::size_t size) {
+    auto& bytes = NewProperty('R').bytes;
+    AppendLE(bytes, static_cast<std::uint32_t>(size));
+    const auto* p = static_cast<const unsigned char*>(data);
+    bytes.insert(bytes.end(), p, p + size);
+    return *this;
+}
+
+FbxRecord& FbxRecord::Array(std::unique_ptr<FbxArrayPayload> payload) {
+    const char type = payload->type;
+    NewProperty(type).array = std::move(payload);
+    return *this;
+}
+
+FbxRecord& FbxRecord::P(std::string_view name, std::string_view type, std::string_view label,
+                        std::string_view flags) {
+    return Add("P").String(name).String(type).String(label).String(flags);
+}
+
+std::unique_ptr<FbxArrayPayload> MakeArray(char type, std::uint32_t count, std::function<void(unsigned char*)> fill) {
+    auto payload = std::make_unique<FbxArrayPayload>();
+    payload->type = type;
+    payload->count = count;
+    payload->fill = std::move(fill);
+    return payload;
+}
+
+std::unique_ptr<FbxArrayPayload> MakeDoubleArray(const std::vector<double>& values) {
+    return MakeArray('d', static_cast<std::uint32_t>(values.size()), [values](unsigned char* out) {
+        for (std::size_t i = 0; i < values.size(); ++i) StoreLE(out + 8 * i, values[i]);
+    });
+}
+
+std::unique_ptr<FbxArrayPayload> MakeIntArray(const std::vector<std::int32_t>& values) {
+    return MakeArray('i', static_cast<std::uint32_t>(values.size()), [values](unsigned char* out) {
+        for (std::size_t i = 0; i < values.size(); ++i) StoreLE(out + 4 * i, values[i]);
+    });
+}
+
+namespace {
+
+constexpr std::size_t kNullRecordSize = 13;  // three u32 and a name length byte, all zero
+
+std::size_t PropertySize(const FbxRecordProperty& p) {
+    if (p.array) return 1 + 12 + p.array->bytes.size();
+    return 1 + p.bytes.size();
+}
+
+void AppendProperty(std::vector<unsigned char>& out, const FbxRecordProperty& p) {
+    out.push_back(static_cast<unsigned char>(p.type));
+    if (!p.array) {
+        out.insert(out.end(), p.bytes.begin(), p.bytes.end());
+        return;
+    }
+    AppendLE(out, p.array->count);
+    AppendLE(out, p.array->encoding);
+    AppendLE(out, static_cast<std::uint32_t>(p.array->bytes.size()));
+    out.insert(out.end(), p.array->bytes.begin(), p.array->bytes.end());
+}
+
+std::size_t RecordSize(const FbxRecord& r) {
+    std::size_t size = 13 + r.Name().size();
+    for (const auto& p : r.Properties()) size += PropertySize(p);
+    for (const auto& c : r.Children()) size += RecordSize(*c);
+    if (!r.Children().empty() || r.Properties().empty()) size += kNullRecordSize;
+    return size;
+}
+
+void AppendRecord(std::vector<unsigned char>& out, const FbxRecord& r) {
+    const std::size_t start = out.size();
+    std::size_t propBytes = 0;
+    for (const auto& p : r.Properties()) propBytes += PropertySize(p);
+    const std::size_t end = start + RecordSize(r);
+    AppendLE(out, static_cast<std::uint32_t>(end));
+    AppendLE(out, static_cast<std::uint32_t>(r.Properties().size()));
+    AppendLE(out, static_cast<std::uint32_t>(propBytes));
+    out.push_back(static_cast<unsigned char>(r.Name().size()));
+    out.insert(out.end(), r.Name().begin(), r.Name().end());
+    for (const auto& p : r.Properties()) AppendProperty(out, p);
+    for (const auto& c : r.Children()) AppendRecord(out, *c);
+    // Readers expect a nested list, and an empty record, to end with a null record.
+    if (!r.Children().empty() || r.Properties().empty()) out.insert(out.end(), kNullRecordSize, 0);
+}
+
+const unsigned char kHeaderMagic[23] = {'K', 'a', 'y', 'd', 'a', 'r', 'a', ' ', 'F', 'B', 'X', ' ',
+                                        'B', 'i', 'n', 'a', 'r', 'y', ' ', ' ', 0,   0x1A, 0};
+const unsigned char kFooterMagic[16] = {0xF8, 0x5A, 0x8C, 0x6A, 0xDE, 0xF5, 0xD9, 0x7E,
+                                        0xEC, 0xE9, 0x0C, 0xE3, 0x75, 0x8F, 0x29, 0x0B};
+
+}  // namespace
+
+bool SerializeRecords(const std::vector<std::unique_ptr<FbxRecord>>& top, const FbxFileFrame& frame,
+                      std::vector<unsigned char>& out) {
+    std::size_t total = sizeof(kHeaderMagic) + 4;
+    for (const auto& r : top) {
+        if (r->Name().size() > 255) return false;
+        total += RecordSize(*r);
+    }
+    total += kNullRecordSize;
+    if (total > std::numeric_limits<std::uint32_t>::max()) return false;
+    try {
+        out.clear();
+        out.reserve(total + 200);
+        out.insert(out.end(), std::begin(kHeaderMagic), std::end(kHeaderMagic));
+        AppendLE(out, frame.version);
+        for (const auto& r : top) AppendRecord(out, *r);
+        out.insert(out.end(), kNullRecordSize, 0);
+        out.insert(out.end(), std::begin(frame.footerId), std::end(frame.footerId));
+        out.insert(out.end(), 4, 0);
+        std::size_t pad = ((out.size() + 15) & ~static_cast<std::size_t>(15)) - out.size();
+        out.insert(out.end(), pad == 0 ? 16 : pad, 0);
+        AppendLE(out, frame.version);
+        out.insert(out.end(), 120, 0);
+        out.insert(out.end(), std::begin(kFooterMagic), std::end(kFooterMagic));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tarvox::fbx

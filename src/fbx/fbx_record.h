@@ -1,0 +1,85 @@
+// The node-record tree of a binary FBX file and its serialisation (version 7200 layout).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvox::fbx {
+
+// A typed array property. The raw little-endian element bytes are produced on
+// demand by fill (into a buffer of count x element size), so that large
+// arrays exist only while they are compressed.
+struct FbxArrayPayload {
+    char type = 'd';  // 'd' double, 'f' float, 'i' int32, 'l' int64, 'b' bool
+    std::uint32_t count = 0;
+    std::function<void(unsigned char* out)> fill;
+    // Set by EncodeArrays: 0 raw, 1 zlib.
+    std::uint32_t encoding = 0;
+    std::vector<unsigned char> bytes;
+};
+
+std::size_t ArrayElementSize(char type);
+
+struct FbxRecordProperty {
+    char type = 'I';
+    std::vector<unsigned char> bytes;  // encoded value after the type code (scalars, strings, raw)
+    std::unique_ptr<FbxArrayPayload> array;
+};
+
+class FbxRecord {
+public:
+    explicit FbxRecord(std::string name) : name_(std::move(name)) {}
+
+    FbxRecord& Add(std::string_view name);
+    FbxRecord& Int16(std::int16_t v);
+    FbxRecord& Bool(bool v);  // 'C'
+    FbxRecord& Int32(std::int32_t v);
+    FbxRecord& Int64(std::int64_t v);
+    FbxRecord& Float(float v);
+    FbxRecord& Double(double v);
+    FbxRecord& String(std::string_view v);
+    FbxRecord& Raw(const void* data, std::size_t size);
+    FbxRecord& Array(std::unique_ptr<FbxArrayPayload> payload);
+
+    // A "P" child of a Properties70 record: name, type, label, flags, then values.
+    FbxRecord& P(std::string_view name, std::string_view type, std::string_view label, std::string_view flags);
+
+    const std::string& Name() const { return name_; }
+    const std::vector<FbxRecordProperty>& Properties() const { return props_; }
+    const std::vector<std::unique_ptr<FbxRecord>>& Children() const { return children_; }
+    std::vector<FbxRecordProperty>& MutableProperties() { return props_; }
+    std::vector<std::unique_ptr<FbxRecord>>& MutableChildren() { return children_; }
+
+private:
+    FbxRecordProperty& NewProperty(char type);
+
+    std::string name_;
+    std::vector<FbxRecordProperty> props_;
+    std::vector<std::unique_ptr<FbxRecord>> children_;
+};
+
+// Array helpers: an array of count elements whose bytes fill produces.
+std::unique_ptr<FbxArrayPayload> MakeArray(char type, std::uint32_t count, std::function<void(unsigned char*)> fill);
+std::unique_ptr<FbxArrayPayload> MakeDoubleArray(const std::vector<double>& values);
+std::unique_ptr<FbxArrayPayload> MakeIntArray(const std::vector<std::int32_t>& values);
+
+// Fills and encodes every array of the tree (compressing large ones at the
+// given zlib level, 0 = none, on up to threads threads). False when memory runs out.
+bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads);
+
+struct FbxFileFrame {
+    std::uint32_t version = 7200;
+    unsigned char footerId[16] = {};
+};
+
+// Header, the top-level records, the closing null record and the footer.
+// False when the file would exceed the 4 GiB the 32-bit offsets address, or
+// memory runs out.
+bool SerializeRecords(const std::vector<std::unique_ptr<FbxRecord>>& top, const FbxFileFrame& frame,
+                      std::vector<unsigned char>& out);
+
+}  // namespace tarvox::fbx

@@ -1,0 +1,188 @@
+// The written file as assimp reads it: names, hierarchy, geometry, materials and skin.
+#ifdef TARVOX_HAVE_ASSIMP
+
+#include <gtest/gtest.h>
+
+#include <assimp/Importer.hpp>
+#include <assimp/material.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "fbx/fbx.h"
+#include "fbx/skinned_scene.h"
+
+namespace tarvox::fbx {
+namespace {
+
+using test::BuiltScene;
+using test::SceneSpec;
+
+const aiNode* FindNode(const aiNode* node, const std::string& name) {
+    if (name == node->mName.C_Str()) return node;
+    for (unsigned i = 0; i < node->mNumChildren; ++i)
+        if (const aiNode* found = FindNode(node->mChildren[i], name)) return found;
+    return nullptr;
+}
+
+// A point's index in the spec by its position (the test points are distinct).
+int PointIndex(const test::MeshSpec& mesh, const aiVector3D& p) {
+    for (std::size_t i = 0; i < mesh.points.size(); ++i) {
+        const FbxVector4& q = mesh.points[i];
+        if (std::fabs(q[0] - p.x) < 1e-5 && std::fabs(q[1] - p.y) < 1e-5 && std::fabs(q[2] - p.z) < 1e-5)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+class AssimpReadback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        spec_ = test::SkinnedSceneSpec();
+        spec_.meshes[0].emptyClusterBones = {2};  // the head: a cluster without points
+        BuiltScene built(spec_);
+        std::string error;
+        ASSERT_TRUE(WriteFbxScene(*built.scene, built.manager->GetIOSettings(), test::FixedTimeOptions(), bytes_, error))
+            << error;
+        scene_ = importer_.ReadFileFromMemory(bytes_.data(), bytes_.size(), 0, "fbx");
+        ASSERT_NE(scene_, nullptr) << importer_.GetErrorString();
+    }
+
+    const aiMesh* MeshOf(const std::string& nodeName) const {
+        const aiNode* node = FindNode(scene_->mRootNode, nodeName);
+        if (!node || node->mNumMeshes != 1) return nullptr;
+        return scene_->mMeshes[node->mMeshes[0]];
+    }
+
+    SceneSpec spec_;
+    std::vector<unsigned char> bytes_;
+    Assimp::Importer importer_;
+    const aiScene* scene_ = nullptr;
+};
+
+TEST_F(AssimpReadback, KeepsTheNodeHierarchyInOrder) {
+    const aiNode* actor = FindNode(scene_->mRootNode, "Knight");
+    ASSERT_NE(actor, nullptr);
+    std::vector<std::string> children;
+    for (unsigned i = 0; i < actor->mNumChildren; ++i) children.push_back(actor->mChildren[i]->mName.C_Str());
+    EXPECT_EQ(children, (std::vector<std::string>{"Hips", "Prop", "Mesh_0", "Mesh_1"}));
+    for (std::size_t b = 0; b < spec_.bones.size(); ++b) {
+        const aiNode* node = FindNode(scene_->mRootNode, spec_.bones[b].name);
+        ASSERT_NE(node, nullptr) << spec_.bones[b].name;
+        const std::string parent = spec_.bones[b].parent < 0 ? "Knight" : spec_.bones[spec_.bones[b].parent].name;
+        EXPECT_EQ(node->mParent->mName.C_Str(), parent) << spec_.bones[b].name;
+    }
+}
+
+TEST_F(AssimpReadback, BoneNodesComposeToTheBindGlobals) {
+    for (std::size_t b = 0; b < spec_.bones.size(); ++b) {
+        const aiNode* node = FindNode(scene_->mRootNode, spec_.bones[b].name);
+        ASSERT_NE(node, nullptr);
+        aiMatrix4x4 global = node->mTransformation;
+        for (const aiNode* p = node->mParent; p; p = p->mParent) global = p->mTransformation * global;
+        const FbxAMatrix expected = test::SpecBoneGlobal(spec_, static_cast<int>(b));
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(global[r][c], expected.Get(c, r), 1e-5) << spec_.bones[b].name << " " << r << c;
+    }
+}
+
+TEST_F(AssimpReadback, GivesEveryCornerItsPointNormalAndUVs) {
+    for (const test::MeshSpec& ms : spec_.meshes) {
+        SCOPED_TRACE(ms.name);
+        const aiMesh* mesh = MeshOf(ms.name);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->mNumFaces, ms.triangles.size() / 3);
+        EXPECT_EQ(mesh->HasNormals(), !ms.normals.empty());
+        for (std::size_t k = 0; k < ms.uvs.size(); ++k) {
+            ASSERT_TRUE(mesh->HasTextureCoords(static_cast<unsigned>(k)));
+            EXPECT_EQ(mesh->mTextureCoordsNames ? std::string(mesh->mTextureCoordsNames[k]->C_Str()) : "",
+                      "UVChannel_" + std::to_string(k + 1));
+        }
+        EXPECT_FALSE(mesh->HasTextureCoords(static_cast<unsigned>(ms.uvs.size())));
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+            const aiFace& face = mesh->mFaces[f];
+            ASSERT_EQ(face.mNumIndices, 3u);
+            for (unsigned c = 0; c < 3; ++c) {
+                const unsigned v = face.mIndices[c];
+                const int point = PointIndex(ms, mesh->mVertices[v]);
+                ASSERT_EQ(point, ms.triangles[3 * f + c]) << "face " << f << " corner " << c;
+                if (!ms.normals.empty()) {
+                    EXPECT_NEAR(mesh->mNormals[v].x, ms.normals[point][0], 1e-5);
+                    EXPECT_NEAR(mesh->mNormals[v].y, ms.normals[point][1], 1e-5);
+                    EXPECT_NEAR(mesh->mNormals[v].z, ms.normals[point][2], 1e-5);
+                }
+                for (std::size_t k = 0; k < ms.uvs.size(); ++k) {
+                    EXPECT_NEAR(mesh->mTextureCoords[k][v].x, ms.uvs[k][point][0], 1e-6);
+                    EXPECT_NEAR(mesh->mTextureCoords[k][v].y, ms.uvs[k][point][1], 1e-6);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(AssimpReadback, GivesEachMeshItsPhongMaterial) {
+    for (const test::MeshSpec& ms : spec_.meshes) {
+        const aiMesh* mesh = MeshOf(ms.name);
+        ASSERT_NE(mesh, nullptr);
+        const aiMaterial* material = scene_->mMaterials[mesh->mMaterialIndex];
+        aiString name;
+        ASSERT_EQ(material->Get(AI_MATKEY_NAME, name), aiReturn_SUCCESS);
+        EXPECT_EQ(name.C_Str(), ms.name);
+        aiColor3D diffuse;
+        ASSERT_EQ(material->Get(AI_MATKEY_COLOR_DIFFUSE, diffuse), aiReturn_SUCCESS);
+        EXPECT_NEAR(diffuse.r, ms.diffuse[0], 1e-6);
+        EXPECT_NEAR(diffuse.g, ms.diffuse[1], 1e-6);
+        EXPECT_NEAR(diffuse.b, ms.diffuse[2], 1e-6);
+        int shading = 0;
+        ASSERT_EQ(material->Get(AI_MATKEY_SHADING_MODEL, shading), aiReturn_SUCCESS);
+        EXPECT_EQ(shading, aiShadingMode_Phong);
+    }
+}
+
+TEST_F(AssimpReadback, GivesBonesTheirOffsetsAndWeights) {
+    for (const test::MeshSpec& ms : spec_.meshes) {
+        SCOPED_TRACE(ms.name);
+        const aiMesh* mesh = MeshOf(ms.name);
+        ASSERT_NE(mesh, nullptr);
+        // Expected weight per (bone name, point).
+        std::map<std::pair<std::string, int>, double> expected;
+        for (const auto& w : ms.weights) expected[{spec_.bones[w.bone].name, w.point}] = w.weight;
+        std::map<std::pair<std::string, int>, double> seen;
+        for (unsigned b = 0; b < mesh->mNumBones; ++b) {
+            const aiBone* bone = mesh->mBones[b];
+            int index = -1;
+            for (std::size_t i = 0; i < spec_.bones.size(); ++i)
+                if (spec_.bones[i].name == bone->mName.C_Str()) index = static_cast<int>(i);
+            ASSERT_GE(index, 0) << bone->mName.C_Str();
+            // The mesh sits at the origin, so the offset is the inverse bind global.
+            const FbxAMatrix offset = test::SpecBoneGlobal(spec_, index).Inverse();
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_NEAR(bone->mOffsetMatrix[r][c], offset.Get(c, r), 1e-5) << bone->mName.C_Str();
+            for (unsigned k = 0; k < bone->mNumWeights; ++k) {
+                const int point = PointIndex(ms, mesh->mVertices[bone->mWeights[k].mVertexId]);
+                const auto key = std::make_pair(std::string(bone->mName.C_Str()), point);
+                const auto it = seen.find(key);
+                if (it != seen.end()) {
+                    EXPECT_NEAR(it->second, bone->mWeights[k].mWeight, 1e-6);  // one point, several corners
+                    continue;
+                }
+                seen[key] = bone->mWeights[k].mWeight;
+            }
+        }
+        ASSERT_EQ(seen.size(), expected.size());
+        for (const auto& [key, weight] : expected) {
+            ASSERT_TRUE(seen.count(key)) << key.first << " point " << key.second;
+            EXPECT_NEAR(seen[key], weight, 1e-6) << key.first << " point " << key.second;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tarvox::fbx
+
+#endif  // TARVOX_HAVE_ASSIMP
