@@ -3,30 +3,12 @@
 #include <bit>
 #include <cstdint>
 
+#include "descriptors/descriptors.h"
 #include "formats/half_float.h"
 
 namespace tarvox {
 
 namespace {
-
-// Element type values as the material definitions number them.
-enum : std::uint32_t {
-    kFloat1 = 0,
-    kFloat2 = 1,
-    kFloat3 = 2,
-    kFloat4 = 3,
-    kD3dcolor = 4,
-    kUbyte4 = 5,
-    kShort2 = 6,
-    kShort4 = 7,
-    kUbyte4n = 8,
-    kShort2n = 9,
-    kShort4n = 10,
-    kUshort2n = 11,
-    kUshort4n = 12,
-    kFloat16_2 = 15,
-    kFloat16_4 = 16,
-};
 
 // Vertex data is little-endian whatever the host.
 inline std::uint32_t U32At(const std::uint8_t* p) {
@@ -42,21 +24,21 @@ inline std::int16_t S16At(const std::uint8_t* p) { return static_cast<std::int16
 // Components each type supplies; decoders read no more than these.
 inline int ComponentCount(std::uint32_t type) {
     switch (type) {
-        case kFloat1: return 1;
-        case kFloat2: return 2;
-        case kFloat3: return 3;
-        case kFloat4: return 4;
-        case kD3dcolor:
-        case kUbyte4:
-        case kUbyte4n: return 4;
-        case kShort2:
-        case kShort2n:
-        case kUshort2n:
-        case kFloat16_2: return 2;
-        case kShort4:
-        case kShort4n:
-        case kUshort4n:
-        case kFloat16_4: return 4;
+        case kTypeFloat1: return 1;
+        case kTypeFloat2: return 2;
+        case kTypeFloat3: return 3;
+        case kTypeFloat4: return 4;
+        case kTypeD3dcolor:
+        case kTypeUbyte4:
+        case kTypeUbyte4n: return 4;
+        case kTypeShort2:
+        case kTypeShort2n:
+        case kTypeUshort2n:
+        case kTypeFloat16_2: return 2;
+        case kTypeShort4:
+        case kTypeShort4n:
+        case kTypeUshort4n:
+        case kTypeFloat16_4: return 4;
         default: return 0;
     }
 }
@@ -64,21 +46,21 @@ inline int ComponentCount(std::uint32_t type) {
 // Component i (below ComponentCount) as the float decoders see it.
 inline float FloatComponent(const std::uint8_t* b, std::uint32_t type, int i) {
     switch (type) {
-        case kFloat1:
-        case kFloat2:
-        case kFloat3:
-        case kFloat4: return F32At(b + 4 * i);
-        case kD3dcolor:
-        case kUbyte4n: return static_cast<float>(b[i]) / 255.0f;
-        case kUbyte4: return static_cast<float>(b[i]);
-        case kShort2:
-        case kShort4: return static_cast<float>(S16At(b + 2 * i));
-        case kShort2n:
-        case kShort4n: return static_cast<float>(S16At(b + 2 * i)) / 32767.0f;
-        case kUshort2n:
-        case kUshort4n: return static_cast<float>(U16At(b + 2 * i)) / 65535.0f;
-        case kFloat16_2:
-        case kFloat16_4: return HalfToFloat(U16At(b + 2 * i));
+        case kTypeFloat1:
+        case kTypeFloat2:
+        case kTypeFloat3:
+        case kTypeFloat4: return F32At(b + 4 * i);
+        case kTypeD3dcolor:
+        case kTypeUbyte4n: return static_cast<float>(b[i]) / 255.0f;
+        case kTypeUbyte4: return static_cast<float>(b[i]);
+        case kTypeShort2:
+        case kTypeShort4: return static_cast<float>(S16At(b + 2 * i));
+        case kTypeShort2n:
+        case kTypeShort4n: return static_cast<float>(S16At(b + 2 * i)) / 32767.0f;
+        case kTypeUshort2n:
+        case kTypeUshort4n: return static_cast<float>(U16At(b + 2 * i)) / 65535.0f;
+        case kTypeFloat16_2:
+        case kTypeFloat16_4: return HalfToFloat(U16At(b + 2 * i));
         default: return 0.0f;
     }
 }
@@ -86,21 +68,21 @@ inline float FloatComponent(const std::uint8_t* b, std::uint32_t type, int i) {
 // Component i as the integer decoder sees it: raw integers, truncated floats.
 inline std::int32_t IntComponent(const std::uint8_t* b, std::uint32_t type, int i) {
     switch (type) {
-        case kFloat1:
-        case kFloat2:
-        case kFloat3:
-        case kFloat4: return TruncateToInt(F32At(b + 4 * i));
-        case kD3dcolor:
-        case kUbyte4:
-        case kUbyte4n: return b[i];
-        case kShort2:
-        case kShort4:
-        case kShort2n:
-        case kShort4n: return S16At(b + 2 * i);
-        case kUshort2n:
-        case kUshort4n: return U16At(b + 2 * i);
-        case kFloat16_2:
-        case kFloat16_4: return TruncateToInt(HalfToFloat(U16At(b + 2 * i)));
+        case kTypeFloat1:
+        case kTypeFloat2:
+        case kTypeFloat3:
+        case kTypeFloat4: return TruncateToInt(F32At(b + 4 * i));
+        case kTypeD3dcolor:
+        case kTypeUbyte4:
+        case kTypeUbyte4n: return b[i];
+        case kTypeShort2:
+        case kTypeShort4:
+        case kTypeShort2n:
+        case kTypeShort4n: return S16At(b + 2 * i);
+        case kTypeUshort2n:
+        case kTypeUshort4n: return U16At(b + 2 * i);
+        case kTypeFloat16_2:
+        case kTypeFloat16_4: return TruncateToInt(HalfToFloat(U16At(b + 2 * i)));
         default: return 0;
     }
 }
@@ -113,26 +95,7 @@ inline void DecodeFloats(const std::uint8_t* bytes, std::uint32_t type, float (&
 
 }  // namespace
 
-std::uint32_t ElementSize(std::uint32_t type) {
-    switch (type) {
-        case kFloat1:
-        case kD3dcolor:
-        case kUbyte4:
-        case kShort2:
-        case kUbyte4n:
-        case kShort2n:
-        case kUshort2n:
-        case kFloat16_2: return 4;
-        case kFloat2:
-        case kShort4:
-        case kShort4n:
-        case kUshort4n:
-        case kFloat16_4: return 8;
-        case kFloat3: return 12;
-        case kFloat4: return 16;
-        default: return 0;
-    }
-}
+std::uint32_t ElementSize(std::uint32_t type) { return ElementTypeSize(type); }
 
 std::int32_t TruncateToInt(float value) {
     // The negated comparison also catches NaN.
