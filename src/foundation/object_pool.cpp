@@ -70,6 +70,12 @@ bool Grow(PoolState& pool, const SlotLayout& layout) {
 
 void EnsureTeardown() { static Teardown teardown; }
 
+namespace {
+// Set up before the entry point runs, so the teardown outlives everything the program builds
+// from then on, function-local statics included.
+[[maybe_unused]] const bool gTeardownReady = (EnsureTeardown(), true);
+}  // namespace
+
 void* Allocate(PoolState& pool, const SlotLayout& layout) {
   Register(pool);
   SpinLockGuard hold(pool.lock);
