@@ -1,5 +1,6 @@
 #include "foundation/utf_convert.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,31 @@ TEST(Utf, EmbeddedZerosAreOrdinaryCharacters) {
   EXPECT_EQ(Utf8ToUtf16(withZero), std::u16string(u"a\0b", 3));
   EXPECT_EQ(Utf16Length(u"abc"), 3u);
   EXPECT_EQ(Utf16Length(nullptr), 0u);
+}
+
+// Counting and converting must agree on every input, or callers that size first overrun.
+TEST(Utf, CountsAgreeWithConversionsOnArbitraryInput) {
+  std::uint32_t state = 12345;
+  auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return state >> 16;
+  };
+  for (int round = 0; round < 5000; ++round) {
+    std::string bytes(next() % 12, '\0');
+    for (char& b : bytes) b = static_cast<char>(next() & 0xFF);
+    const std::u16string wide = Utf8ToUtf16(bytes);
+    ASSERT_EQ(Utf16LengthOfUtf8(bytes.data(), bytes.size()), wide.size());
+    // What comes out is well-formed, so it survives a second round trip unchanged.
+    const std::string again = Utf16ToUtf8(wide);
+    ASSERT_EQ(Utf8LengthOfUtf16(wide.data(), wide.size()), again.size());
+    ASSERT_EQ(Utf8ToUtf16(again), wide);
+
+    std::u16string units(next() % 8, u'\0');
+    for (char16_t& u : units) u = static_cast<char16_t>(next() % 2 ? 0xD800 + next() % 0x800 : next());
+    const std::string narrow = Utf16ToUtf8(units);
+    ASSERT_EQ(Utf8LengthOfUtf16(units.data(), units.size()), narrow.size());
+    ASSERT_EQ(Utf16ToUtf8(Utf8ToUtf16(narrow)), narrow);
+  }
 }
 
 }  // namespace
