@@ -15,3 +15,4 @@
 #include "foundation/string_cache.h"
 #include "foundation/utf_convert.h"
 #include "foundation/wide_format.h"
+#include "foundation/xml.h"

@@ -1,0 +1,44 @@
+// The material library: the input layouts and material definitions of "materials_3.xml", keyed
+// by name hash. One library lives for the whole run; a title load fills it.
+#pragma once
+
+#include <cstdint>
+
+#include "descriptors/input_layout.h"
+#include "descriptors/material_definition.h"
+#include "descriptors/name_hash_map.h"
+#include "foundation/byte_buffer.h"
+
+namespace tarvox {
+
+struct MaterialLibrary {
+  TNameHashMap<InputLayout> inputLayouts;        // keyed by the layout's nameHash
+  TNameHashMap<MaterialDefinition> definitions;  // keyed by the definition's nameHash
+
+  MaterialLibrary() = default;
+  // The definitions go first: their draw styles point into the layouts.
+  ~MaterialLibrary() {
+    definitions.Destroy();
+    inputLayouts.Destroy();
+  }
+  MaterialLibrary(const MaterialLibrary&) = delete;
+  MaterialLibrary& operator=(const MaterialLibrary&) = delete;
+};
+
+// Parses the whole material file and adds its layouts and definitions to the library (a name met
+// again replaces the entry), then resolves every draw style's layout, old definitions included.
+// False when the text does not parse or its root is not an "Object" of class
+// "MaterialDefinitionCollection" (nothing is added then); true otherwise, even when single
+// layouts or definitions were left out.
+bool LoadMaterialLibrary(MaterialLibrary& library, const ByteBuffer& buffer);
+
+// The layout stored under NoCaseNameHash(name), or null. Names are not compared beyond hashes.
+const InputLayout* FindInputLayout(const MaterialLibrary& library, const char* name);
+// The definition whose nameHash is `hash` (a palette material's definitionHash), or null.
+const MaterialDefinition* FindMaterialDefinition(const MaterialLibrary& library, std::uint32_t hash);
+
+// Another title's load empties the layouts first, then the definitions.
+void ClearInputLayouts(MaterialLibrary& library);
+void ClearMaterialDefinitions(MaterialLibrary& library);
+
+}  // namespace tarvox

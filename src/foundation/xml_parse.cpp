@@ -1,0 +1,197 @@
+#include "foundation/xml_parse.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlerror.h>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "foundation/byte_buffer.h"
+#include "foundation/xml_tree_builder.h"
+
+namespace tarvox {
+
+namespace {
+
+constexpr std::uint32_t kChunkBytes = 64 * 1024;
+
+struct ParseState {
+  xmlParserCtxtPtr parser = nullptr;
+  CXMLTreeBuilder* builder = nullptr;
+  XMLParseReport* report = nullptr;
+  bool failed = false;
+};
+
+ParseState* StateOf(void* context) { return static_cast<ParseState*>(context); }
+
+const char* Text(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
+
+// The first error is the one worth reporting; later ones are mostly its consequences.
+void Record(ParseState& state, std::uint32_t code, std::uint32_t line, std::uint32_t column, const char* message) {
+  if (state.failed) return;
+  state.failed = true;
+  XMLParseReport& report = *state.report;
+  report.code = code;
+  report.line = line;
+  report.column = column;
+  report.hasReason = message != nullptr;
+  report.reason.Assign(message != nullptr ? message : "");
+  std::uint32_t length = report.reason.Length();
+  while (length > 0 && (report.reason.Text()[length - 1] == '\n' || report.reason.Text()[length - 1] == '\r')) --length;
+  if (length < report.reason.Length()) report.reason.SetLength(length);
+}
+
+// Fails the document from inside an event: the parser stops at once.
+void Refuse(ParseState& state, std::uint32_t code, const char* message) {
+  const xmlParserInputPtr input = state.parser->input;
+  const std::uint32_t line = input != nullptr && input->line > 0 ? static_cast<std::uint32_t>(input->line) : 0;
+  const std::uint32_t column = input != nullptr && input->col > 0 ? static_cast<std::uint32_t>(input->col) : 0;
+  Record(state, code, line, column, message);
+  xmlStopParser(state.parser);
+}
+
+void OnError(void* context, xmlErrorPtr error) {
+  if (error == nullptr || error->level < XML_ERR_ERROR) return;
+  ParseState& state = *StateOf(context);
+  Record(state, static_cast<std::uint32_t>(error->code), error->line > 0 ? static_cast<std::uint32_t>(error->line) : 0,
+         error->int2 > 0 ? static_cast<std::uint32_t>(error->int2) : 0, error->message);
+}
+
+void OnStartElement(void* context, const xmlChar* name, const xmlChar** attributes) {
+  ParseState& state = *StateOf(context);
+  if (state.failed) return;
+  if (!state.builder->StartElement(Text(name), reinterpret_cast<const char* const*>(attributes))) {
+    Refuse(state, XML_ERR_INTERNAL_ERROR, "Excessive depth in document");
+  }
+}
+
+void OnEndElement(void* context, const xmlChar*) {
+  ParseState& state = *StateOf(context);
+  if (!state.failed) state.builder->EndElement();
+}
+
+void OnCharacters(void* context, const xmlChar* text, int length) {
+  ParseState& state = *StateOf(context);
+  if (!state.failed && length > 0) state.builder->Characters(Text(text), static_cast<std::uint32_t>(length));
+}
+
+void OnCData(void* context, const xmlChar*, int) {
+  ParseState& state = *StateOf(context);
+  if (!state.failed) state.builder->CData();
+}
+
+void OnComment(void* context, const xmlChar*) {
+  ParseState& state = *StateOf(context);
+  if (!state.failed) state.builder->Comment();
+}
+
+void OnProcessingInstruction(void* context, const xmlChar* target, const xmlChar*) {
+  ParseState& state = *StateOf(context);
+  if (!state.failed) state.builder->ProcessingInstruction(Text(target));
+}
+
+// The parser only gets here for an entity it knows nothing of in a document whose DTD it has
+// not read; expanding it is not on offer.
+void OnReference(void* context, const xmlChar* name) {
+  ParseState& state = *StateOf(context);
+  CStringBufferA message;
+  message.Format("Entity '%s' not defined", Text(name));
+  Refuse(state, XML_ERR_UNDECLARED_ENTITY, message.Text());
+}
+
+// Nothing may be fetched on behalf of a document, whatever the parser's settings.
+xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
+
+void InstallGuards() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    xmlInitParser();
+    xmlSetExternalEntityLoader(RefuseExternalEntity);
+  });
+}
+
+xmlSAXHandler MakeHandler() {
+  xmlSAXHandler handler;
+  std::memset(&handler, 0, sizeof handler);
+  // The full handler layout (for structured errors) with the plain element events: the parser
+  // then hands over every attribute, namespace declarations included, in document order.
+  handler.initialized = XML_SAX2_MAGIC;
+  handler.startElement = OnStartElement;
+  handler.endElement = OnEndElement;
+  handler.characters = OnCharacters;
+  handler.ignorableWhitespace = OnCharacters;
+  handler.cdataBlock = OnCData;
+  handler.comment = OnComment;
+  handler.processingInstruction = OnProcessingInstruction;
+  handler.reference = OnReference;
+  handler.serror = OnError;
+  // No getEntity, entityDecl or subset handlers: declared entities are never stored, so a
+  // reference to one is an undefined entity and nothing is ever expanded or loaded.
+  return handler;
+}
+
+struct ParserDeleter {
+  void operator()(xmlParserCtxtPtr parser) const {
+    if (parser == nullptr) return;
+    if (parser->myDoc != nullptr) xmlFreeDoc(parser->myDoc);
+    parser->myDoc = nullptr;
+    xmlFreeParserCtxt(parser);
+  }
+};
+
+// Reads up to a chunk; 0 at the end of the stream or on a failed read.
+std::uint32_t ReadChunk(IStream* stream, char* buffer) {
+  std::uint32_t got = 0;
+  const HRESULT result = stream->Read(buffer, kChunkBytes, &got);
+  if (!Succeeded(result)) return 0;
+  return got > kChunkBytes ? kChunkBytes : got;
+}
+
+}  // namespace
+
+bool ParseXMLStream(IStream* stream, CXMLTreeBuilder& builder, XMLParseReport& report) {
+  InstallGuards();
+  report.code = 0;
+  report.line = 0;
+  report.column = 0;
+  report.hasReason = false;
+  report.reason.Clear(false);
+  ByteBuffer chunkBuffer(kChunkBytes);
+  if (!chunkBuffer.Reserve(kChunkBytes)) return false;
+  char* chunk = reinterpret_cast<char*>(chunkBuffer.Data());
+  ParseState state;
+  state.builder = &builder;
+  state.report = &report;
+  xmlSAXHandler handler = MakeHandler();
+
+  const std::uint32_t first = ReadChunk(stream, chunk);
+  // The first bytes tell the parser the encoding (a byte order mark or the declaration).
+  std::unique_ptr<xmlParserCtxt, ParserDeleter> parser(
+      xmlCreatePushParserCtxt(&handler, &state, chunk, static_cast<int>(first), nullptr));
+  if (!parser) {
+    Record(state, XML_ERR_NO_MEMORY, 0, 0, "Cannot create the parser");
+    return false;
+  }
+  state.parser = parser.get();
+  xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET);
+
+  while (first > 0 && !state.failed) {
+    const std::uint32_t got = ReadChunk(stream, chunk);
+    if (got == 0) break;
+    xmlParseChunk(parser.get(), chunk, static_cast<int>(got), 0);
+  }
+  if (!state.failed) xmlParseChunk(parser.get(), nullptr, 0, 1);
+
+  const bool wellFormed = parser->wellFormed != 0;
+  if (!state.failed && !wellFormed) {
+    Record(state, static_cast<std::uint32_t>(parser->errNo), 0, 0, "The document is not well-formed");
+  }
+  if (!state.failed && !builder.RootComplete()) {
+    Record(state, XML_ERR_DOCUMENT_EMPTY, 0, 0, "Document is empty");
+  }
+  return !state.failed;
+}
+
+}  // namespace tarvox
