@@ -16,8 +16,12 @@ class CStringBufferA {
   // Frees heap storage; never inline storage or the shared empty text.
   virtual ~CStringBufferA();
 
-  CStringBufferA(const CStringBufferA&) = delete;
-  CStringBufferA& operator=(const CStringBufferA&) = delete;
+  // Copies hold their own copy of the text (up to its terminator); moves copy too.
+  CStringBufferA(const CStringBufferA& other) { Assign(other.Text()); }
+  CStringBufferA& operator=(const CStringBufferA& other) {
+    if (this != &other) Assign(other.Text());
+    return *this;
+  }
 
   // Room for n characters, terminator included; keeps the text. False when memory runs out
   // (the buffer is then unchanged).
@@ -66,8 +70,11 @@ class CStringBufferW {
   CStringBufferW() = default;
   virtual ~CStringBufferW();
 
-  CStringBufferW(const CStringBufferW&) = delete;
-  CStringBufferW& operator=(const CStringBufferW&) = delete;
+  CStringBufferW(const CStringBufferW& other) { Assign(other.Text()); }
+  CStringBufferW& operator=(const CStringBufferW& other) {
+    if (this != &other) Assign(other.Text());
+    return *this;
+  }
 
   virtual bool Reserve(std::uint32_t n);
   virtual void Clear(bool release);
@@ -110,6 +117,12 @@ class TStringBufferA : public CStringBufferA {
  public:
   TStringBufferA() = default;
   explicit TStringBufferA(const char* text) { Assign(text); }
+  // The base part starts empty; the text is copied once this object can hold it inline.
+  TStringBufferA(const TStringBufferA& other) : CStringBufferA() { Assign(other.Text()); }
+  TStringBufferA& operator=(const TStringBufferA& other) {
+    if (this != &other) Assign(other.Text());
+    return *this;
+  }
   ~TStringBufferA() override { LeaveInline(); }
 
   bool Reserve(std::uint32_t n) override {
@@ -166,6 +179,11 @@ class TStringBufferW : public CStringBufferW {
 
  public:
   TStringBufferW() = default;
+  TStringBufferW(const TStringBufferW& other) : CStringBufferW() { Assign(other.Text()); }
+  TStringBufferW& operator=(const TStringBufferW& other) {
+    if (this != &other) Assign(other.Text());
+    return *this;
+  }
   ~TStringBufferW() override { LeaveInline(); }
 
   bool Reserve(std::uint32_t n) override {

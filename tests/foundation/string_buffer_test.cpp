@@ -160,6 +160,36 @@ TEST(StringBufferAssign, WideTextBecomesUtf8) {
   EXPECT_TRUE(path.IsInline());
 }
 
+TEST(StringBufferCopy, CopiesOwnTheirText) {
+  TStringBufferA<32> inlineSource("short text");
+  TStringBufferA<32> inlineCopy(inlineSource);
+  EXPECT_TRUE(inlineCopy.IsInline());
+  EXPECT_NE(inlineCopy.Text(), inlineSource.Text());
+  EXPECT_STREQ(inlineCopy.Text(), "short text");
+
+  CStringBufferA heap;
+  heap.Format("%s", std::string(300, 'h').c_str());
+  CStringBufferA heapCopy(heap);
+  EXPECT_NE(heapCopy.Text(), heap.Text());
+  EXPECT_EQ(heapCopy.Length(), 300u);
+  heap.Clear(true);
+  EXPECT_EQ(heapCopy.Length(), 300u);
+
+  TStringBufferA<32> assigned;
+  assigned = inlineSource;
+  inlineSource.Assign("changed");
+  EXPECT_STREQ(assigned.Text(), "short text");
+  const TStringBufferA<32>& same = assigned;
+  assigned = same;
+  EXPECT_STREQ(assigned.Text(), "short text");
+
+  TStringBufferW<260> wide;
+  wide.Assign(u"C:\\wide");
+  TStringBufferW<260> wideCopy(wide);
+  EXPECT_TRUE(wideCopy.IsInline());
+  EXPECT_EQ(std::u16string(wideCopy.Text()), u"C:\\wide");
+}
+
 TEST(StringBufferFailure, OutOfMemoryKeepsTheBufferUsable) {
   CStringBufferA buffer;
   buffer.Assign("before");
