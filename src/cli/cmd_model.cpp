@@ -1,0 +1,126 @@
+// tarvox-cli model: a model entry's structure as JSON.
+#include <cstdio>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/assets_option.h"
+#include "cli/command.h"
+#include "formats/formats.h"
+#include "gamedata/gamedata.h"
+
+namespace tarvox::cli {
+
+namespace {
+
+using nlohmann::json;
+
+std::string Hex(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
+json FloatArray(const float* values, int n) {
+    json out = json::array();
+    for (int i = 0; i < n; ++i) out.push_back(values[i]);
+    return out;
+}
+
+json PaletteJson(const MaterialPalette& palette) {
+    json textures = json::array();
+    for (const PaletteTexture& t : palette.textures) textures.push_back({{"name", t.name.Text()}, {"hash", Hex(t.hash)}});
+    json materials = json::array();
+    for (const PaletteMaterial& m : palette.materials) {
+        json parameters = json::array();
+        for (const MaterialParameter& p : m.parameters) {
+            json parameter = {{"nameHash", Hex(p.nameHash)},
+                              {"class", p.parameterClass},
+                              {"type", p.parameterType},
+                              {"valueSize", p.valueSize}};
+            if (IsTextureParameter(p)) {
+                const PaletteTexture* texture = FindPaletteTexture(m, TextureParameterHash(p));
+                parameter["texture"] = texture ? json(texture->name.Text()) : json(nullptr);
+            }
+            parameters.push_back(parameter);
+        }
+        materials.push_back({{"tag", Hex(m.tag)}, {"definitionHash", Hex(m.definitionHash)}, {"parameters", parameters}});
+    }
+    return {{"textures", textures}, {"materials", materials}};
+}
+
+json MeshJson(const ModelMesh& mesh) {
+    json streams = json::array();
+    for (const VertexStream& s : mesh.streams)
+        streams.push_back({{"index", s.streamIndex}, {"stride", s.stride}, {"byteSize", s.byteSize}});
+    json header = json::array();
+    for (std::uint32_t word : mesh.header) header.push_back(word);
+    return {{"index", mesh.meshIndex},
+            {"header", header},
+            {"firstDrawCall", mesh.firstDrawCall},
+            {"drawCallCount", mesh.drawCallCount},
+            {"bonePaletteSize", mesh.BonePaletteSize()},
+            {"vertexCount", mesh.vertexCount},
+            {"indexSize", mesh.indexSize},
+            {"indexCount", mesh.indexCount},
+            {"streams", streams}};
+}
+
+json ModelJson(const std::string& name, const Model& model, const MaterialPalette* palette) {
+    json meshes = json::array();
+    for (const ModelMesh& mesh : model.meshes) meshes.push_back(MeshJson(mesh));
+    json drawCalls = json::array();
+    for (const DrawCall& d : model.drawCalls) {
+        json words = json::array();
+        for (std::uint32_t w : d.words) words.push_back(w);
+        drawCalls.push_back({{"words", words},
+                             {"firstBoneMapEntry", d.FirstBoneMapEntry()},
+                             {"boneMapEntryCount", d.BoneMapEntryCount()},
+                             {"paletteBase", d.PaletteBase()},
+                             {"firstVertex", d.FirstVertex()},
+                             {"vertexCount", d.VertexCount()}});
+    }
+    json boneMap = json::array();
+    for (const BoneMapEntry& e : model.boneMap) boneMap.push_back({{"slot", e.Slot()}, {"bone", e.Bone()}});
+    json bones = json::array();
+    for (const ModelBone& b : model.bones) {
+        bones.push_back({{"nameHash", Hex(b.nameHash)},
+                         {"referenced", b.referenced},
+                         {"translation", FloatArray(b.transform[3], 3)},
+                         {"bounds", FloatArray(b.bounds, 6)}});
+    }
+    return {{"name", name},
+            {"bounds", {{"min", FloatArray(model.bounds, 3)}, {"max", FloatArray(model.bounds + 3, 3)}}},
+            {"palette", palette ? PaletteJson(*palette) : json(nullptr)},
+            {"meshes", meshes},
+            {"drawCalls", drawCalls},
+            {"boneMap", boneMap},
+            {"bones", bones}};
+}
+
+int RunModel(const Arguments& args) {
+    if (args.positional.size() != 1) return UsageError("model takes one NAME (a model entry)");
+    const std::string& name = args.positional[0];
+    AssetStore store;
+    if (const int code = OpenTitleAssets(args, store); code != kExitOk) return code;
+
+    ByteBuffer bytes(8192);
+    if (!store.ReadEntry(name.c_str(), bytes)) return Failure("cannot read \"" + name + "\"");
+    Model model;
+    MaterialPalette palette;
+    if (!ReadModel(model, bytes, palette)) return Failure("error parsing \"" + name + "\"");
+    // The header's palette size says whether the model carries a palette of its own.
+    const bool embedded = bytes.Size() >= 12 && LoadU32(bytes.Data() + 8) != 0;
+
+    const std::string text = ModelJson(name, model, embedded ? &palette : nullptr).dump(2);
+    std::printf("%s\n", text.c_str());
+    if (std::fflush(stdout) != 0) return Failure("cannot write the model description");
+    return kExitOk;
+}
+
+}  // namespace
+
+TARVOX_COMMAND("model", "model --assets DIR NAME          a model entry's structure as JSON",
+               {"assets", "title"}, RunModel);
+
+}  // namespace tarvox::cli

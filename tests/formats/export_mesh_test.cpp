@@ -1,0 +1,448 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "formats/export_mesh.h"
+#include "formats/mesh_vectors.h"
+#include "foundation/allocation.h"
+#include "mesh_fixture.h"
+#include "titlegen/shapes.h"
+
+namespace tarvox {
+namespace {
+
+using testing::AddBytes;
+using testing::AddF32;
+using testing::AddS16;
+using testing::Indices16;
+using testing::LoadedModel;
+using testing::MakeLayout;
+using titlegen::RawModel;
+using titlegen::RawStream;
+using titlegen::VertexType;
+using titlegen::VertexUsage;
+
+constexpr titlegen::VertexElement kPosition{0, VertexType::Float3, VertexUsage::Position, 0};
+
+// One stream of three vertices: a Float3 position followed by `extra(v)` bytes per vertex.
+template <class Extra>
+RawModel OneStreamModel(std::uint32_t extraStride, Extra extra, std::uint32_t bonePaletteSize = 0,
+                        std::uint32_t drawCalls = 0) {
+    RawModel raw;
+    std::string bytes;
+    for (int v = 0; v < 3; ++v) {
+        AddF32(bytes, static_cast<float>(v));
+        AddF32(bytes, static_cast<float>(v * 10));
+        AddF32(bytes, -1.0f);
+        const size_t before = bytes.size();
+        extra(bytes, v);
+        EXPECT_EQ(bytes.size() - before, extraStride);
+    }
+    raw.meshes.push_back(titlegen::MakeRawMesh({RawStream{12 + extraStride, bytes}}, 3, 2, Indices16({0, 1, 2}), 0,
+                                               drawCalls, bonePaletteSize));
+    return raw;
+}
+
+bool Build(const RawModel& raw, const titlegen::VertexLayout& elements, ExportMesh& out, std::uint32_t properties = 0,
+           LoadedModel* keep = nullptr) {
+    LoadedModel local;
+    LoadedModel& loaded = keep ? *keep : local;
+    if (!testing::LoadModel(titlegen::WriteRawModel(raw), loaded)) {
+        ADD_FAILURE() << "the test model does not read";
+        return false;
+    }
+    InputLayout layout = MakeLayout(elements);
+    return BuildExportMesh(out, loaded.model, loaded.model.meshes[0], &layout, properties);
+}
+
+TEST(BuildExportMesh, PositionOnlyLayout) {
+    ExportMesh mesh;
+    ASSERT_TRUE(Build(OneStreamModel(0, [](std::string&, int) {}), {kPosition}, mesh));
+    EXPECT_EQ(mesh.flags, kExportPositions);
+    ASSERT_EQ(mesh.vertexCount, 3u);
+    ASSERT_EQ(mesh.indexCount, 3u);
+    EXPECT_EQ(mesh.indices[2], 2u);
+    const ExportVertex& v = mesh.vertices[2];
+    EXPECT_EQ(v.position.x, 2.0f);
+    EXPECT_EQ(v.position.y, 20.0f);
+    EXPECT_EQ(v.position.z, -1.0f);
+    EXPECT_EQ(v.normal.x, 0.0f);
+    EXPECT_EQ(v.uv[0].x, 0.0f);
+    for (const BoneInfluence& influence : v.influences) {
+        EXPECT_EQ(influence.bone, -1);
+        EXPECT_EQ(influence.weight, 0.0f);
+    }
+}
+
+TEST(BuildExportMesh, QuantisedAxisNormalSnapsExactly) {
+    const RawModel raw = OneStreamModel(4, [](std::string& b, int v) {
+        if (v == 0) AddBytes(b, {255, 128, 128, 0});
+        else if (v == 1) AddBytes(b, {255, 128, 129, 0});
+        else AddBytes(b, {128, 0, 128, 0});
+    });
+    ExportMesh mesh;
+    ASSERT_TRUE(Build(raw, {kPosition, {0, VertexType::Ubyte4n, VertexUsage::Normal, 0}}, mesh));
+    EXPECT_EQ(mesh.flags, kExportPositions | kExportNormals);
+    const Float3 snapped = mesh.vertices[0].normal;
+    EXPECT_EQ(snapped.x, 1.0f);
+    EXPECT_EQ(snapped.y, 0.0f);
+    EXPECT_EQ(snapped.z, 0.0f);
+    const Float3 plain = mesh.vertices[1].normal;
+    EXPECT_LT(plain.x, 1.0f);
+    EXPECT_GT(plain.y, 0.0f);
+    EXPECT_NEAR(Length(plain), 1.0f, 1e-6f);
+    EXPECT_EQ(mesh.vertices[2].normal.y, -1.0f);
+}
+
+// Binormal (0,0,1) and tangent (1,0,0) stored as Ubyte4n; the tangent's fourth byte is the sign.
+TEST(BuildExportMesh, NormalFromTangentFrameFollowsTheSign) {
+    const RawModel raw = OneStreamModel(8, [](std::string& b, int v) {
+        AddBytes(b, {128, 128, 255, 0});                 // binormal
+        AddBytes(b, {255, 128, 128, v == 0 ? 0 : 255});  // tangent, w = 0 or 1
+    });
+    ExportMesh mesh;
+    ASSERT_TRUE(Build(raw,
+                      {kPosition, {0, VertexType::Ubyte4n, VertexUsage::Binormal, 0},
+                       {0, VertexType::Ubyte4n, VertexUsage::Tangent, 0}},
+                      mesh));
+    EXPECT_EQ(mesh.flags, kExportPositions | kExportNormals | kExportTangentFrame);
+    // T x B = (1,0,0) x (0,0,1) = (0,-1,0), up to the stored quantisation.
+    EXPECT_NEAR(mesh.vertices[0].normal.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(mesh.vertices[1].normal.y, -1.0f, 1e-4f);
+    EXPECT_NEAR(mesh.vertices[1].tangent.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(mesh.vertices[1].binormal.z, 1.0f, 1e-4f);
+}
+
+TEST(BuildExportMesh, NormalWithFrameSetsTangentFlag) {
+    const RawModel raw = OneStreamModel(12, [](std::string& b, int) {
+        AddBytes(b, {128, 255, 128, 0});
+        AddBytes(b, {128, 128, 255, 0});
+        AddBytes(b, {255, 128, 128, 255});
+    });
+    ExportMesh mesh;
+    ASSERT_TRUE(Build(raw,
+                      {kPosition, {0, VertexType::Ubyte4n, VertexUsage::Normal, 0},
+                       {0, VertexType::Ubyte4n, VertexUsage::Binormal, 0},
+                       {0, VertexType::Ubyte4n, VertexUsage::Tangent, 0}},
+                      mesh));
+    EXPECT_EQ(mesh.flags, kExportPositions | kExportNormals | kExportTangentFrame);
+    EXPECT_EQ(mesh.vertices[0].normal.y, 1.0f);
+    EXPECT_EQ(mesh.vertices[0].binormal.z, 1.0f);
+    EXPECT_EQ(mesh.vertices[0].tangent.x, 1.0f);
+}
+
+TEST(BuildExportMesh, UvChannelsByUsageIndex) {
+    const RawModel raw = OneStreamModel(16, [](std::string& b, int v) {
+        AddF32(b, 0.25f);
+        AddF32(b, static_cast<float>(v));
+        AddF32(b, 0.5f);
+        AddF32(b, 0.75f);
+    });
+    ExportMesh mesh;
+    ASSERT_TRUE(Build(raw,
+                      {kPosition, {0, VertexType::Float2, VertexUsage::Texcoord, 0},
+                       {0, VertexType::Float2, VertexUsage::Texcoord, 2}},
+                      mesh));
+    EXPECT_EQ(mesh.flags, kExportPositions | ExportUvFlag(0) | ExportUvFlag(2));
+    EXPECT_EQ(mesh.flags, 0x1u | 0x8u | 0x20u);
+    EXPECT_EQ(mesh.vertices[1].uv[0].y, 1.0f);
+    EXPECT_EQ(mesh.vertices[1].uv[1].x, 0.0f);
+    EXPECT_EQ(mesh.vertices[1].uv[2].x, 0.5f);
+    EXPECT_EQ(mesh.vertices[1].uv[2].y, 0.75f);
+}
+
+TEST(BuildExportMesh, ColourAlphaDependsOnTheType) {
+    struct Case {
+        VertexType type;
+        std::uint32_t stride;
+        std::uint32_t flags;
+        float alpha;
+    } cases[] = {
+        {VertexType::Float3, 12, kExportColour, 0.0f},
+        {VertexType::Ubyte4n, 4, kExportColour | kExportColourAlpha, 1.0f},
+        {VertexType::D3dcolor, 4, kExportColour | kExportColourAlpha, 1.0f},
+        {VertexType::Float4, 16, kExportColour | kExportColourAlpha, 1.0f},
+        {VertexType::Short2n, 4, kExportColour, 0.0f},
+    };
+    for (const Case& c : cases) {
+        const RawModel raw = OneStreamModel(c.stride, [&](std::string& b, int) {
+            if (c.type == VertexType::Float3 || c.type == VertexType::Float4) {
+                for (std::uint32_t k = 0; k < c.stride / 4; ++k) AddF32(b, 1.0f);
+            } else if (c.type == VertexType::Short2n) {
+                AddS16(b, 32767);
+                AddS16(b, 32767);
+            } else {
+                AddBytes(b, {255, 255, 255, 255});
+            }
+        });
+        ExportMesh mesh;
+        ASSERT_TRUE(Build(raw, {kPosition, {0, c.type, VertexUsage::Color, 0}}, mesh));
+        EXPECT_EQ(mesh.flags, kExportPositions | c.flags) << static_cast<int>(c.type);
+        EXPECT_EQ(mesh.vertices[0].colour.x, 1.0f);
+        EXPECT_EQ(mesh.vertices[0].colour.w, c.alpha) << static_cast<int>(c.type);
+    }
+}
+
+// Blend indices (Ubyte4) and weights (Ubyte4n), one draw call over all three vertices.
+RawModel SkinnedModel(std::uint32_t paletteSize, std::array<int, 3> firstSlots) {
+    RawModel raw = OneStreamModel(
+        8,
+        [&](std::string& b, int v) {
+            AddBytes(b, {firstSlots[static_cast<size_t>(v)], 3, 0, 1});
+            AddBytes(b, {255, 0, 0, 0});
+        },
+        paletteSize, 1);
+    raw.drawCalls = {{0, 0, 2, 2, 0, 0, 3, 0, 0}};
+    raw.boneMap = {0x00000007u, 0x00010009u};  // slot 0 -> bone 7, slot 1 -> bone 9
+    raw.bones.resize(10);
+    return raw;
+}
+
+const titlegen::VertexLayout kSkinnedLayout = {kPosition,
+                                               {0, VertexType::Ubyte4, VertexUsage::BlendIndices, 0},
+                                               {0, VertexType::Ubyte4n, VertexUsage::BlendWeight, 0}};
+
+TEST(BuildExportMesh, SkinnedBonesResolveThroughThePalette) {
+    ExportMesh mesh;
+    ASSERT_TRUE(Build(SkinnedModel(4, {2, 0, 3}), kSkinnedLayout, mesh, kPropertySkinned));
+    EXPECT_EQ(mesh.flags, kExportPositions | kExportInfluences);
+    // Palette base 2: slot 0 lands at 2 (bone 7), slot 1 at 3 (bone 9); unfilled slots give 0.
+    EXPECT_EQ(mesh.vertices[0].influences[0].bone, 7);
+    EXPECT_EQ(mesh.vertices[1].influences[0].bone, 0);
+    EXPECT_EQ(mesh.vertices[2].influences[0].bone, 9);
+    EXPECT_EQ(mesh.vertices[0].influences[1].bone, 9);
+    // Zero weights are resolved like the others.
+    EXPECT_EQ(mesh.vertices[0].influences[3].bone, 0);
+    EXPECT_EQ(mesh.vertices[0].influences[3].weight, 0.0f);
+    EXPECT_EQ(mesh.vertices[0].influences[0].weight, 1.0f);
+}
+
+TEST(BuildExportMesh, SkinnedWinsOverRigid) {
+    ExportMesh both, skinned;
+    ASSERT_TRUE(Build(SkinnedModel(4, {2, 0, 3}), kSkinnedLayout, both, kPropertySkinned | kPropertyRigidSkinned));
+    ASSERT_TRUE(Build(SkinnedModel(4, {2, 0, 3}), kSkinnedLayout, skinned, kPropertySkinned));
+    for (std::uint32_t v = 0; v < 3; ++v)
+        for (int j = 0; j < 4; ++j) EXPECT_EQ(both.vertices[v].influences[j].bone, skinned.vertices[v].influences[j].bone);
+}
+
+TEST(BuildExportMesh, WithoutSkinPropertyInfluencesStayInitial) {
+    ExportMesh mesh;
+    ASSERT_TRUE(Build(SkinnedModel(4, {2, 0, 3}), kSkinnedLayout, mesh, 0));
+    EXPECT_EQ(mesh.flags, kExportPositions);
+    EXPECT_EQ(mesh.vertices[0].influences[0].bone, -1);
+}
+
+TEST(BuildExportMesh, RigidBoneComesFromTheBinormalsFourthComponent) {
+    RawModel raw = OneStreamModel(
+        4, [](std::string& b, int v) { AddBytes(b, {128, 128, 255, v == 1 ? 1 : 0}); }, 2, 1);
+    raw.drawCalls = {{0, 0, 2, 0, 0, 0, 3, 0, 0}};
+    raw.boneMap = {0x00000005u, 0x00010006u};
+    raw.bones.resize(7);
+    ::testing::internal::CaptureStderr();
+    ExportMesh mesh;
+    const bool ok = Build(raw, {kPosition, {0, VertexType::Ubyte4n, VertexUsage::Binormal, 0}}, mesh,
+                          kPropertyRigidSkinned);
+    const std::string diagnostics = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(mesh.flags, kExportPositions | kExportInfluences);
+    EXPECT_EQ(mesh.vertices[0].influences[0].bone, 5);
+    EXPECT_EQ(mesh.vertices[0].influences[0].weight, 1.0f);
+    EXPECT_EQ(mesh.vertices[1].influences[0].bone, 6);
+    for (int j = 1; j < 4; ++j) {
+        EXPECT_EQ(mesh.vertices[1].influences[j].bone, 0);
+        EXPECT_EQ(mesh.vertices[1].influences[j].weight, 0.0f);
+    }
+    EXPECT_NE(diagnostics.find("0 - 5\n1 - 6\n"), std::string::npos) << diagnostics;
+}
+
+TEST(BuildExportMesh, FailsWithoutUsableInput) {
+    struct Case {
+        const char* what;
+        titlegen::VertexLayout layout;
+        std::uint32_t indexSize;
+    } cases[] = {
+        {"index size 1", {kPosition}, 1},
+        {"index size 3", {kPosition}, 3},
+        {"empty layout", {}, 2},
+        {"no position", {{0, VertexType::Float3, VertexUsage::Normal, 0}}, 2},
+        {"position 1 only", {{0, VertexType::Float3, VertexUsage::Position, 1}}, 2},
+        {"position beyond the stride",
+         {{0, VertexType::Float4, VertexUsage::Normal, 0}, {0, VertexType::Float3, VertexUsage::Position, 0}}, 2},
+        {"position in a missing stream", {{1, VertexType::Float3, VertexUsage::Position, 0}}, 2},
+    };
+    for (const Case& c : cases) {
+        RawModel raw = OneStreamModel(0, [](std::string&, int) {});
+        raw.meshes[0].header[5] = c.indexSize;
+        raw.meshes[0].indexBytes = std::string(c.indexSize * 3, '\0');
+        ExportMesh mesh;
+        EXPECT_FALSE(Build(raw, c.layout, mesh)) << c.what;
+        EXPECT_EQ(mesh.vertexCount, 0u) << c.what;
+        EXPECT_EQ(mesh.indexCount, 0u) << c.what;
+        EXPECT_EQ(mesh.flags, 0u) << c.what;
+        EXPECT_EQ(mesh.vertices.Data(), nullptr) << c.what;
+        EXPECT_EQ(mesh.indices.Data(), nullptr) << c.what;
+    }
+    LoadedModel loaded;
+    ASSERT_TRUE(testing::LoadModel(titlegen::WriteRawModel(OneStreamModel(0, [](std::string&, int) {})), loaded));
+    ExportMesh mesh;
+    EXPECT_FALSE(BuildExportMesh(mesh, loaded.model, loaded.model.meshes[0], nullptr, 0));
+}
+
+TEST(BuildExportMesh, FourByteIndicesAreCopied) {
+    RawModel raw = OneStreamModel(0, [](std::string&, int) {});
+    raw.meshes[0].header[5] = 4;
+    raw.meshes[0].indexBytes = std::string("\x02\x00\x00\x00\x01\x00\x00\x00\x00\x00\x01\x00", 12);
+    ExportMesh mesh;
+    ASSERT_TRUE(Build(raw, {kPosition}, mesh));
+    EXPECT_EQ(mesh.indices[0], 2u);
+    EXPECT_EQ(mesh.indices[2], 0x10000u);
+}
+
+// The data breaks a limit of the bone palette: the builder fails instead of reading or writing
+// outside its arrays.
+TEST(BuildExportMesh, FailsOnBonePaletteDataOutsideItsLimits) {
+    struct Case {
+        const char* what;
+        void (*change)(RawModel&);
+    } cases[] = {
+        {"palette of size 0", [](RawModel& m) { m.meshes[0].header[2] = 0; }},
+        {"slot not below the palette size", [](RawModel& m) { m.meshes[0].header[2] = 3; }},
+        {"bone-map entries beyond the bone map", [](RawModel& m) { m.drawCalls[0][2] = 3; }},
+        {"first bone-map entry far away", [](RawModel& m) { m.drawCalls[0][1] = 0xFFFFFFFF; }},
+        {"draw call vertices beyond the mesh", [](RawModel& m) { m.drawCalls[0][6] = 4; }},
+        {"draw call range wrapping around", [](RawModel& m) {
+             m.drawCalls[0][5] = 0xFFFFFFFF;
+             m.drawCalls[0][6] = 2;
+         }},
+    };
+    for (const Case& c : cases) {
+        RawModel raw = SkinnedModel(4, {2, 0, 3});
+        c.change(raw);
+        ExportMesh mesh;
+        EXPECT_FALSE(Build(raw, kSkinnedLayout, mesh, kPropertySkinned)) << c.what;
+        EXPECT_EQ(mesh.vertexCount, 0u) << c.what;
+    }
+}
+
+TEST(BuildExportMesh, NegativeSlotFails) {
+    RawModel raw = OneStreamModel(
+        12,
+        [](std::string& b, int v) {
+            AddS16(b, v == 2 ? -1 : 0);
+            AddS16(b, 0);
+            AddS16(b, 0);
+            AddS16(b, 0);
+            AddBytes(b, {255, 0, 0, 0});
+        },
+        4, 1);
+    raw.drawCalls = {{0, 0, 0, 0, 0, 0, 3, 0, 0}};
+    ExportMesh mesh;
+    EXPECT_FALSE(Build(raw,
+                       {kPosition, {0, VertexType::Short4, VertexUsage::BlendIndices, 0},
+                        {0, VertexType::Ubyte4n, VertexUsage::BlendWeight, 0}},
+                       mesh, kPropertySkinned));
+}
+
+TEST(BuildExportMesh, DrawCallsTheModelLacksAreSkipped) {
+    RawModel raw = SkinnedModel(4, {2, 0, 3});
+    raw.meshes[0].header[0] = 1;  // first draw call 1 of a model with one
+    ExportMesh mesh;
+    ASSERT_TRUE(Build(raw, kSkinnedLayout, mesh, kPropertySkinned));
+    EXPECT_EQ(mesh.vertices[0].influences[0].bone, 2);  // left as the slot number
+}
+
+// A palette larger than 65536 slots, with a vertex naming slot 70000 and an entry placed there.
+TEST(BuildExportMesh, LargePalettesResolveHighSlots) {
+    RawModel raw = OneStreamModel(
+        20,
+        [](std::string& b, int v) {
+            AddF32(b, v == 0 ? 70000.0f : 3.0f);
+            AddF32(b, 0);
+            AddF32(b, 0);
+            AddF32(b, 0);
+            AddBytes(b, {255, 0, 0, 0});
+        },
+        100000, 1);
+    raw.drawCalls = {{0, 0, 2, 69999, 0, 0, 3, 0, 0}};
+    raw.boneMap = {0x00000004u, 0x00010002u};  // slot 0 -> 69999, slot 1 -> 70000
+    ExportMesh mesh;
+    ASSERT_TRUE(Build(raw,
+                      {kPosition, {0, VertexType::Float4, VertexUsage::BlendIndices, 0},
+                       {0, VertexType::Ubyte4n, VertexUsage::BlendWeight, 0}},
+                      mesh, kPropertySkinned));
+    EXPECT_EQ(mesh.vertices[0].influences[0].bone, 2);
+    EXPECT_EQ(mesh.vertices[1].influences[0].bone, 0);
+}
+
+TEST(BuildExportMesh, MeshWhoseStreamsHoldNoBytesForItsVerticesFails) {
+    // A zero-sized position type in a stream of stride 0: a billion vertices from no data.
+    RawModel raw;
+    raw.meshes.push_back(titlegen::MakeRawMesh({RawStream{0, ""}}, 1000000000, 2, ""));
+    ExportMesh mesh;
+    EXPECT_FALSE(Build(raw, {{0, VertexType::Udec3, VertexUsage::Position, 0}}, mesh));
+}
+
+void* FailingAllocate(std::size_t) { return nullptr; }
+
+TEST(BuildExportMesh, OutOfMemoryLeavesTheMeshEmpty) {
+    LoadedModel loaded;
+    ASSERT_TRUE(testing::LoadModel(titlegen::WriteRawModel(OneStreamModel(0, [](std::string&, int) {})), loaded));
+    InputLayout layout = MakeLayout({kPosition});
+    ExportMesh mesh;
+    const AllocatorPair previous = SetAllocator({FailingAllocate, nullptr});
+    const bool ok = BuildExportMesh(mesh, loaded.model, loaded.model.meshes[0], &layout, 0);
+    SetAllocator(previous);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(mesh.vertexCount, 0u);
+    EXPECT_EQ(mesh.indexCount, 0u);
+}
+
+// The generated humanoid comes back with its positions, unit normals and the bones it was
+// weighted to.
+TEST(BuildExportMesh, GeneratedCharacterDecodes) {
+    const auto bones = titlegen::HumanoidBones();
+    const titlegen::ShapeMesh shape = titlegen::HumanoidMesh(bones);
+    titlegen::MeshData data;
+    data.layout = {kPosition,
+                   {0, VertexType::Ubyte4n, VertexUsage::Normal, 0},
+                   {0, VertexType::Ubyte4n, VertexUsage::Tangent, 0},
+                   {1, VertexType::Float16_2, VertexUsage::Texcoord, 0},
+                   {1, VertexType::Float16_2, VertexUsage::Texcoord, 1},
+                   {1, VertexType::Ubyte4, VertexUsage::BlendIndices, 0},
+                   {1, VertexType::Ubyte4n, VertexUsage::BlendWeight, 0}};
+    data.vertices = titlegen::ToMeshVertices(shape, 2);
+    data.indices = shape.indices;
+    // The palette lists the bones in reverse, so resolution is visible.
+    std::vector<uint16_t> palette;
+    for (size_t i = bones.size(); i-- > 0;) palette.push_back(static_cast<uint16_t>(i));
+    data.drawCalls = {titlegen::DrawAll(shape.VertexCount(), palette)};
+    for (auto& slots : data.vertices.blendIndices)
+        for (auto& s : slots) s = static_cast<uint8_t>(bones.size() - 1 - s);
+    titlegen::ModelData model;
+    model.meshes = {data};
+    model.bones = titlegen::ToModelBones(bones);
+    std::string bytes, error;
+    ASSERT_TRUE(titlegen::WriteModel(model, bytes, error)) << error;
+    LoadedModel loaded;
+    ASSERT_TRUE(testing::LoadModel(bytes, loaded));
+    InputLayout layout = MakeLayout(data.layout);
+    ExportMesh mesh;
+    ASSERT_TRUE(BuildExportMesh(mesh, loaded.model, loaded.model.meshes[0], &layout, kPropertySkinned));
+    EXPECT_EQ(mesh.flags, kExportPositions | kExportNormals | ExportUvFlag(0) | ExportUvFlag(1) | kExportInfluences);
+    ASSERT_EQ(mesh.vertexCount, shape.VertexCount());
+    for (std::uint32_t v = 0; v < mesh.vertexCount; ++v) {
+        const ExportVertex& e = mesh.vertices[v];
+        ASSERT_EQ(e.position.x, shape.positions[v].x);
+        ASSERT_NEAR(Length(e.normal), 1.0f, 1e-5f);
+        ASSERT_NEAR(e.normal.y, shape.normals[v].y, 0.02f);
+        ASSERT_NEAR(e.uv[1].x, 2 * shape.uvs[v].x, 0.01f);
+        ASSERT_EQ(e.influences[0].bone, shape.bones[v][0]);
+        float sum = 0;
+        for (const BoneInfluence& i : e.influences) sum += i.weight;
+        ASSERT_NEAR(sum, 1.0f, 0.02f);
+    }
+}
+
+}  // namespace
+}  // namespace tarvox
