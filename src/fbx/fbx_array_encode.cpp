@@ -1,5 +1,9 @@
 #include <zlib.h>
 
+#ifdef TARVOX_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -20,30 +24,75 @@ void Collect(std::vector<std::unique_ptr<FbxRecord>>& records, std::vector<FbxAr
     }
 }
 
-bool Deflate(const std::vector<unsigned char>& raw, int level, std::vector<unsigned char>& out) {
-    uLongf bound = compressBound(static_cast<uLong>(raw.size()));
-    out.resize(bound);
-    if (compress2(out.data(), &bound, raw.data(), static_cast<uLong>(raw.size()), level) != Z_OK) return false;
-    out.resize(bound);
-    out.shrink_to_fit();
-    return true;
-}
+// One compressor per worker thread. libdeflate compresses whole buffers about
+// three times faster than zlib at level 1 and a little smaller; both write
+// the zlib format every reader inflates.
+class Compressor {
+public:
+    explicit Compressor(int level) : level_(level) {
+#ifdef TARVOX_HAVE_LIBDEFLATE
+        if (level > 0) compressor_ = libdeflate_alloc_compressor(level);
+#endif
+    }
+    ~Compressor() {
+#ifdef TARVOX_HAVE_LIBDEFLATE
+        if (compressor_) libdeflate_free_compressor(compressor_);
+#endif
+    }
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
 
-bool EncodeOne(FbxArrayPayload& a, int level) {
+    // False when the data does not shrink (or compression fails); out is then unspecified.
+    bool Compress(const unsigned char* raw, std::size_t size, std::vector<unsigned char>& out) {
+#ifdef TARVOX_HAVE_LIBDEFLATE
+        if (compressor_) {
+            out.resize(libdeflate_zlib_compress_bound(compressor_, size));
+            const std::size_t n = libdeflate_zlib_compress(compressor_, raw, size, out.data(), out.size());
+            if (n == 0 || n >= size) return false;
+            out.resize(n);
+            out.shrink_to_fit();
+            return true;
+        }
+#endif
+        uLongf bound = compressBound(static_cast<uLong>(size));
+        out.resize(bound);
+        if (compress2(out.data(), &bound, raw, static_cast<uLong>(size), level_) != Z_OK) return false;
+        if (bound >= size) return false;
+        out.resize(bound);
+        out.shrink_to_fit();
+        return true;
+    }
+
+private:
+    int level_;
+#ifdef TARVOX_HAVE_LIBDEFLATE
+    libdeflate_compressor* compressor_ = nullptr;
+#endif
+};
+
+bool EncodeOne(FbxArrayPayload& a, int level, Compressor& compressor) {
     try {
-        std::vector<unsigned char> raw(static_cast<std::size_t>(a.count) * ArrayElementSize(a.type));
-        if (!raw.empty() && a.fill) a.fill(raw.data());
+        const std::size_t size = static_cast<std::size_t>(a.count) * ArrayElementSize(a.type);
+        std::vector<unsigned char> filled;
+        const unsigned char* raw = a.direct;
+        if (!raw) {
+            filled.resize(size);
+            if (size > 0 && a.fill) a.fill(filled.data());
+            raw = filled.data();
+        }
         a.fill = nullptr;
+        a.direct = nullptr;
         a.encoding = 0;
-        if (level > 0 && raw.size() >= kCompressFrom) {
+        if (level > 0 && size >= kCompressFrom) {
             std::vector<unsigned char> packed;
-            if (Deflate(raw, level, packed) && packed.size() < raw.size()) {
+            if (compressor.Compress(raw, size, packed)) {
                 a.encoding = 1;
                 a.bytes = std::move(packed);
                 return true;
             }
         }
-        a.bytes = std::move(raw);
+        if (filled.empty() && size > 0) filled.assign(raw, raw + size);
+        a.bytes = std::move(filled);
         return true;
     } catch (const std::bad_alloc&) {
         return false;
@@ -68,8 +117,9 @@ bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int t
     std::atomic<std::size_t> next{0};
     std::atomic<bool> ok{true};
     auto work = [&] {
+        Compressor compressor(level);
         for (std::size_t i = next++; i < arrays.size(); i = next++)
-            if (!EncodeOne(*arrays[i], level)) ok = false;
+            if (!EncodeOne(*arrays[i], level, compressor)) ok = false;
     };
     if (threads <= 0) threads = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
     threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), arrays.size()));

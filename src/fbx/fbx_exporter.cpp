@@ -54,14 +54,20 @@ bool FbxExporter::Export(FbxDocument* document, bool) {
         CloseFile(true);
         return false;
     }
-    std::vector<unsigned char> bytes;
     std::string error;
-    if (!WriteFbxScene(*scene, settings_, options_, bytes, error)) {
+    bool written = true;
+    std::FILE* file = file_;
+    const bool laidOut = WriteFbxScene(*scene, settings_, options_,
+                                       [file, &written](const unsigned char* data, std::size_t size) {
+                                           written = std::fwrite(data, 1, size, file) == size;
+                                           return written;
+                                       },
+                                       error);
+    if (!laidOut && written) {
         status_.SetCode(FbxStatus::eFailure, error);
         CloseFile(true);
         return false;
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
     if (!written || !closed) {

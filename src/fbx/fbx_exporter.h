@@ -1,7 +1,9 @@
 // The exporter: writes a scene as a binary FBX file (version 7200, "FBX201200").
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,5 +79,8 @@ private:
 // (all options at their defaults). False with the reason in error.
 bool WriteFbxScene(const FbxScene& scene, const FbxIOSettings* settings, const FbxWriteOptions& options,
                    std::vector<unsigned char>& out, std::string& error);
+// The same, handing the bytes to sink in order as they are laid out.
+bool WriteFbxScene(const FbxScene& scene, const FbxIOSettings* settings, const FbxWriteOptions& options,
+                   const std::function<bool(const unsigned char* data, std::size_t size)>& sink, std::string& error);
 
 }  // namespace tarvox::fbx

@@ -100,6 +100,14 @@ std::unique_ptr<FbxArrayPayload> MakeDoubleArray(const std::vector<double>& valu
     });
 }
 
+std::unique_ptr<FbxArrayPayload> MakeDirectArray(char type, std::uint32_t count, const void* data) {
+    auto payload = std::make_unique<FbxArrayPayload>();
+    payload->type = type;
+    payload->count = count;
+    payload->direct = static_cast<const unsigned char*>(data);
+    return payload;
+}
+
 std::unique_ptr<FbxArrayPayload> MakeIntArray(const std::vector<std::int32_t>& values) {
     return MakeArray('i', static_cast<std::uint32_t>(values.size()), [values](unsigned char* out) {
         for (std::size_t i = 0; i < values.size(); ++i) StoreLE(out + 4 * i, values[i]);
@@ -115,16 +123,57 @@ std::size_t PropertySize(const FbxRecordProperty& p) {
     return 1 + p.bytes.size();
 }
 
-void AppendProperty(std::vector<unsigned char>& out, const FbxRecordProperty& p) {
-    out.push_back(static_cast<unsigned char>(p.type));
+// Collects small pieces and hands them to the sink in large blocks; array
+// payloads go to the sink directly.
+class SinkWriter {
+public:
+    explicit SinkWriter(const FbxByteSink& sink) : sink_(sink) { buffer_.reserve(kBlock); }
+    template <class T>
+    void LE(T value) {
+        AppendLE(buffer_, value);
+        Spill();
+    }
+    void Bytes(const unsigned char* data, std::size_t size) {
+        if (size >= kBlock) {
+            Flush();
+            if (ok_) ok_ = sink_(data, size);
+            return;
+        }
+        buffer_.insert(buffer_.end(), data, data + size);
+        Spill();
+    }
+    void Zeros(std::size_t size) {
+        buffer_.insert(buffer_.end(), size, 0);
+        Spill();
+    }
+    void Flush() {
+        if (ok_ && !buffer_.empty()) ok_ = sink_(buffer_.data(), buffer_.size());
+        buffer_.clear();
+    }
+    bool Ok() const { return ok_; }
+
+private:
+    static constexpr std::size_t kBlock = 1 << 16;
+    void Spill() {
+        if (buffer_.size() >= kBlock) Flush();
+    }
+
+    const FbxByteSink& sink_;
+    std::vector<unsigned char> buffer_;
+    bool ok_ = true;
+};
+
+void WriteProperty(SinkWriter& w, const FbxRecordProperty& p) {
+    const unsigned char type = static_cast<unsigned char>(p.type);
+    w.Bytes(&type, 1);
     if (!p.array) {
-        out.insert(out.end(), p.bytes.begin(), p.bytes.end());
+        w.Bytes(p.bytes.data(), p.bytes.size());
         return;
     }
-    AppendLE(out, p.array->count);
-    AppendLE(out, p.array->encoding);
-    AppendLE(out, static_cast<std::uint32_t>(p.array->bytes.size()));
-    out.insert(out.end(), p.array->bytes.begin(), p.array->bytes.end());
+    w.LE(p.array->count);
+    w.LE(p.array->encoding);
+    w.LE(static_cast<std::uint32_t>(p.array->bytes.size()));
+    w.Bytes(p.array->bytes.data(), p.array->bytes.size());
 }
 
 std::size_t RecordSize(const FbxRecord& r) {
@@ -135,20 +184,23 @@ std::size_t RecordSize(const FbxRecord& r) {
     return size;
 }
 
-void AppendRecord(std::vector<unsigned char>& out, const FbxRecord& r) {
-    const std::size_t start = out.size();
+void WriteRecord(SinkWriter& w, const FbxRecord& r, std::size_t start) {
     std::size_t propBytes = 0;
     for (const auto& p : r.Properties()) propBytes += PropertySize(p);
-    const std::size_t end = start + RecordSize(r);
-    AppendLE(out, static_cast<std::uint32_t>(end));
-    AppendLE(out, static_cast<std::uint32_t>(r.Properties().size()));
-    AppendLE(out, static_cast<std::uint32_t>(propBytes));
-    out.push_back(static_cast<unsigned char>(r.Name().size()));
-    out.insert(out.end(), r.Name().begin(), r.Name().end());
-    for (const auto& p : r.Properties()) AppendProperty(out, p);
-    for (const auto& c : r.Children()) AppendRecord(out, *c);
+    w.LE(static_cast<std::uint32_t>(start + RecordSize(r)));
+    w.LE(static_cast<std::uint32_t>(r.Properties().size()));
+    w.LE(static_cast<std::uint32_t>(propBytes));
+    const unsigned char nameLength = static_cast<unsigned char>(r.Name().size());
+    w.Bytes(&nameLength, 1);
+    w.Bytes(reinterpret_cast<const unsigned char*>(r.Name().data()), r.Name().size());
+    std::size_t at = start + 13 + r.Name().size() + propBytes;
+    for (const auto& p : r.Properties()) WriteProperty(w, p);
+    for (const auto& c : r.Children()) {
+        WriteRecord(w, *c, at);
+        at += RecordSize(*c);
+    }
     // Readers expect a nested list, and an empty record, to end with a null record.
-    if (!r.Children().empty() || r.Properties().empty()) out.insert(out.end(), kNullRecordSize, 0);
+    if (!r.Children().empty() || r.Properties().empty()) w.Zeros(kNullRecordSize);
 }
 
 const unsigned char kHeaderMagic[23] = {'K', 'a', 'y', 'd', 'a', 'r', 'a', ' ', 'F', 'B', 'X', ' ',
@@ -159,32 +211,34 @@ const unsigned char kFooterMagic[16] = {0xF8, 0x5A, 0x8C, 0x6A, 0xDE, 0xF5, 0xD9
 }  // namespace
 
 bool SerializeRecords(const std::vector<std::unique_ptr<FbxRecord>>& top, const FbxFileFrame& frame,
-                      std::vector<unsigned char>& out) {
+                      const FbxByteSink& sink) {
     std::size_t total = sizeof(kHeaderMagic) + 4;
-    for (const auto& r : top) {
-        if (r->Name().size() > 255) return false;
-        total += RecordSize(*r);
-    }
+    for (const auto& r : top) total += RecordSize(*r);
     total += kNullRecordSize;
     if (total > std::numeric_limits<std::uint32_t>::max()) return false;
     try {
-        out.clear();
-        out.reserve(total + 200);
-        out.insert(out.end(), std::begin(kHeaderMagic), std::end(kHeaderMagic));
-        AppendLE(out, frame.version);
-        for (const auto& r : top) AppendRecord(out, *r);
-        out.insert(out.end(), kNullRecordSize, 0);
-        out.insert(out.end(), std::begin(frame.footerId), std::end(frame.footerId));
-        out.insert(out.end(), 4, 0);
-        std::size_t pad = ((out.size() + 15) & ~static_cast<std::size_t>(15)) - out.size();
-        out.insert(out.end(), pad == 0 ? 16 : pad, 0);
-        AppendLE(out, frame.version);
-        out.insert(out.end(), 120, 0);
-        out.insert(out.end(), std::begin(kFooterMagic), std::end(kFooterMagic));
+        SinkWriter w(sink);
+        w.Bytes(kHeaderMagic, sizeof kHeaderMagic);
+        w.LE(frame.version);
+        std::size_t at = sizeof(kHeaderMagic) + 4;
+        for (const auto& r : top) {
+            WriteRecord(w, *r, at);
+            at += RecordSize(*r);
+        }
+        w.Zeros(kNullRecordSize);
+        w.Bytes(frame.footerId, sizeof frame.footerId);
+        w.Zeros(4);
+        const std::size_t end = total + sizeof frame.footerId + 4;
+        const std::size_t pad = ((end + 15) & ~static_cast<std::size_t>(15)) - end;
+        w.Zeros(pad == 0 ? 16 : pad);
+        w.LE(frame.version);
+        w.Zeros(120);
+        w.Bytes(kFooterMagic, sizeof kFooterMagic);
+        w.Flush();
+        return w.Ok();
     } catch (const std::bad_alloc&) {
         return false;
     }
-    return true;
 }
 
 }  // namespace tarvox::fbx

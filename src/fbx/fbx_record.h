@@ -10,12 +10,14 @@
 
 namespace tarvox::fbx {
 
-// A typed array property. The raw little-endian element bytes are produced on
-// demand by fill (into a buffer of count x element size), so that large
-// arrays exist only while they are compressed.
+// A typed array property. The raw little-endian element bytes are either read
+// in place (direct, when the scene stores them as the file does) or produced on
+// demand by fill (into a buffer of count x element size), so that repacked
+// copies of large arrays exist only while they are compressed.
 struct FbxArrayPayload {
     char type = 'd';  // 'd' double, 'f' float, 'i' int32, 'l' int64, 'b' bool
     std::uint32_t count = 0;
+    const unsigned char* direct = nullptr;
     std::function<void(unsigned char* out)> fill;
     // Set by EncodeArrays: 0 raw, 1 zlib.
     std::uint32_t encoding = 0;
@@ -65,6 +67,8 @@ private:
 // Array helpers: an array of count elements whose bytes fill produces.
 std::unique_ptr<FbxArrayPayload> MakeArray(char type, std::uint32_t count, std::function<void(unsigned char*)> fill);
 std::unique_ptr<FbxArrayPayload> MakeDoubleArray(const std::vector<double>& values);
+// Reads count elements of type in place; the memory must outlive the encoding.
+std::unique_ptr<FbxArrayPayload> MakeDirectArray(char type, std::uint32_t count, const void* data);
 std::unique_ptr<FbxArrayPayload> MakeIntArray(const std::vector<std::int32_t>& values);
 
 // Fills and encodes every array of the tree (compressing large ones at the
@@ -76,10 +80,13 @@ struct FbxFileFrame {
     unsigned char footerId[16] = {};
 };
 
+// Receives the file's bytes in order; false stops the serialisation.
+using FbxByteSink = std::function<bool(const unsigned char* data, std::size_t size)>;
+
 // Header, the top-level records, the closing null record and the footer.
-// False when the file would exceed the 4 GiB the 32-bit offsets address, or
-// memory runs out.
+// False when the file would exceed the 4 GiB the 32-bit offsets address, the
+// sink refuses bytes, or memory runs out.
 bool SerializeRecords(const std::vector<std::unique_ptr<FbxRecord>>& top, const FbxFileFrame& frame,
-                      std::vector<unsigned char>& out);
+                      const FbxByteSink& sink);
 
 }  // namespace tarvox::fbx

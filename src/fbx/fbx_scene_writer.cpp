@@ -1,4 +1,5 @@
 // Lays a scene out as the records of a binary FBX 7200 file.
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <unordered_map>
@@ -234,9 +235,14 @@ std::unique_ptr<FbxArrayPayload> Vector4Array(const std::vector<FbxVector4>& val
     });
 }
 
+// Arrays the scene stores exactly as the file does are read in place.
+constexpr bool kInPlace = std::endian::native == std::endian::little && sizeof(FbxVector2) == 16 &&
+                          sizeof(int) == 4 && sizeof(double) == 8;
+
 std::unique_ptr<FbxArrayPayload> Vector2Array(const std::vector<FbxVector2>& values) {
     const FbxVector2* data = values.data();
     const std::size_t n = values.size();
+    if (kInPlace) return MakeDirectArray('d', static_cast<std::uint32_t>(2 * n), data);
     return MakeArray('d', static_cast<std::uint32_t>(2 * n), [data, n](unsigned char* out) {
         for (std::size_t i = 0; i < n; ++i) {
             StoreLE(out + 16 * i, data[i][0]);
@@ -248,6 +254,7 @@ std::unique_ptr<FbxArrayPayload> Vector2Array(const std::vector<FbxVector2>& val
 std::unique_ptr<FbxArrayPayload> IntArray(const std::vector<int>& values) {
     const int* data = values.data();
     const std::size_t n = values.size();
+    if (kInPlace) return MakeDirectArray('i', static_cast<std::uint32_t>(n), data);
     return MakeArray('i', static_cast<std::uint32_t>(n), [data, n](unsigned char* out) {
         for (std::size_t i = 0; i < n; ++i) StoreLE(out + 4 * i, static_cast<std::int32_t>(data[i]));
     });
@@ -515,12 +522,17 @@ void WriteCluster(FbxRecord& objects, const FbxCluster& cluster) {
         const int n = cluster.GetControlPointIndicesCount();
         const int* idx = cluster.GetControlPointIndices();
         const double* w = cluster.GetControlPointWeights();
+        if (kInPlace) {
+            c.Add("Indexes").Array(MakeDirectArray('i', static_cast<std::uint32_t>(n), idx));
+            c.Add("Weights").Array(MakeDirectArray('d', static_cast<std::uint32_t>(n), w));
+        } else {
         c.Add("Indexes").Array(MakeArray('i', static_cast<std::uint32_t>(n), [idx, n](unsigned char* out) {
             for (int i = 0; i < n; ++i) StoreLE(out + 4 * i, static_cast<std::int32_t>(idx[i]));
         }));
         c.Add("Weights").Array(MakeArray('d', static_cast<std::uint32_t>(n), [w, n](unsigned char* out) {
             for (int i = 0; i < n; ++i) StoreLE(out + 8 * i, w[i]);
         }));
+        }
     }
     FbxAMatrix transform, link;
     cluster.GetTransformMatrix(transform);
@@ -624,6 +636,21 @@ bool BuildRecords(const FbxScene& scene, const SceneContent& c, const FbxDateTim
 
 bool WriteFbxScene(const FbxScene& scene, const FbxIOSettings* settings, const FbxWriteOptions& options,
                    std::vector<unsigned char>& out, std::string& error) {
+    out.clear();
+    return WriteFbxScene(scene, settings, options,
+                         [&out](const unsigned char* data, std::size_t size) {
+                             try {
+                                 out.insert(out.end(), data, data + size);
+                                 return true;
+                             } catch (const std::bad_alloc&) {
+                                 return false;
+                             }
+                         },
+                         error);
+}
+
+bool WriteFbxScene(const FbxScene& scene, const FbxIOSettings* settings, const FbxWriteOptions& options,
+                   const FbxByteSink& sink, std::string& error) {
     if (scene.GetFbxManager()->OutOfMemory()) {
         error = "Out of memory while building the scene.";
         return false;
@@ -643,8 +670,8 @@ bool WriteFbxScene(const FbxScene& scene, const FbxIOSettings* settings, const F
         }
         FbxFileFrame frame;
         frame.version = kFileVersion;
-        if (!SerializeRecords(top, frame, out)) {
-            error = "The file would be too large for the FBX 7200 layout, or memory ran out.";
+        if (!SerializeRecords(top, frame, sink)) {
+            error = "The file would be too large for the FBX 7200 layout, or could not be written.";
             return false;
         }
     } catch (const std::bad_alloc&) {
