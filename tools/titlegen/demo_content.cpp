@@ -266,7 +266,9 @@ bool WriteDemoInstall(const std::string& outdir, std::string& error) {
     if (!BuildDemoPacks(set, error) || !WritePackSet(set, assets.string(), error)) return false;
     // The digest holds the install folder byte for byte, without a line end.
     if (!WriteFile(brannoch / (std::string(kDemoTitle) + ".loc"), install.string(), error)) return false;
-    if (!WriteFile(keldor / "Corvane Test.loc", (root / "install" / "Corvane Test").string(), error)) return false;
+    // The first maker folder's digest of the same title is never read: the second one wins.
+    if (!WriteFile(keldor / (std::string(kDemoTitle) + ".loc"), (root / "install" / "Old").string(), error)) return false;
+    if (!WriteFile(keldor / "Skarn Test.loc", (root / "install" / "Skarn Test").string(), error)) return false;
     const fs::path link = root / "assets";
     fs::remove(link, ec);
     fs::create_directory_symlink(assets, link, ec);

@@ -14,15 +14,16 @@
 namespace tarvox::titlegen {
 
 // The demo title as the tool finds it.
-inline constexpr const char* kDemoTitle = "Skarn";
+inline constexpr const char* kDemoTitle = "Corvane";
 
 // The pack set of the demo title.
 bool BuildDemoPacks(PackSet& set, std::string& error);
 
 // Writes the demo install under `outdir`:
-//   outdir/userdata/Brannoch/Digests/Skarn.loc  names outdir/install/Skarn
-//   outdir/userdata/Keldor/Digests/Corvane Test.loc  names an install without packs
-//   outdir/install/Skarn/Resources/Assets/assets_00N.pack
+//   outdir/userdata/Brannoch/Digests/Corvane.loc  names outdir/install/Corvane
+//   outdir/userdata/Keldor/Digests/Corvane.loc  names an older install, shadowed by the above
+//   outdir/userdata/Keldor/Digests/Skarn Test.loc  names an install without packs
+//   outdir/install/Corvane/Resources/Assets/assets_00N.pack
 //   outdir/assets -> the assets folder above
 // so that pointing XDG_DATA_HOME at outdir/userdata lets discovery find the title.
 bool WriteDemoInstall(const std::string& outdir, std::string& error);
