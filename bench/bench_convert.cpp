@@ -1,0 +1,265 @@
+// The whole conversion of one large skinned actor (read the entries, decode the mesh, build the
+// scene, write the file) against the time assimp needs to import the file written, and the
+// conversion's peak memory. The conversion runs in a process of its own so that its peak is
+// not mixed with the generator's or the importer's.
+//
+//   bench_convert            generate, convert in a child process, import with assimp, report
+//   bench_convert --convert ASSETS OUT.fbx RUNS   (the child)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#ifdef TARVOX_HAVE_ASSIMP
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+#endif
+
+#include "app/convert_command.h"
+#include "app/log.h"
+#include "gamedata/listing.h"
+#include "titlegen/model_writer.h"
+#include "titlegen/network_writer.h"
+#include "titlegen/pack_writer.h"
+#include "titlegen/palette_writer.h"
+
+namespace {
+
+using namespace tarvox;
+using titlegen::VertexType;
+using titlegen::VertexUsage;
+
+constexpr int kGrid = 500;  // 500 x 500 = 250,000 vertices
+constexpr int kBones = 40;
+constexpr int kRuns = 3;
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+const char* kMaterials = R"(<Object class="MaterialDefinitionCollection">
+ <array name="InputLayouts">
+  <Object class="InputLayout" Name="BenchSkinned">
+   <Array Name="entries">
+    <object Class="LayoutEntry" Type="Float3" usage="Position" Stream="0" UsageIndex="0"/>
+    <object Class="LayoutEntry" Type="Ubyte4n" usage="Normal" Stream="0" UsageIndex="0"/>
+    <object Class="LayoutEntry" Type="Float16_2" usage="Texcoord" Stream="1" UsageIndex="0"/>
+    <object Class="LayoutEntry" Type="Float16_2" usage="Texcoord" Stream="1" UsageIndex="1"/>
+    <object Class="LayoutEntry" Type="Ubyte4" usage="BlendIndices" Stream="2" UsageIndex="0"/>
+    <object Class="LayoutEntry" Type="Ubyte4n" usage="BlendWeight" Stream="2" UsageIndex="0"/>
+   </Array>
+  </Object>
+ </array>
+ <array name="MaterialDefinitions">
+  <Object class="MaterialDefinition" Name="BenchSkin">
+   <array Name="DrawStyles"><object Class="DrawStyle" Effect="skin" InputLayout="BenchSkinned" Name="normal"/></array>
+   <array Name="Properties"><string>Skinned</string></array>
+  </Object>
+ </array>
+</Object>
+)";
+
+std::string BoneName(int i) { return "Bone_" + std::to_string(i); }
+
+// A rippled sheet bound to 40 bones along x, each vertex blending the two nearest.
+titlegen::ModelData MakeModel() {
+    titlegen::MeshData mesh;
+    mesh.layout = {{0, VertexType::Float3, VertexUsage::Position, 0},     {0, VertexType::Ubyte4n, VertexUsage::Normal, 0},
+                   {1, VertexType::Float16_2, VertexUsage::Texcoord, 0}, {1, VertexType::Float16_2, VertexUsage::Texcoord, 1},
+                   {2, VertexType::Ubyte4, VertexUsage::BlendIndices, 0}, {2, VertexType::Ubyte4n, VertexUsage::BlendWeight, 0}};
+    mesh.indexSize = 4;
+    titlegen::MeshVertices& v = mesh.vertices;
+    v.uvs.resize(2);
+    for (int y = 0; y < kGrid; ++y) {
+        for (int x = 0; x < kGrid; ++x) {
+            const float u = static_cast<float>(x) / (kGrid - 1);
+            const float w = static_cast<float>(y) / (kGrid - 1);
+            v.positions.push_back({u * 4.0f, w * 4.0f, 0.05f * std::sin(u * 40.0f) * std::cos(w * 30.0f)});
+            v.normals.push_back({0, 0, 1});
+            v.uvs[0].push_back({u, w});
+            v.uvs[1].push_back({w, u});
+            const float along = u * (kBones - 1);
+            const int first = std::min(static_cast<int>(along), kBones - 2);
+            const float blend = along - static_cast<float>(first);
+            v.blendIndices.push_back({static_cast<uint8_t>(first), static_cast<uint8_t>(first + 1), 0, 0});
+            v.blendWeights.push_back({1.0f - blend, blend, 0, 0});
+        }
+    }
+    for (int y = 0; y + 1 < kGrid; ++y) {
+        for (int x = 0; x + 1 < kGrid; ++x) {
+            const uint32_t a = static_cast<uint32_t>(y * kGrid + x);
+            const uint32_t b = a + 1;
+            const uint32_t c = a + kGrid;
+            const uint32_t d = c + 1;
+            mesh.indices.insert(mesh.indices.end(), {a, b, d, a, d, c});
+        }
+    }
+    std::vector<uint16_t> palette;
+    for (int i = 0; i < kBones; ++i) palette.push_back(static_cast<uint16_t>(i));
+    mesh.drawCalls = {titlegen::DrawAll(static_cast<uint32_t>(kGrid * kGrid), palette)};
+
+    titlegen::ModelData model;
+    model.meshes.push_back(std::move(mesh));
+    for (int i = 0; i < kBones; ++i) model.bones.push_back(titlegen::BoneAt(BoneName(i), 0.1f * i, 0, 0));
+    titlegen::PaletteData paletteData;
+    paletteData.materials = {titlegen::MaterialNamed("BenchSkin")};
+    model.palette = titlegen::WritePalette(paletteData);
+    return model;
+}
+
+std::string MakeNetwork() {
+    titlegen::NetworkSkeleton skeleton;
+    skeleton.id = 1;
+    for (int i = 0; i < kBones; ++i) {
+        titlegen::NetworkBone bone;
+        bone.name = BoneName(i);
+        bone.parent = i - 1;
+        bone.translation = {i == 0 ? 0.0f : 0.1f, 0, 0, 0};
+        skeleton.bones.push_back(bone);
+    }
+    titlegen::NetworkData network;
+    network.skeletons = {skeleton};
+    network.names = {{"Bench", 1}};
+    return titlegen::WriteNetwork(network);
+}
+
+bool WriteTitle(const std::string& folder, size_t& modelSize) {
+    std::string modelBytes;
+    std::string error;
+    if (!titlegen::WriteModel(MakeModel(), modelBytes, error)) {
+        std::fprintf(stderr, "bench_convert: %s\n", error.c_str());
+        return false;
+    }
+    modelSize = modelBytes.size();
+    titlegen::PackSet set;
+    set.packs.emplace_back();
+    auto add = [&](const char* name, std::string data) {
+        titlegen::PackEntryData entry;
+        entry.name = name;
+        entry.data = std::move(data);
+        set.packs.back().entries.push_back(std::move(entry));
+    };
+    add("materials_3.xml", kMaterials);
+    add("Bench.adr",
+        "<ActorRuntime><Base fileName=\"Bench.dmod\"/>"
+        "<AnimationNetwork fileName=\"Bench_Rig.mrn\" animSetName=\"Bench\"/></ActorRuntime>");
+    add("Bench.dmod", std::move(modelBytes));
+    add("Bench_Rig.mrn", MakeNetwork());
+    if (!titlegen::WritePackSet(set, folder, error)) {
+        std::fprintf(stderr, "bench_convert: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The child: load the title, convert `runs` times, print the best time.
+int ConvertChild(const char* assets, const char* output, int runs) {
+    AssetStore store;
+    MaterialLibrary materials;
+    RigCatalog rigs;
+    SortedActorList actors;
+    if (!store.OpenPacks(assets)) return 1;
+    ListingContext context;
+    if (!store.ReadEntry("materials_3.xml", context.buffer) || !LoadMaterialLibrary(materials, context.buffer)) return 1;
+    ListGameData(context, store, rigs, actors);
+    const ActorLine* actor = nullptr;
+    for (const ActorLine& line : actors.Lines())
+        if (line.name == "Bench.adr") actor = &line;
+    if (actor == nullptr) return 1;
+
+    ConvertSources sources{&store, &materials, &rigs, true};
+    ConvertChoices choices;
+    choices.chooseFileName = [&](std::string& fileName) {
+        fileName = output;
+        return true;
+    };
+    double best = 1e30;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        if (ConvertCommand(sources, actor, choices) != ConvertOutcome::kWritten) return 1;
+        best = std::min(best, Seconds(std::chrono::steady_clock::now() - start));
+    }
+    std::fprintf(stderr, "CONVERT_SECONDS %.6f\n", best);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--convert") == 0) {
+        return ConvertChild(argv[2], argv[3], std::atoi(argv[4]));
+    }
+
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("tarvox_bench_convert_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string assets = (folder / "assets").string();
+    const std::string output = (folder / "Bench.fbx").string();
+    size_t modelSize = 0;
+    if (!WriteTitle(assets, modelSize)) return 1;
+
+    // The child reports its time on stderr (with the debugger lines), its peak through wait4.
+    const std::string timeFile = (folder / "child.txt").string();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::freopen(timeFile.c_str(), "w", stderr);
+        std::freopen("/dev/null", "w", stdout);
+        const std::string runs = std::to_string(kRuns);
+        ::execl("/proc/self/exe", argv[0], "--convert", assets.c_str(), output.c_str(), runs.c_str(), nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "bench_convert: the conversion failed\n");
+        return 1;
+    }
+    double convertSeconds = 0;
+    if (FILE* in = std::fopen(timeFile.c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, in))
+            if (std::sscanf(line, "CONVERT_SECONDS %lf", &convertSeconds) == 1) break;
+        std::fclose(in);
+    }
+    const double peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
+    const size_t outputSize = std::filesystem::file_size(output);
+
+    double importSeconds = 1e30;
+#ifdef TARVOX_HAVE_ASSIMP
+    for (int run = 0; run < kRuns; ++run) {
+        Assimp::Importer importer;
+        const auto start = std::chrono::steady_clock::now();
+        const aiScene* scene = importer.ReadFile(output, 0);
+        importSeconds = std::min(importSeconds, Seconds(std::chrono::steady_clock::now() - start));
+        if (scene == nullptr || scene->mNumMeshes == 0 || scene->mMeshes[0]->mNumBones == 0) {
+            std::fprintf(stderr, "bench_convert: assimp cannot read the file: %s\n", importer.GetErrorString());
+            return 1;
+        }
+    }
+#else
+    std::printf("assimp is not installed: the import is not timed\n");
+#endif
+
+    const double mib = 1024.0 * 1024.0;
+    const double budget = 3.0 * static_cast<double>(modelSize + outputSize);
+    std::printf("actor: %d vertices, %d triangles, %d bones, 2 UV sets, normals\n", kGrid * kGrid,
+                2 * (kGrid - 1) * (kGrid - 1), kBones);
+    std::printf("model entry: %.1f MiB, output: %.1f MiB\n", modelSize / mib, outputSize / mib);
+    std::printf("conversion (read, decode, build, write): %.3f s (best of %d)\n", convertSeconds, kRuns);
+    std::printf("assimp import of the written file:       %.3f s (best of %d)\n", importSeconds, kRuns);
+    std::printf("conversion / import: %.2f (goal <= 0.50) %s\n", convertSeconds / importSeconds,
+                convertSeconds <= 0.5 * importSeconds ? "met" : "MISSED");
+    std::printf("peak memory of the conversion: %.1f MiB; 3 x (model + output) = %.1f MiB; ratio %.2f (goal < 3.00) %s\n",
+                peakBytes / mib, budget / mib, peakBytes / static_cast<double>(modelSize + outputSize),
+                peakBytes < budget ? "met" : "MISSED");
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return 0;
+}

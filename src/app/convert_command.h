@@ -1,0 +1,44 @@
+// The Convert command without its window: turns one actor line into an FBX file. The window and
+// the command-line tool provide the two choices it asks for (the output file, and the skeleton
+// when several fit a borrowing actor); every failure is one line through Log.
+#pragma once
+
+#include "app/rig_select.h"
+#include "descriptors/descriptors.h"
+#include "fbx_export/fbx_export.h"
+#include "gamedata/asset_store.h"
+#include "gamedata/listing.h"
+#include "gamedata/rig_catalog.h"
+
+namespace tarvox {
+
+// The title's data as the conversion reads it; none of it changes while a conversion runs, so
+// conversions of different actors may run side by side.
+struct ConvertSources {
+    const AssetStore* store = nullptr;
+    const MaterialLibrary* materials = nullptr;
+    const RigCatalog* rigs = nullptr;
+    bool gameDataReady = false;
+};
+
+struct ConvertChoices {
+    FbxFileNameChooser chooseFileName;  // the save dialog
+    RigChooser chooseRig;               // the rig selection dialog
+    const fbx::FbxWriteOptions* writeOptions = nullptr;  // the writer's defaults when null
+};
+
+enum class ConvertOutcome {
+    kIgnored,      // no data, no selection or no name: nothing happened, nothing was logged
+    kFailed,       // a step failed and logged its line
+    kStopped,      // the rig chooser ended the conversion; nothing was logged or written
+    kCancelled,    // the file choice was cancelled; nothing was logged or written
+    kWriteFailed,  // the file could not be written (the exporter's lines went to standard output)
+    kWritten,
+};
+
+// Reads the selected actor's descriptor, its model and palette, builds the scene with skeleton
+// and meshes, asks for the file name and writes the file. `selected` is the selected actor line
+// (null when none is).
+ConvertOutcome ConvertCommand(const ConvertSources& sources, const ActorLine* selected, const ConvertChoices& choices);
+
+}  // namespace tarvox

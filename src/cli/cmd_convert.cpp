@@ -1,0 +1,356 @@
+// tarvox-cli convert: one actor to an FBX file, or every actor (or those matching a pattern)
+// into a folder, spread over all cores.
+//
+// Conversions of different actors share only data that does not change while they run (the
+// packs, read positionally; the material library; the rig catalog) and the process-wide
+// channels, which lock: the log, the debugger output, the exporter's standard output, the
+// string cache and the pools. Each conversion has its own FBX manager.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "app/convert_command.h"
+#include "app/log.h"
+#include "cli/assets_option.h"
+#include "cli/command.h"
+#include "descriptors/descriptors.h"
+#include "fbx_export/fbx_export.h"
+#include "gamedata/gamedata.h"
+#include "gamedata/listing.h"
+#include "gamedata/rig_catalog.h"
+
+namespace tarvox::cli {
+
+namespace {
+
+// The title's data as a conversion reads it.
+struct LoadedTitle {
+    AssetStore store;
+    MaterialLibrary materials;
+    RigCatalog rigs;
+    SortedActorList actors;
+};
+
+int LoadTitle(const Arguments& args, LoadedTitle& title) {
+    if (const int code = OpenTitleAssets(args, title.store); code != kExitOk) return code;
+    ListingContext context;
+    if (!title.store.ReadEntry("materials_3.xml", context.buffer)) {
+        Log("Failed to read materials_3.xml.");
+        return kExitFailure;
+    }
+    if (!LoadMaterialLibrary(title.materials, context.buffer)) {
+        Log("Failed to parse materials_3.xml.");
+        return kExitFailure;
+    }
+    ListGameData(context, title.store, title.rigs, title.actors);
+    return kExitOk;
+}
+
+ConvertSources SourcesOf(const LoadedTitle& title) {
+    ConvertSources sources;
+    sources.store = &title.store;
+    sources.materials = &title.materials;
+    sources.rigs = &title.rigs;
+    sources.gameDataReady = true;
+    return sources;
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+// A name typed without extension gets ".fbx", as the save dialog's default extension does.
+std::string WithFbxExtension(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    if (path.find('.', start) != std::string::npos) return path;
+    return path + ".fbx";
+}
+
+// Creates the file only if it does not exist yet, so that no other writer's file is replaced
+// between the check and the write.
+bool ClaimNewFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+std::string CandidateLabel(const RigCandidate& candidate) {
+    return candidate.hasName ? candidate.name : std::string("(unnamed)");
+}
+
+std::string DescribeCandidates(const std::vector<RigCandidate>& candidates, const char* indent) {
+    std::string text;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        text += indent + std::to_string(i) + "  " + CandidateLabel(candidates[i]) + "  (rig " +
+                candidates[i].rigName + ", " + std::to_string(candidates[i].skeleton->bones.size()) + " bones)\n";
+    }
+    return text;
+}
+
+// The candidate --rig names: a candidate name first, else a position from 0.
+std::optional<size_t> FindRigPick(const std::vector<RigCandidate>& candidates, const std::string& pick) {
+    for (size_t i = 0; i < candidates.size(); ++i)
+        if (candidates[i].hasName && candidates[i].name == pick) return i;
+    if (pick.empty() || pick.find_first_not_of("0123456789") != std::string::npos || pick.size() > 9)
+        return std::nullopt;
+    const size_t index = std::stoul(pick);
+    if (index < candidates.size()) return index;
+    return std::nullopt;
+}
+
+// --- one actor ----------------------------------------------------------------------------
+
+int ConvertOne(const Arguments& args, const LoadedTitle& title) {
+    const std::string actorName = args.positional.front();
+    const std::vector<ActorLine>& lines = title.actors.Lines();
+    auto found = std::find_if(lines.begin(), lines.end(), [&](const ActorLine& line) { return line.name == actorName; });
+    if (found == lines.end()) return Failure("no actor named \"" + actorName + "\" (see tarvox-cli actors)");
+
+    const std::string output = WithFbxExtension(args.Value("o"));
+    const bool force = args.Has("force");
+    if (!force && FileExists(output)) return Failure(output + " exists; give --force to replace it");
+
+    int stopCode = kExitOk;
+    ConvertChoices choices;
+    choices.chooseFileName = [&](std::string& fileName) {
+        fileName = output;
+        return true;
+    };
+    const bool hasPick = args.Has("rig");
+    const std::string pick = args.Value("rig");
+    choices.chooseRig = [&](const std::vector<RigCandidate>& candidates) {
+        RigChoice choice;
+        choice.kind = RigChoice::kStop;
+        if (!hasPick) {
+            std::fprintf(stderr, "tarvox-cli: several skeletons fit %s; pick one with --rig NAME or --rig INDEX:\n%s",
+                         actorName.c_str(), DescribeCandidates(candidates, "  ").c_str());
+            stopCode = kExitUsage;
+            return choice;
+        }
+        const std::optional<size_t> index = FindRigPick(candidates, pick);
+        if (!index) {
+            std::fprintf(stderr, "tarvox-cli: --rig %s names none of the skeletons that fit %s:\n%s", pick.c_str(),
+                         actorName.c_str(), DescribeCandidates(candidates, "  ").c_str());
+            stopCode = kExitFailure;
+            return choice;
+        }
+        choice.kind = RigChoice::kChosen;
+        choice.index = *index;
+        return choice;
+    };
+
+    switch (ConvertCommand(SourcesOf(title), &*found, choices)) {
+        case ConvertOutcome::kWritten:
+            std::printf("%s -> %s\n", actorName.c_str(), output.c_str());
+            return kExitOk;
+        case ConvertOutcome::kStopped:
+            return stopCode;
+        case ConvertOutcome::kWriteFailed:
+            return Failure("cannot write " + output);
+        default:
+            return kExitFailure;  // the log line that stopped it is on stderr
+    }
+}
+
+// --- every actor --------------------------------------------------------------------------
+
+struct ActorJob {
+    const ActorLine* actor = nullptr;
+    std::string output;
+    std::string problem;  // set before converting: the job is not run and counts as failed
+};
+
+// The log lines of the conversion running on this thread, so that each actor reports its own.
+thread_local std::vector<std::string>* tCapturedLog = nullptr;
+
+class Reporter {
+public:
+    Reporter(size_t total, bool progress) : total_(total), progress_(progress) {}
+
+    void Finished(const std::string& line, bool toStdout) {
+        std::lock_guard<std::mutex> guard(lock_);
+        ++done_;
+        ClearProgress();
+        std::fputs(line.c_str(), toStdout ? stdout : stderr);
+        std::fflush(toStdout ? stdout : stderr);
+        DrawProgress();
+    }
+    void Close() {
+        std::lock_guard<std::mutex> guard(lock_);
+        ClearProgress();
+    }
+
+private:
+    void ClearProgress() {
+        if (!progress_) return;
+        std::fputs("\r\033[K", stderr);
+    }
+    void DrawProgress() {
+        if (!progress_ || done_ >= total_) return;
+        std::fprintf(stderr, "converting: %zu of %zu done", done_, total_);
+        std::fflush(stderr);
+    }
+
+    std::mutex lock_;
+    size_t total_;
+    size_t done_ = 0;
+    bool progress_;
+};
+
+std::vector<ActorJob> PlanJobs(const LoadedTitle& title, const std::string& folder, const std::string& pattern,
+                               bool force) {
+    std::vector<ActorJob> jobs;
+    std::map<std::string, const ActorLine*> taken;
+    const std::string wildcard = "*" + pattern + "*";
+    for (const ActorLine& line : title.actors.Lines()) {
+        if (!pattern.empty() && !MatchWildcard(line.name.c_str(), wildcard.c_str())) continue;
+        ActorJob job;
+        job.actor = &line;
+        job.output = (std::filesystem::path(folder) / (FileBaseName(line.name.c_str()) + ".fbx")).string();
+        auto [place, fresh] = taken.emplace(job.output, &line);
+        if (!fresh)
+            job.problem = "same output file as " + place->second->name + " (" + job.output + ")";
+        else if (!force && FileExists(job.output))
+            job.problem = job.output + " exists; give --force to replace it";
+        jobs.push_back(std::move(job));
+    }
+    return jobs;
+}
+
+// Converts one planned actor; returns whether a file was written and the line that reports it.
+bool RunJob(const ActorJob& job, const ConvertSources& sources, bool force, const fbx::FbxWriteOptions& options,
+            std::string& report) {
+    const std::string& name = job.actor->name;
+    if (!job.problem.empty()) {
+        report = "failed " + name + ": " + job.problem + "\n";
+        return false;
+    }
+    std::vector<std::string> logLines;
+    tCapturedLog = &logLines;
+    std::string stopReason;
+    std::string claimProblem;
+
+    ConvertChoices choices;
+    choices.writeOptions = &options;
+    choices.chooseFileName = [&](std::string& fileName) {
+        if (!force && !ClaimNewFile(job.output)) {
+            claimProblem = job.output + " exists; give --force to replace it";
+            return false;
+        }
+        fileName = job.output;
+        return true;
+    };
+    choices.chooseRig = [&](const std::vector<RigCandidate>& candidates) {
+        stopReason = "several skeletons fit; convert it alone with --rig NAME or --rig INDEX:\n" +
+                     DescribeCandidates(candidates, "    ");
+        RigChoice choice;
+        choice.kind = RigChoice::kStop;
+        return choice;
+    };
+    const ConvertOutcome outcome = ConvertCommand(sources, job.actor, choices);
+    tCapturedLog = nullptr;
+
+    std::string why;
+    switch (outcome) {
+        case ConvertOutcome::kWritten:
+            report = "converted " + name + " -> " + job.output + "\n";
+            return true;
+        case ConvertOutcome::kStopped:
+            why = stopReason;
+            break;
+        case ConvertOutcome::kCancelled:
+            why = claimProblem;
+            break;
+        case ConvertOutcome::kWriteFailed:
+            why = "cannot write " + job.output;
+            break;
+        default:
+            why = logLines.empty() ? std::string("not converted") : logLines.back();
+            break;
+    }
+    while (!why.empty() && why.back() == '\n') why.pop_back();
+    report = "failed " + name + ": " + why + "\n";
+    return false;
+}
+
+int ConvertAll(const Arguments& args, const LoadedTitle& title) {
+    const std::string folder = args.Value("o");
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder, ec)) return Failure("cannot make the folder " + folder);
+
+    const bool force = args.Has("force");
+    const std::vector<ActorJob> jobs = PlanJobs(title, folder, args.Value("pattern"), force);
+    const ConvertSources sources = SourcesOf(title);
+    // The actors already spread over the cores; each file compresses on its own thread.
+    fbx::FbxWriteOptions options;
+    options.threads = 1;
+
+    const LogSink previousSink = SetLogSink([](const std::string& line) {
+        if (tCapturedLog != nullptr) {
+            tCapturedLog->push_back(line);
+            return;
+        }
+        std::fprintf(stderr, "%s%s", line.c_str(), !line.empty() && line.back() == '\n' ? "" : "\n");
+    });
+
+    Reporter reporter(jobs.size(), ::isatty(STDERR_FILENO) == 1);
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> converted{0};
+    auto work = [&] {
+        for (size_t i = next++; i < jobs.size(); i = next++) {
+            std::string report;
+            const bool written = RunJob(jobs[i], sources, force, options, report);
+            if (written) ++converted;
+            reporter.Finished(report, written);
+        }
+    };
+    const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
+    const size_t threadCount = std::min(cores, std::max<size_t>(1, jobs.size()));
+    std::vector<std::thread> threads;
+    for (size_t t = 1; t < threadCount; ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads) thread.join();
+    reporter.Close();
+    SetLogSink(previousSink);
+
+    const size_t failed = jobs.size() - converted.load();
+    std::printf("%zu converted, %zu failed\n", converted.load(), failed);
+    return failed == 0 ? kExitOk : kExitFailure;
+}
+
+int RunConvert(const Arguments& args) {
+    const bool all = args.Has("all");
+    if (!args.Has("o") || args.Value("o").empty()) return UsageError("give the output with -o");
+    if (all && !args.positional.empty()) return UsageError("give either an actor or --all, not both");
+    if (!all && args.positional.size() != 1) return UsageError("give one actor (or --all)");
+    if (all && args.Has("rig")) return UsageError("--rig picks the skeleton of one actor; it does not go with --all");
+    if (!all && args.Has("pattern")) return UsageError("--pattern goes with --all");
+
+    LoadedTitle title;
+    if (const int code = LoadTitle(args, title); code != kExitOk) return code;
+    return all ? ConvertAll(args, title) : ConvertOne(args, title);
+}
+
+}  // namespace
+
+TARVOX_COMMAND("convert",
+               "convert (--assets DIR | --title NAME) (ACTOR -o FILE.fbx [--rig NAME|INDEX] | --all -o OUTDIR "
+               "[--pattern TEXT]) [--force]",
+               {"assets", "title", "o", "rig", "pattern"}, RunConvert);
+
+}  // namespace tarvox::cli

@@ -1,0 +1,23 @@
+// Writing the finished scene to the FBX file the user chooses.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "fbx/fbx.h"
+
+namespace tarvox {
+
+// Asks for the output file (the window's save dialog, the command-line tool's -o). Returns
+// false when the user cancels; otherwise fileName is the chosen path (a path of the operating
+// system) and true.
+using FbxFileNameChooser = std::function<bool(std::string& fileName)>;
+
+// Asks for the file name, then writes the scene as binary FBX ("FBX201200"). True when the file
+// was written or the choice was cancelled (then nothing is written or reported); false when the
+// exporter cannot be set up (its reason goes to standard output) or the writing fails. Options,
+// when given, set the writer's compression and time stamp.
+bool ExportFbxFile(fbx::FbxManager* manager, fbx::FbxScene* scene, const FbxFileNameChooser& chooseFileName,
+                   const fbx::FbxWriteOptions* options = nullptr);
+
+}  // namespace tarvox

@@ -1,0 +1,117 @@
+// A title on disk for the conversion tests: packs written by the title generator holding the
+// material file, actors, models, palettes and networks, opened and listed as a title load does.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/convert_command.h"
+#include "app/log.h"
+#include "fbx_export/export_fixture.h"
+#include "gamedata/listing.h"
+#include "titlegen/pack_writer.h"
+
+namespace tarvox::exporttest {
+
+// "<ActorRuntime>" text with a Base element and, when given, an AnimationNetwork and a Usage.
+inline std::string ActorXml(const std::string& model, const std::string& palette = "", const std::string& network = "",
+                            const std::string& set = "", bool borrow = false) {
+    std::string xml = "<ActorRuntime>\n <Base fileName=\"" + model + "\"";
+    if (!palette.empty()) xml += " paletteName=\"" + palette + "\"";
+    xml += "/>\n";
+    if (!network.empty() || !set.empty())
+        xml += " <AnimationNetwork fileName=\"" + network + "\" animSetName=\"" + set + "\"/>\n";
+    if (borrow) xml += " <Usage borrowSkeleton=\"true\"/>\n";
+    return xml + "</ActorRuntime>\n";
+}
+
+inline std::string ModelBytes(const titlegen::ModelData& model) {
+    std::string bytes;
+    std::string error;
+    EXPECT_TRUE(titlegen::WriteModel(model, bytes, error)) << error;
+    return bytes;
+}
+
+// The standard entries: materials_3.xml, Knight.adr (Knight.dmod, Knight_Rig.mrn, set combat),
+// Knight.dmod (StandardModel) and Knight_Rig.mrn (StandardSkeleton named Combat).
+inline std::map<std::string, std::string> StandardEntries() {
+    titlegen::NetworkData network;
+    network.skeletons = {StandardSkeleton(7)};
+    network.names = {{"Combat", 7}};
+    return {
+        {"materials_3.xml", StandardMaterialsXml()},
+        {"Knight.adr", ActorXml("Knight.dmod", "", "Knight_Rig.mrn", "combat")},
+        {"Knight.dmod", ModelBytes(StandardModel())},
+        {"Knight_Rig.mrn", titlegen::WriteNetwork(network)},
+    };
+}
+
+// Writes the entries as one pack and loads them as the title.
+class DiskTitle {
+public:
+    bool Load(const std::map<std::string, std::string>& entries, std::string& error) {
+        folder_ = TempPath("assets");
+        titlegen::PackSet set;
+        set.packs.emplace_back();
+        for (const auto& [name, data] : entries) {
+            titlegen::PackEntryData entry;
+            entry.name = name;
+            entry.data = data;
+            set.packs.back().entries.push_back(entry);
+        }
+        if (!titlegen::WritePackSet(set, folder_, error)) return false;
+        if (!store.OpenPacks(folder_.c_str())) {
+            error = store.OpenFailure();
+            return false;
+        }
+        ListingContext context;
+        if (!store.ReadEntry("materials_3.xml", context.buffer) || !LoadMaterialLibrary(materials, context.buffer)) {
+            error = "the material file does not load";
+            return false;
+        }
+        ListGameData(context, store, rigs, actors);
+        return true;
+    }
+
+    const ActorLine* Actor(const std::string& name) const {
+        for (const ActorLine& line : actors.Lines())
+            if (line.name == name) return &line;
+        return nullptr;
+    }
+
+    ConvertSources Sources() const {
+        ConvertSources sources;
+        sources.store = &store;
+        sources.materials = &materials;
+        sources.rigs = &rigs;
+        sources.gameDataReady = true;
+        return sources;
+    }
+
+    const std::string& Folder() const { return folder_; }
+
+    AssetStore store;
+    MaterialLibrary materials;
+    RigCatalog rigs;
+    SortedActorList actors;
+
+private:
+    std::string folder_;
+};
+
+// Collects every log line while it lives.
+class LogCapture {
+public:
+    LogCapture() : previous_(SetLogSink([this](const std::string& line) { lines.push_back(line); })) {}
+    ~LogCapture() { SetLogSink(previous_); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<std::string> lines;
+
+private:
+    LogSink previous_;
+};
+
+}  // namespace tarvox::exporttest
