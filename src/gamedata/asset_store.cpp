@@ -5,7 +5,7 @@
 
 #include "foundation/string_buffer.h"
 #include "gamedata/hash_name.h"
-#include "gamedata/pack_directory.h"
+#include "gamedata/pack_scan.h"
 #include "gamedata/paths.h"
 
 namespace tarvox {
@@ -16,37 +16,33 @@ std::string PackPath(const char* folder, std::uint32_t number) {
   return std::string(folder) + name;
 }
 
-// Adds the entries of one pack's directory to the index.
-class AssetStore::Indexer final : public PackDirectoryVisitor {
- public:
-  Indexer(AssetStore& store, FileHandle file, std::uint32_t number) : store_(store), file_(file), number_(number) {}
+namespace {
 
-  bool Visit(const PackDirectoryRecord& record, std::string& error) override {
-    const std::uint32_t hash = HashNameBytes(record.name, record.nameLength);
-    const PackEntry place{file_, number_, record.dataOffset, record.dataLength};
-    const std::uint32_t found = store_.index_.FindBytes(record.name, record.nameLength, hash);
-    if (found < store_.index_.Count()) {
-      store_.index_.ValueAt(found) = place;
-      return true;
+// How far ahead the buckets and chains are fetched: the index is far larger than the caches,
+// so nearly every lookup would otherwise wait for memory.
+constexpr std::size_t kBucketAhead = 16;
+constexpr std::size_t kChainAhead = 8;
+
+}  // namespace
+
+bool AssetStore::IndexPack(const PackScan& scan, FileHandle file, std::uint32_t number) {
+  const std::size_t n = scan.records.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kBucketAhead < n) index_.PrefetchBucket(scan.records[i + kBucketAhead].hash);
+    if (i + kChainAhead < n) index_.PrefetchChain(scan.records[i + kChainAhead].hash);
+    const PackScan::Record& record = scan.records[i];
+    const char* name = scan.names.data() + record.nameOffset;
+    const PackEntry place{file, number, record.dataOffset, record.dataLength};
+    const std::uint32_t found = index_.FindBytes(name, record.nameLength, record.hash);
+    if (found < index_.Count()) {
+      index_.ValueAt(found) = place;
+      continue;
     }
-    const char* copy = store_.names_.Store(record.name, record.nameLength);
-    if (copy == nullptr) return OutOfMemory(error);
-    CStringA key;
-    key.Refer(copy);
-    if (store_.index_.InsertHashed(std::move(key), hash, place) == nullptr) return OutOfMemory(error);
-    return true;
+    // The key refers to the pack's own copy of its names, which the store keeps afterwards.
+    if (index_.InsertReference(name, record.hash, place) == nullptr) return false;
   }
-
- private:
-  static bool OutOfMemory(std::string& error) {
-    error = "not enough memory for the name index";
-    return false;
-  }
-
-  AssetStore& store_;
-  FileHandle file_;
-  std::uint32_t number_;
-};
+  return true;
+}
 
 AssetStore::~AssetStore() {
   ClosePacks();
@@ -65,41 +61,40 @@ bool AssetStore::OpenPacks(const char* assetsFolder) {
     openFailure_ = "not enough memory for the folder name";
     return false;
   }
+  PackScanner scanner(folder.Text());
   for (std::uint32_t number = 0;; ++number) {
-    bool found = false;
-    if (!OpenPack(PackPath(folder.Text(), number), number, found)) {
+    std::unique_ptr<PackScan> scan = scanner.Take(number);
+    if (scan != nullptr && !scan->found) return true;
+    if (!AddPack(scan.get(), number)) {
       ClosePacks();
       return false;
     }
-    if (!found || number == UINT32_MAX) return true;
+    if (number == UINT32_MAX) return true;
   }
 }
 
-bool AssetStore::OpenPack(const std::string& path, std::uint32_t number, bool& found) {
-  File file(OpenFileForRead(path.c_str()));
-  found = file.IsOpen();
-  if (!found) return true;
+bool AssetStore::AddPack(PackScan* scan, std::uint32_t number) {
   char name[32];
   std::snprintf(name, sizeof name, "assets_%.3u.pack", number);
-  auto* node = new (std::nothrow) File(std::move(file));
-  if (node == nullptr) {
-    openFailure_ = std::string(name) + ": not enough memory";
-    return false;
-  }
+  const std::string pack = name;
+  if (scan == nullptr) return Failed(pack + ": not enough memory");
+  auto* node = new (std::nothrow) File(std::move(scan->file));
+  if (node == nullptr) return Failed(pack + ": not enough memory");
   try {
     packs_.emplace_back(node);
   } catch (const std::bad_alloc&) {
     delete node;
-    openFailure_ = std::string(name) + ": not enough memory";
-    return false;
+    return Failed(pack + ": not enough memory");
   }
-  Indexer indexer(*this, node->Handle(), number);
-  std::string error;
-  if (!ReadPackDirectory(*node, indexer, error)) {
-    openFailure_ = std::string(name) + ": " + error;
-    return false;
-  }
+  if (!scan->ok) return Failed(pack + ": " + scan->error);
+  if (!IndexPack(*scan, node->Handle(), number) || !names_.Adopt(std::move(scan->names)))
+    return Failed(pack + ": not enough memory for the name index");
   return true;
+}
+
+bool AssetStore::Failed(const std::string& why) {
+  openFailure_ = why;
+  return false;
 }
 
 void AssetStore::ClosePacks() {

@@ -14,6 +14,8 @@
 
 namespace tarvox {
 
+struct PackScan;
+
 // Where an indexed entry's bytes are. Pointers to it stay valid until the index is emptied.
 struct PackEntry {
   FileHandle file;               // the pack that holds the bytes
@@ -65,8 +67,9 @@ class AssetStore {
   const std::string& OpenFailure() const { return openFailure_; }
 
  private:
-  class Indexer;
-  bool OpenPack(const std::string& path, std::uint32_t number, bool& found);
+  bool AddPack(PackScan* scan, std::uint32_t number);
+  bool IndexPack(const PackScan& scan, FileHandle file, std::uint32_t number);
+  bool Failed(const std::string& why);
 
   std::vector<std::unique_ptr<File>> packs_;  // in pack number order
   TStringHashMap<PackEntry> index_;

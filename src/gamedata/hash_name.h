@@ -14,4 +14,9 @@ uint32_t HashName(const char* text);
 // The same hash over exactly `length` bytes (which must contain no NUL to agree with the above).
 uint32_t HashNameBytes(const char* bytes, size_t length);
 
+// HashNameBytes of `count` names at once (names[i] of lengths[i] bytes into hashes[i]): the
+// hashes of different names do not wait on each other, so several are computed side by side.
+void HashNameBatch(const char* const* names, const std::uint32_t* lengths, std::size_t count,
+                   std::uint32_t* hashes);
+
 }  // namespace tarvox

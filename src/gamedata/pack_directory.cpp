@@ -15,6 +15,7 @@ constexpr std::uint64_t kHeaderBytes = 8;
 constexpr std::uint64_t kFixedEntryBytes = 16;  // name length, data offset, data length, reserved
 constexpr std::size_t kMinWindow = 16u << 10;
 constexpr std::size_t kMaxWindow = 1u << 20;
+constexpr std::size_t kBatch = 256;
 
 std::uint32_t BigEndian32(const std::uint8_t* p) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
@@ -28,10 +29,14 @@ class DirectoryWindow {
  public:
   DirectoryWindow(const File& file, std::uint64_t fileSize) : file_(file), fileSize_(fileSize) {}
 
+  bool Holds(std::uint64_t offset, std::size_t count) const {
+    return offset >= start_ && offset - start_ + count <= length_;
+  }
+
   // The `count` bytes at `offset`, which the caller has checked lie inside the file; the window
   // is refilled with at least `hint` bytes when they are not in it. Null on a read failure.
   const std::uint8_t* Bytes(std::uint64_t offset, std::size_t count, std::size_t hint) {
-    if (offset >= start_ && offset - start_ + count <= length_) return bytes_.data() + (offset - start_);
+    if (Holds(offset, count)) return bytes_.data() + (offset - start_);
     std::size_t want = std::max(count, std::clamp(hint, kMinWindow, kMaxWindow));
     want = static_cast<std::size_t>(std::min<std::uint64_t>(want, fileSize_ - offset));
     want = std::max(want, count);
@@ -88,7 +93,7 @@ class DirectoryReader {
       if (OverlapsLaterBlock(ranges_, block, end))
         return Fail("the directory block " + At(block) + " overlaps a block already read");
       ranges_.emplace(block, end);
-      if (next == 0) return true;
+      if (next == 0) return Flush();
       block = next;
     }
   }
@@ -98,12 +103,30 @@ class DirectoryReader {
     error_ = message;
     return false;
   }
+  // A refused batch has set its own message already.
+  bool ReadFailure(const std::string& message) { return error_.empty() ? Fail(message) : false; }
+
+  // The records point into the window, so they are handed on before it is refilled.
+  bool Flush() {
+    if (batchCount_ == 0) return true;
+    const bool ok = visitor_.VisitBatch(batch_, batchCount_, error_);
+    batchCount_ = 0;
+    return ok;
+  }
+
+  // Bytes of the window, refilled (after the batch is handed on) with about what the rest of
+  // the block needs when they are not in it.
+  const std::uint8_t* Bytes(std::uint64_t offset, std::size_t count, std::uint32_t entriesLeft) {
+    if (window_.Holds(offset, count)) return window_.Bytes(offset, count, 0);
+    if (!Flush()) return nullptr;
+    return window_.Bytes(offset, count, EstimateBytes(entriesLeft));
+  }
 
   bool ReadBlock(std::uint64_t block, std::uint64_t& next, std::uint64_t& end) {
     if (fileSize_ < kHeaderBytes || block > fileSize_ - kHeaderBytes)
       return Fail("the directory block " + At(block) + " reaches past the end of the file");
-    const std::uint8_t* header = window_.Bytes(block, kHeaderBytes, EstimateBytes(0));
-    if (header == nullptr) return Fail("cannot read the directory block " + At(block));
+    const std::uint8_t* header = Bytes(block, kHeaderBytes, 0);
+    if (header == nullptr) return ReadFailure("cannot read the directory block " + At(block));
     next = BigEndian32(header);
     const std::uint32_t count = BigEndian32(header + 4);
     std::uint64_t position = block + kHeaderBytes;
@@ -119,19 +142,18 @@ class DirectoryReader {
   }
 
   bool ReadEntry(std::uint64_t& position, std::uint32_t entriesLeft) {
-    const std::size_t hint = EstimateBytes(entriesLeft);
     const std::uint64_t left = fileSize_ - position;
     if (left < kFixedEntryBytes) return Fail("the entry " + At(position) + " reaches past the end of the file");
-    const std::uint8_t* lengthField = window_.Bytes(position, 4, hint);
-    if (lengthField == nullptr) return Fail("cannot read the directory entry " + At(position));
+    const std::uint8_t* lengthField = Bytes(position, 4, entriesLeft);
+    if (lengthField == nullptr) return ReadFailure("cannot read the directory entry " + At(position));
     const std::uint32_t nameLength = BigEndian32(lengthField);
     if (nameLength > left - kFixedEntryBytes)
       return Fail("the name length " + std::to_string(nameLength) + " of the entry " + At(position) +
                   " reaches past the end of the file");
-    const std::uint8_t* rest = window_.Bytes(position + 4, std::size_t{nameLength} + 12, hint);
-    if (rest == nullptr) return Fail("cannot read the directory entry " + At(position));
+    const std::uint8_t* rest = Bytes(position + 4, std::size_t{nameLength} + 12, entriesLeft);
+    if (rest == nullptr) return ReadFailure("cannot read the directory entry " + At(position));
 
-    PackDirectoryRecord record;
+    PackDirectoryRecord& record = batch_[batchCount_++];
     record.name = reinterpret_cast<const char*>(rest);
     const void* nul = std::memchr(rest, 0, nameLength);
     record.nameLength = nul ? static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(nul) - rest) : nameLength;
@@ -141,7 +163,7 @@ class DirectoryReader {
     position += kFixedEntryBytes + nameLength;
     entryBytes_ += kFixedEntryBytes + nameLength;
     ++entries_;
-    return visitor_.Visit(record, error_);
+    return batchCount_ < kBatch || Flush();
   }
 
   // How many bytes the rest of a block probably takes, from the entries seen so far; the next
@@ -156,6 +178,8 @@ class DirectoryReader {
   PackDirectoryVisitor& visitor_;
   std::string& error_;
   BlockRanges ranges_;
+  PackDirectoryRecord batch_[kBatch];
+  std::size_t batchCount_ = 0;
   std::uint64_t entries_ = 0;
   std::uint64_t entryBytes_ = 0;
 };
@@ -168,8 +192,14 @@ bool ReadPackDirectory(const File& file, PackDirectoryVisitor& visitor, std::str
     error = "cannot get the size of the file";
     return false;
   }
-  DirectoryReader reader(file, size, visitor, error);
-  return reader.ReadChain();
+  error.clear();
+  try {
+    DirectoryReader reader(file, size, visitor, error);
+    return reader.ReadChain();
+  } catch (const std::bad_alloc&) {
+    error = "not enough memory to read the directory";
+    return false;
+  }
 }
 
 }  // namespace tarvox

@@ -2,6 +2,7 @@
 // entry count and that many entries (name length, name, data offset, data length, reserved).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,7 +12,7 @@ namespace tarvox {
 
 struct PackDirectoryRecord {
   // The name bytes up to the first NUL (the stored length may run further); not terminated,
-  // valid only during the visit.
+  // valid only during the visit of its batch.
   const char* name = nullptr;
   std::uint32_t nameLength = 0;
   std::uint32_t dataOffset = 0;
@@ -20,14 +21,16 @@ struct PackDirectoryRecord {
 
 class PackDirectoryVisitor {
  public:
-  // False stops the read, which then fails with the visitor's own `error`.
-  virtual bool Visit(const PackDirectoryRecord& record, std::string& error) = 0;
+  // The next `count` entries in chain order. False stops the read, which then fails with the
+  // visitor's own `error`.
+  virtual bool VisitBatch(const PackDirectoryRecord* records, std::size_t count, std::string& error) = 0;
 
  protected:
   ~PackDirectoryVisitor() = default;
 };
 
-// Reads the chain from the block at offset 0 and visits every entry in chain order. Fails,
+// Reads the chain from the block at offset 0 and visits every entry in chain order, in batches
+// of the entries whose bytes were read together. Fails,
 // naming what was malformed, on a block, count, name or field that reaches past the end of the
 // file, on a chain that leads back into directory bytes already read (so every directory byte
 // is read at most once and the read always ends), and on a read error.

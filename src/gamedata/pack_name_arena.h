@@ -1,31 +1,21 @@
-// Storage for the names of the pack index: one copy of every distinct name, packed into large
-// blocks so that indexing hundreds of thousands of entries costs a handful of allocations.
+// Storage for the names of the pack index: the name blocks of the packs' directories, kept
+// whole so that the index's keys can refer into them without a copy of each name.
 #pragma once
 
-#include <cstddef>
 #include <vector>
 
 namespace tarvox {
 
 class PackNameArena {
  public:
-  PackNameArena() = default;
-  ~PackNameArena() { Clear(); }
-  PackNameArena(const PackNameArena&) = delete;
-  PackNameArena& operator=(const PackNameArena&) = delete;
-
-  // Copies `length` bytes and a terminator; the copy stays put until Clear. Null when memory
-  // runs out.
-  const char* Store(const char* bytes, std::size_t length);
+  // Keeps a block of names; its texts stay put until Clear. False when memory runs out (the
+  // block is then left with the caller).
+  bool Adopt(std::vector<char>&& block);
   // Frees every block.
-  void Clear();
+  void Clear() { blocks_.clear(); }
 
  private:
-  static constexpr std::size_t kBlockSize = 1u << 20;
-
-  std::vector<char*> blocks_;
-  char* free_ = nullptr;
-  std::size_t freeBytes_ = 0;
+  std::vector<std::vector<char>> blocks_;
 };
 
 }  // namespace tarvox

@@ -15,6 +15,25 @@
 
 namespace tarvox {
 
+// x mod d for 32-bit values through a multiplication by a precomputed inverse: the same result
+// as the division, at a fraction of its cost on the hot path of indexing.
+class BucketModulus {
+ public:
+  BucketModulus() = default;
+  explicit BucketModulus(std::uint32_t divisor) : divisor_(divisor), inverse_(divisor ? ~0ull / divisor + 1 : 0) {}
+  [[gnu::always_inline]] std::uint32_t Of(std::uint32_t x) const {
+    if (divisor_ <= 1) return 0;
+    __extension__ using Wide = unsigned __int128;
+    const std::uint64_t low = inverse_ * x;
+    return static_cast<std::uint32_t>((static_cast<Wide>(low) * divisor_) >> 64);
+  }
+  std::uint32_t Divisor() const { return divisor_; }
+
+ private:
+  std::uint32_t divisor_ = 0;
+  std::uint64_t inverse_ = 0;
+};
+
 template <class V>
 class TStringHashMap {
  public:
@@ -32,14 +51,15 @@ class TStringHashMap {
 
   std::uint32_t Count() const { return count_; }
   std::uint32_t Capacity() const { return capacity_; }
-  std::uint32_t BucketCount() const { return capacity_ == 0 ? 0 : 2 * capacity_ - 1; }
+  std::uint32_t BucketCount() const { return modulus_.Divisor(); }
+  std::uint32_t BucketOf(std::uint32_t hash) const { return modulus_.Of(hash); }
 
   const CStringA& KeyAt(std::uint32_t index) const { return entries_[index].key; }
   V& ValueAt(std::uint32_t index) { return entries_[index].value; }
   const V& ValueAt(std::uint32_t index) const { return entries_[index].value; }
   // The chains, for inspection: the first index of a bucket and the index after one.
   std::uint32_t BucketHead(std::uint32_t bucket) const { return buckets_[bucket]; }
-  std::uint32_t NextIndex(std::uint32_t index) const { return next_[index]; }
+  std::uint32_t NextIndex(std::uint32_t index) const { return links_[index].next; }
 
   // The index of the key, or Count() when it is absent.
   std::uint32_t Find(const CStringA& key) const { return FindHashed(key, HashName(key.Text())); }
@@ -51,20 +71,29 @@ class TStringHashMap {
   // Find with the key's HashName already known.
   std::uint32_t FindHashed(const CStringA& key, std::uint32_t hash) const {
     if (count_ == 0) return count_;
-    for (std::uint32_t i = buckets_[hash % BucketCount()]; i < count_; i = next_[i])
-      if (hashes_[i] == hash && entries_[i].key == key) return i;
+    for (std::uint32_t i = buckets_[BucketOf(hash)]; i < count_; i = links_[i].next)
+      if (links_[i].hash == hash && entries_[i].key == key) return i;
     return count_;
   }
-
   // Find for a key given as `length` bytes without a NUL among them, with their HashName.
   std::uint32_t FindBytes(const char* bytes, std::uint32_t length, std::uint32_t hash) const {
     if (count_ == 0) return count_;
-    for (std::uint32_t i = buckets_[hash % BucketCount()]; i < count_; i = next_[i]) {
-      if (hashes_[i] != hash) continue;
+    for (std::uint32_t i = buckets_[BucketOf(hash)]; i < count_; i = links_[i].next) {
+      if (links_[i].hash != hash) continue;
       const char* text = entries_[i].key.Text();
       if (std::strncmp(text, bytes, length) == 0 && text[length] == '\0') return i;
     }
     return count_;
+  }
+
+  // Hints for a caller that knows which keys come next: fetch the bucket of a hash, and the
+  // first link of its chain once the bucket is at hand. A prefetch never faults, so the empty
+  // map (no storage, bucket 0) needs no test. Inlined always: a prefetch has no effect the
+  // optimiser can see, so a call to a function that only prefetches would be dropped.
+  [[gnu::always_inline]] void PrefetchBucket(std::uint32_t hash) const { __builtin_prefetch(buckets_ + BucketOf(hash)); }
+  [[gnu::always_inline]] void PrefetchChain(std::uint32_t hash) const {
+    const std::uint32_t head = count_ == 0 ? kNoIndex : buckets_[BucketOf(hash)];
+    __builtin_prefetch(links_ + (head < count_ ? head : 0));
   }
 
   // Adds an entry for a key the caller knows to be absent; the key is moved in and left empty.
@@ -77,9 +106,21 @@ class TStringHashMap {
     if (count_ >= capacity_ && !Grow(capacity_ == 0 ? 1 : capacity_ * 2 + 1)) return nullptr;
     const std::uint32_t index = count_++;
     Entry* entry = new (&entries_[index]) Entry{std::move(key), std::move(value)};
-    hashes_[index] = hash;
-    const std::uint32_t bucket = hash % BucketCount();
-    next_[index] = buckets_[bucket];
+    const std::uint32_t bucket = BucketOf(hash);
+    links_[index] = Link{hash, buckets_[bucket]};
+    buckets_[bucket] = index;
+    return &entry->value;
+  }
+
+  // Insert with a key that refers to `text` (which the caller keeps alive and unchanged while
+  // the entry exists) and whose HashName is `hash`.
+  V* InsertReference(const char* text, std::uint32_t hash, V value) {
+    if (count_ >= capacity_ && !Grow(capacity_ == 0 ? 1 : capacity_ * 2 + 1)) return nullptr;
+    const std::uint32_t index = count_++;
+    Entry* entry = new (&entries_[index]) Entry{CStringA(), std::move(value)};
+    entry->key.Refer(text);
+    const std::uint32_t bucket = BucketOf(hash);
+    links_[index] = Link{hash, buckets_[bucket]};
     buckets_[bucket] = index;
     return &entry->value;
   }
@@ -107,31 +148,30 @@ class TStringHashMap {
   bool Erase(const CStringA& key) {
     if (count_ == 0) return false;
     const std::uint32_t hash = HashName(key.Text());
-    std::uint32_t* link = &buckets_[hash % BucketCount()];
-    while (*link < count_ && !(hashes_[*link] == hash && entries_[*link].key == key)) link = &next_[*link];
+    std::uint32_t* link = &buckets_[BucketOf(hash)];
+    while (*link < count_ && !(links_[*link].hash == hash && entries_[*link].key == key)) link = &links_[*link].next;
     if (*link >= count_) return false;
     const std::uint32_t index = *link;
-    *link = next_[index];
+    *link = links_[index].next;
     const std::uint32_t last = --count_;
     if (index == last) {
       entries_[index].~Entry();
       return true;
     }
     // Find what links to the final entry, then let that link name the freed slot.
-    std::uint32_t* lastLink = &buckets_[hashes_[last] % BucketCount()];
-    while (*lastLink < last) lastLink = &next_[*lastLink];
+    std::uint32_t* lastLink = &buckets_[BucketOf(links_[last].hash)];
+    while (*lastLink < last) lastLink = &links_[*lastLink].next;
     if (*lastLink == last) {
       entries_[index].key = std::move(entries_[last].key);
       entries_[index].value = std::move(entries_[last].value);
-      hashes_[index] = hashes_[last];
-      next_[index] = next_[last];
+      links_[index] = links_[last];
       *lastLink = index;
     } else {
-      // Only a damaged chain gets here; the slot is given up rather than linked wrongly.
-      entries_[index].~Entry();
-      new (&entries_[index]) Entry{std::move(entries_[last].key), std::move(entries_[last].value)};
-      hashes_[index] = kNoIndex;
-      next_[index] = kNoIndex;
+      // Only a damaged chain gets here; the moved entry stays unreachable rather than linked
+      // wrongly.
+      entries_[index].key = std::move(entries_[last].key);
+      entries_[index].value = std::move(entries_[last].value);
+      links_[index] = Link{links_[last].hash, kNoIndex};
     }
     entries_[last].~Entry();
     return true;
@@ -149,49 +189,58 @@ class TStringHashMap {
     for (std::uint32_t i = 0; i < count_; ++i) entries_[i].~Entry();
     MemFree(entries_);
     entries_ = nullptr;
-    hashes_ = next_ = buckets_ = nullptr;
+    links_ = nullptr;
+    buckets_ = nullptr;
     count_ = capacity_ = 0;
+    modulus_ = BucketModulus();
   }
 
  private:
-  static_assert(alignof(Entry) >= alignof(std::uint32_t) && alignof(Entry) <= alignof(std::max_align_t));
+  // An entry's hash and the index after it in its chain, side by side so that walking a chain
+  // touches one place per entry.
+  struct Link {
+    std::uint32_t hash;
+    std::uint32_t next;
+  };
 
-  // One block: the entries, then their hashes, next links and buckets.
+  static_assert(alignof(Entry) >= alignof(Link) && alignof(Entry) <= alignof(std::max_align_t));
+
+  // One block: the entries, then their links, then the buckets.
   bool Grow(std::uint32_t capacity) {
     if (capacity <= capacity_ || capacity >= 0x7FFFFFFF) return false;
-    const std::uint64_t buckets = 2ull * capacity - 1;
-    const std::uint64_t bytes = std::uint64_t{capacity} * sizeof(Entry) + (2ull * capacity + buckets) * 4;
+    const std::uint32_t bucketCount = 2 * capacity - 1;
+    const std::uint64_t bytes =
+        std::uint64_t{capacity} * (sizeof(Entry) + sizeof(Link)) + std::uint64_t{bucketCount} * sizeof(std::uint32_t);
     if (bytes > SIZE_MAX) return false;
     void* block = MemAllocate(static_cast<std::size_t>(bytes));
     if (block == nullptr) return false;
     auto* entries = static_cast<Entry*>(block);
-    auto* hashes = reinterpret_cast<std::uint32_t*>(entries + capacity);
-    std::uint32_t* next = hashes + capacity;
-    std::uint32_t* bucketArray = next + capacity;
-    for (std::uint64_t b = 0; b < buckets; ++b) bucketArray[b] = kNoIndex;
+    auto* links = reinterpret_cast<Link*>(entries + capacity);
+    auto* buckets = reinterpret_cast<std::uint32_t*>(links + capacity);
+    const BucketModulus modulus(bucketCount);
+    for (std::uint32_t b = 0; b < bucketCount; ++b) buckets[b] = kNoIndex;
     for (std::uint32_t i = 0; i < count_; ++i) {
       new (&entries[i]) Entry{std::move(entries_[i].key), std::move(entries_[i].value)};
       entries_[i].~Entry();
-      hashes[i] = hashes_[i];
-      const std::uint32_t bucket = static_cast<std::uint32_t>(hashes[i] % buckets);
-      next[i] = bucketArray[bucket];
-      bucketArray[bucket] = i;
+      const std::uint32_t bucket = modulus.Of(links_[i].hash);
+      links[i] = Link{links_[i].hash, buckets[bucket]};
+      buckets[bucket] = i;
     }
     MemFree(entries_);
     entries_ = entries;
-    hashes_ = hashes;
-    next_ = next;
-    buckets_ = bucketArray;
+    links_ = links;
+    buckets_ = buckets;
     capacity_ = capacity;
+    modulus_ = modulus;
     return true;
   }
 
   Entry* entries_ = nullptr;
-  std::uint32_t* hashes_ = nullptr;
-  std::uint32_t* next_ = nullptr;
+  Link* links_ = nullptr;
   std::uint32_t* buckets_ = nullptr;
   std::uint32_t count_ = 0;
   std::uint32_t capacity_ = 0;
+  BucketModulus modulus_;
 };
 
 }  // namespace tarvox

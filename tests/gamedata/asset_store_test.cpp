@@ -1,4 +1,5 @@
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <utility>
@@ -265,6 +266,37 @@ TEST_F(AssetStoreTest, ReadsOfOnePackFromSeveralThreadsDoNotDisturbEachOther) {
     });
   for (std::thread& reader : readers) reader.join();
   EXPECT_EQ(wrong.load(), 0);
+}
+
+// More packs than are read ahead at a time: the index follows pack order whatever order the
+// directories were read in, and the first missing or unreadable pack decides the outcome.
+TEST_F(AssetStoreTest, LongPackSequencesKeepTheirOrder) {
+  constexpr uint32_t kPacks = 30;
+  for (uint32_t n = 0; n < kPacks; ++n) {
+    PackLayout layout;
+    layout.entries = {Entry("own" + std::to_string(n), std::to_string(n)), Entry("shared", std::to_string(n))};
+    Write(n, layout);
+  }
+  ASSERT_TRUE(Open()) << store_.OpenFailure();
+  EXPECT_EQ(store_.PackCount(), kPacks);
+  const auto listing = Listing(store_);
+  ASSERT_EQ(listing.size(), kPacks + 1);
+  EXPECT_EQ(listing[0], std::make_pair(std::string("own0"), 0u));
+  EXPECT_EQ(listing[1], std::make_pair(std::string("shared"), kPacks - 1));
+  for (uint32_t n = 1; n < kPacks; ++n) EXPECT_EQ(listing[n + 1], std::make_pair("own" + std::to_string(n), n));
+  EXPECT_EQ(Read(store_, "shared"), std::to_string(kPacks - 1));
+
+  std::filesystem::remove(folder_.File(titlegen::PackFileName(20)));
+  WriteRaw(25, "broken");  // beyond the gap: never looked at
+  ASSERT_TRUE(Open()) << store_.OpenFailure();
+  EXPECT_EQ(store_.PackCount(), 20u);
+  EXPECT_EQ(Read(store_, "shared"), "19");
+
+  WriteRaw(13, "broken");
+  EXPECT_FALSE(Open());
+  EXPECT_EQ(store_.PackCount(), 0u);
+  EXPECT_EQ(store_.EntryCount(), 0u);
+  EXPECT_NE(store_.OpenFailure().find("assets_013.pack"), std::string::npos) << store_.OpenFailure();
 }
 
 TEST(PackPath, FormsAtLeastThreeDigits) {

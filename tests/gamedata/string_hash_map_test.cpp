@@ -177,3 +177,45 @@ TEST(HashName, IsTheSignedByteOneAtATimeHash) {
 
 }  // namespace
 }  // namespace tarvox
+
+namespace tarvox {
+namespace {
+
+TEST(BucketModulus, AgreesWithTheDivision) {
+  std::vector<uint32_t> divisors = {1, 2, 3, 5, 13, 29, 61, 1048573, 0x7FFFFFFD, 0xFFFFFFFF};
+  std::vector<uint32_t> values = {0, 1, 2, 12, 13, 14, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF};
+  uint32_t x = 0x12345678;
+  for (int i = 0; i < 2000; ++i) {
+    x = x * 1664525u + 1013904223u;
+    values.push_back(x);
+  }
+  for (uint32_t d : divisors) {
+    const BucketModulus modulus(d);
+    for (uint32_t v : values) ASSERT_EQ(modulus.Of(v), v % d) << v << " mod " << d;
+  }
+}
+
+TEST(HashNameBatch, AgreesWithOneNameAtATime) {
+  // Lengths from 0 to past the sort's length classes, and counts that are no multiple of the
+  // side-by-side group nor of the chunk.
+  std::vector<std::string> texts;
+  for (int i = 0; i < 600; ++i) {
+    std::string text;
+    for (int j = 0; j < (i * 37) % 300; ++j) text.push_back(static_cast<char>('a' + (i + j) % 26 + (j % 5 == 0 ? 0x70 : 0)));
+    texts.push_back(text);
+  }
+  for (size_t count : {size_t{0}, size_t{1}, size_t{3}, size_t{4}, size_t{257}, texts.size()}) {
+    std::vector<const char*> names;
+    std::vector<uint32_t> lengths;
+    for (size_t i = 0; i < count; ++i) {
+      names.push_back(texts[i].data());
+      lengths.push_back(static_cast<uint32_t>(texts[i].size()));
+    }
+    std::vector<uint32_t> hashes(count, 0);
+    HashNameBatch(names.data(), lengths.data(), count, hashes.data());
+    for (size_t i = 0; i < count; ++i) ASSERT_EQ(hashes[i], HashName(texts[i].c_str())) << i << " of " << count;
+  }
+}
+
+}  // namespace
+}  // namespace tarvox

@@ -107,6 +107,7 @@ bool LayOutPack(const PackLayout& layout, std::vector<PackPiece>& pieces, std::s
         if (block.offset >= kLimit32) return Fail(error, "a directory block lies beyond 4 GiB");
         PackPiece piece;
         piece.offset = block.offset;
+        piece.isDirectory = true;
         piece.bytes.reserve(block.size);
         PutU32(piece.bytes, b + 1 < blocks.size() ? static_cast<uint32_t>(blocks[b + 1].offset) : 0);
         PutU32(piece.bytes, static_cast<uint32_t>(block.entryCount));
@@ -124,7 +125,7 @@ bool LayOutPack(const PackLayout& layout, std::vector<PackPiece>& pieces, std::s
     }
     for (size_t i = 0; i < layout.entries.size(); ++i) {
         if (layout.entries[i].data.empty()) continue;
-        pieces.push_back(PackPiece{dataOffsets[i], layout.entries[i].data});
+        pieces.push_back(PackPiece{dataOffsets[i], layout.entries[i].data, false});
     }
     std::stable_sort(pieces.begin(), pieces.end(),
                      [](const PackPiece& a, const PackPiece& b) { return a.offset < b.offset; });

@@ -38,6 +38,7 @@ struct PackSet {
 struct PackPiece {
     uint64_t offset = 0;
     std::string bytes;
+    bool isDirectory = false;  // a directory block, not entry data
 };
 
 // "assets_000.pack" for 0; at least three digits.
