@@ -52,11 +52,15 @@ void Refuse(ParseState& state, std::uint32_t code, const char* message) {
   xmlStopParser(state.parser);
 }
 
-void OnError(void* context, xmlErrorPtr error) {
-  if (error == nullptr || error->level < XML_ERR_ERROR) return;
+void RecordError(ParseState& state, const xmlError& error) {
+  Record(state, static_cast<std::uint32_t>(error.code), error.line > 0 ? static_cast<std::uint32_t>(error.line) : 0,
+         error.int2 > 0 ? static_cast<std::uint32_t>(error.int2) : 0, error.message);
+}
+
+// The parser fills its last-error record (code, line, column, message) before it calls here.
+void OnError(void* context, const char*, ...) {
   ParseState& state = *StateOf(context);
-  Record(state, static_cast<std::uint32_t>(error->code), error->line > 0 ? static_cast<std::uint32_t>(error->line) : 0,
-         error->int2 > 0 ? static_cast<std::uint32_t>(error->int2) : 0, error->message);
+  if (state.parser != nullptr && state.parser->lastError.level >= XML_ERR_ERROR) RecordError(state, state.parser->lastError);
 }
 
 void OnStartElement(void* context, const xmlChar* name, const xmlChar** attributes) {
@@ -115,9 +119,9 @@ void InstallGuards() {
 xmlSAXHandler MakeHandler() {
   xmlSAXHandler handler;
   std::memset(&handler, 0, sizeof handler);
-  // The full handler layout (for structured errors) with the plain element events: the parser
-  // then hands over every attribute, namespace declarations included, in document order.
-  handler.initialized = XML_SAX2_MAGIC;
+  // The first handler layout: its element events carry the attributes as written, namespace
+  // declarations among them in document order (the namespace-aware events keep them apart).
+  handler.initialized = 1;
   handler.startElement = OnStartElement;
   handler.endElement = OnEndElement;
   handler.characters = OnCharacters;
@@ -126,7 +130,8 @@ xmlSAXHandler MakeHandler() {
   handler.comment = OnComment;
   handler.processingInstruction = OnProcessingInstruction;
   handler.reference = OnReference;
-  handler.serror = OnError;
+  handler.error = OnError;
+  handler.fatalError = OnError;
   // No getEntity, entityDecl or subset handlers: declared entities are never stored, so a
   // reference to one is an undefined entity and nothing is ever expanded or loaded.
   return handler;
@@ -186,7 +191,12 @@ bool ParseXMLStream(IStream* stream, CXMLTreeBuilder& builder, XMLParseReport& r
 
   const bool wellFormed = parser->wellFormed != 0;
   if (!state.failed && !wellFormed) {
-    Record(state, static_cast<std::uint32_t>(parser->errNo), 0, 0, "The document is not well-formed");
+    // Reports may have gone to a handler installed for the whole thread instead.
+    if (parser->lastError.code != 0) {
+      RecordError(state, parser->lastError);
+    } else {
+      Record(state, static_cast<std::uint32_t>(parser->errNo), 0, 0, "The document is not well-formed");
+    }
   }
   if (!state.failed && !builder.RootComplete()) {
     Record(state, XML_ERR_DOCUMENT_EMPTY, 0, 0, "Document is empty");

@@ -1,0 +1,185 @@
+#include "titlegen/materials_writer.h"
+
+#include <array>
+
+namespace tarvox::titlegen {
+
+namespace {
+
+void Attribute(std::string& out, const char* name, const std::optional<std::string>& value) {
+  if (!value) return;
+  out += ' ';
+  out += name;
+  out += "=\"";
+  out += EscapeXml(*value);
+  out += '"';
+}
+
+void Indent(std::string& out, int level) { out.append(static_cast<size_t>(level) * 2, ' '); }
+
+void WriteLayout(std::string& out, const MaterialInputLayout& layout) {
+  Indent(out, 2);
+  out += "<Object";
+  Attribute(out, "class", layout.className);
+  Attribute(out, "Name", layout.name);
+  out += ">\n";
+  Indent(out, 3);
+  out += "<Array";
+  Attribute(out, "Name", layout.entriesArrayName);
+  out += ">\n";
+  for (const MaterialLayoutEntry& entry : layout.entries) {
+    Indent(out, 4);
+    out += "<object";
+    Attribute(out, "Class", entry.className);
+    Attribute(out, "Type", entry.type);
+    Attribute(out, "usage", entry.usage);
+    Attribute(out, "Stream", entry.stream);
+    Attribute(out, "UsageIndex", entry.usageIndex);
+    out += "/>\n";
+  }
+  Indent(out, 3);
+  out += "</Array>\n";
+  Indent(out, 2);
+  out += "</Object>\n";
+}
+
+void WriteDefinition(std::string& out, const MaterialDefinitionData& definition) {
+  Indent(out, 2);
+  out += "<Object class=\"MaterialDefinition\"";
+  Attribute(out, "Name", definition.name);
+  Attribute(out, "type", definition.type);
+  out += ">\n";
+  if (definition.drawStyles) {
+    Indent(out, 3);
+    out += "<array Name=\"DrawStyles\">\n";
+    for (const MaterialDrawStyle& style : *definition.drawStyles) {
+      Indent(out, 4);
+      out += "<object Class=\"DrawStyle\"";
+      Attribute(out, "Name", style.name);
+      Attribute(out, "Effect", style.effect);
+      Attribute(out, "InputLayout", style.inputLayout);
+      out += "/>\n";
+    }
+    Indent(out, 3);
+    out += "</array>\n";
+  }
+  if (definition.properties) {
+    Indent(out, 3);
+    out += "<array Name=\"Properties\">\n";
+    for (const std::string& property : *definition.properties) {
+      Indent(out, 4);
+      out += "<string>" + EscapeXml(property) + "</string>\n";
+    }
+    Indent(out, 3);
+    out += "</array>\n";
+  }
+  Indent(out, 2);
+  out += "</Object>\n";
+}
+
+// A small deterministic generator (the file must not depend on the standard library's).
+class Sequence {
+ public:
+  explicit Sequence(std::uint32_t seed) : state_(seed * 2654435761u + 1) {}
+  std::uint32_t Next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return state_;
+  }
+  std::uint32_t Below(std::uint32_t n) { return Next() % n; }
+
+ private:
+  std::uint32_t state_;
+};
+
+constexpr std::array<const char*, 10> kTypes = {"Float3", "Float2", "Float4", "D3dcolor", "Ubyte4",
+                                                "Ubyte4n", "Short2n", "Float16_2", "Float16_4", "Float1"};
+constexpr std::array<const char*, 8> kUsages = {"Position", "Normal",      "Texcoord", "Tangent",
+                                                "Binormal", "BlendWeight", "BlendIndices", "Color"};
+constexpr std::array<const char*, 6> kProperties = {"ArtistSelectable", "ArtistModelMaterialSelectable", "Skinned",
+                                                    "SemiTransparent",  "RigidSkinned",                  "WaterPlane"};
+constexpr std::array<const char*, 5> kStyles = {"normal", "shadow", "depth", "glow", "reflection"};
+
+}  // namespace
+
+std::string EscapeXml(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string WriteMaterialsXml(const MaterialFile& file) {
+  std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Object";
+  Attribute(out, "class", file.rootClass);
+  out += ">\n";
+  out += "  <array name=\"InputLayouts\">\n";
+  for (const MaterialInputLayout& layout : file.inputLayouts) WriteLayout(out, layout);
+  out += "  </array>\n";
+  if (file.parameterGroups) {
+    out += "  <array name=\"ParameterGroups\">\n"
+           "    <Object class=\"ParameterGroup\" Name=\"Lighting\">\n"
+           "      <object Class=\"Parameter\" Name=\"Specular\" Type=\"Float\" Default=\"0.5\"/>\n"
+           "    </Object>\n"
+           "  </array>\n";
+  }
+  out += "  <array name=\"MaterialDefinitions\">\n";
+  for (const MaterialDefinitionData& definition : file.definitions) WriteDefinition(out, definition);
+  out += "  </array>\n</Object>\n";
+  return out;
+}
+
+MaterialFile GenerateMaterialFile(std::uint32_t layoutCount, std::uint32_t definitionCount, std::uint32_t seed) {
+  Sequence random(seed);
+  MaterialFile file;
+  file.inputLayouts.reserve(layoutCount);
+  for (std::uint32_t i = 0; i < layoutCount; ++i) {
+    MaterialInputLayout layout;
+    layout.name = "Vehicle_Layout_" + std::to_string(i) + "_PNTBW";
+    const std::uint32_t entries = 3 + random.Below(10);
+    for (std::uint32_t e = 0; e < entries; ++e) {
+      MaterialLayoutEntry entry;
+      entry.type = kTypes[e == 0 ? 0 : random.Below(kTypes.size())];
+      entry.usage = kUsages[e == 0 ? 0 : random.Below(kUsages.size())];
+      entry.stream = std::to_string(e < 2 ? 0 : random.Below(3));
+      entry.usageIndex = std::to_string(random.Below(4));
+      layout.entries.push_back(std::move(entry));
+    }
+    file.inputLayouts.push_back(std::move(layout));
+  }
+  file.definitions.reserve(definitionCount);
+  for (std::uint32_t i = 0; i < definitionCount; ++i) {
+    MaterialDefinitionData definition;
+    definition.name = "Material_Definition_" + std::to_string(i);
+    std::vector<MaterialDrawStyle> styles;
+    const std::uint32_t styleCount = 1 + random.Below(4);
+    for (std::uint32_t s = 0; s < styleCount; ++s) {
+      MaterialDrawStyle style;
+      style.name = kStyles[s];
+      style.effect = "Shaders/Materials/Effect_" + std::to_string(random.Below(400)) + "_" + kStyles[s] + ".fxo";
+      style.inputLayout =
+          layoutCount == 0 ? std::string("None") : *file.inputLayouts[random.Below(layoutCount)].name;
+      styles.push_back(std::move(style));
+    }
+    definition.drawStyles = std::move(styles);
+    std::vector<std::string> properties;
+    for (const char* property : kProperties)
+      if (random.Below(3) == 0) properties.emplace_back(property);
+    // An empty Properties array would rule the definition out.
+    if (!properties.empty()) definition.properties = std::move(properties);
+    file.definitions.push_back(std::move(definition));
+  }
+  return file;
+}
+
+}  // namespace tarvox::titlegen
