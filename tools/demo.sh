@@ -13,3 +13,6 @@ fi
 "$BIN/tarvox-titlegen" demo "$DEMO"
 echo "== entries of the demo packs"
 "$BIN/tarvox-cli" entries --assets "$DEMO/assets"
+echo "== extract two entries of the demo packs"
+"$BIN/tarvox-cli" extract --assets "$DEMO/assets" -o "$DEMO/extracted" readme.txt version.txt
+cat "$DEMO/extracted/readme.txt" "$DEMO/extracted/version.txt"
