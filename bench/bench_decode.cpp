@@ -83,11 +83,13 @@ double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Every stream byte read once, every output byte written once.
-double FloorLoop(const ModelMesh& mesh, std::uint64_t& checksum) {
+// Every stream byte read once, every output byte written once: into a fresh array (as the
+// builder writes), or into `warm`, an array whose pages are already in memory.
+double FloorLoop(const ModelMesh& mesh, std::uint64_t& checksum, DecodedArray<ExportVertex>* warm = nullptr) {
     const auto start = std::chrono::steady_clock::now();
-    DecodedArray<ExportVertex> out;
-    if (!out.Allocate(mesh.vertexCount)) return 0;
+    DecodedArray<ExportVertex> fresh;
+    if (!warm && !fresh.Allocate(mesh.vertexCount)) return 0;
+    DecodedArray<ExportVertex>& out = warm ? *warm : fresh;
     const std::uint8_t* s0 = mesh.streams[0].data.Data();
     const std::uint8_t* s1 = mesh.streams[1].data.Data();
     for (std::uint32_t v = 0; v < mesh.vertexCount; ++v) {
@@ -118,8 +120,11 @@ int main() {
     MakeLayout(layout);
     const ModelMesh& mesh = model.meshes[0];
 
-    double best = 1e9, bestFloor = 1e9;
+    double best = 1e9, bestFloor = 1e9, bestWarmFloor = 1e9;
     std::uint64_t checksum = 0;
+    DecodedArray<ExportVertex> warm;
+    if (!warm.Allocate(kVertices)) return 1;
+    std::memset(warm.Data(), 0, sizeof(ExportVertex) * kVertices);
     for (int run = 0; run < kRuns; ++run) {
         ExportMesh out;
         const auto start = std::chrono::steady_clock::now();
@@ -130,6 +135,7 @@ int main() {
         best = std::min(best, Seconds(start));
         checksum += static_cast<std::uint64_t>(out.vertices[run].influences[0].bone);
         bestFloor = std::min(bestFloor, FloorLoop(mesh, checksum));
+        bestWarmFloor = std::min(bestWarmFloor, FloorLoop(mesh, checksum, &warm));
     }
     const double rate = kVertices / best;
     const double ratio = best / bestFloor;
@@ -138,6 +144,9 @@ int main() {
     std::printf("floor loop (read %zu stream bytes, write %zu output bytes per vertex): %.2f ms\n", size_t{36},
                 sizeof(ExportVertex), bestFloor * 1e3);
     std::printf("ratio to the floor: %.2fx (goal: within 3x) %s\n", ratio, ratio <= 3.0 ? "met" : "NOT met");
+    std::printf("floor loop into an array already in memory: %.2f ms; ratio %.2fx (the builder's own array is "
+                "always new)\n",
+                bestWarmFloor * 1e3, best / bestWarmFloor);
     std::printf("(checksum %llu)\n", static_cast<unsigned long long>(checksum));
     return 0;
 }

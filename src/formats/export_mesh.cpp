@@ -90,8 +90,8 @@ std::uint32_t FindElements(const InputLayout* layout, const ModelMesh& mesh, std
     return flags;
 }
 
-void DecodeVertex(const ExportElements& e, std::uint32_t v, ExportVertex& out) {
-    out = kInitialVertex;
+ExportVertex DecodeVertex(const ExportElements& e, std::uint32_t v) {
+    ExportVertex out = kInitialVertex;
     out.position = DecodeFloat3(e.position.At(v), e.position.type);
 
     switch (e.normals) {
@@ -131,6 +131,7 @@ void DecodeVertex(const ExportElements& e, std::uint32_t v, ExportVertex& out) {
         out.influences[0] = {DecodeInt4(e.binormal.At(v), e.binormal.type).w, 1.0f};
         for (int j = 1; j < 4; ++j) out.influences[j] = {0, 0.0f};
     }
+    return out;
 }
 
 bool Build(ExportMesh& out, const Model& model, const ModelMesh& mesh, const InputLayout* layout,
@@ -146,7 +147,8 @@ bool Build(ExportMesh& out, const Model& model, const ModelMesh& mesh, const Inp
 
     if (!out.vertices.Allocate(mesh.vertexCount)) return false;
     out.vertexCount = mesh.vertexCount;
-    for (std::uint32_t v = 0; v < mesh.vertexCount; ++v) DecodeVertex(e, v, out.vertices[v]);
+    // Each vertex is assembled in place of the stack and written to the array once.
+    for (std::uint32_t v = 0; v < mesh.vertexCount; ++v) out.vertices[v] = DecodeVertex(e, v);
 
     if (e.skinning == Skinning::kSkinned && !ResolveBonePalette(out.vertices, model, mesh, 4, false)) return false;
     if (e.skinning == Skinning::kRigid && !ResolveBonePalette(out.vertices, model, mesh, 1, true)) return false;
