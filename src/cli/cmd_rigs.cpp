@@ -1,5 +1,7 @@
 // tarvox-cli rigs: the title load, then the rig catalog in index order as JSON.
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 
 #include <nlohmann/json.hpp>
 
@@ -10,10 +12,24 @@ namespace tarvox::cli {
 
 namespace {
 
-nlohmann::json Floats4(const float* values) { return {values[0], values[1], values[2], values[3]}; }
+// Keys stay in the order the catalog format lists them.
+using Json = nlohmann::ordered_json;
 
-nlohmann::json SkeletonJson(const RigSkeleton& skeleton) {
-    nlohmann::json bones = nlohmann::json::array();
+// A float as the shortest decimal that reads back as it, so 0.9f prints as 0.9 rather than as
+// the double it widens to.
+double ShortestDecimal(float value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text - 1, value);
+    *result.ptr = '\0';
+    return std::strtod(text, nullptr);
+}
+
+Json Floats4(const float* values) {
+    return {ShortestDecimal(values[0]), ShortestDecimal(values[1]), ShortestDecimal(values[2]), ShortestDecimal(values[3])};
+}
+
+Json SkeletonJson(const RigSkeleton& skeleton) {
+    Json bones = Json::array();
     for (const RigBone& bone : skeleton.bones)
         bones.push_back({{"name", bone.name.Text()},
                          {"parent", bone.parent},
@@ -22,10 +38,10 @@ nlohmann::json SkeletonJson(const RigSkeleton& skeleton) {
     return {{"id", skeleton.id}, {"bones", std::move(bones)}};
 }
 
-nlohmann::json RigJson(const char* name, const Rig& rig) {
-    nlohmann::json skeletons = nlohmann::json::array();
+Json RigJson(const char* name, const Rig& rig) {
+    Json skeletons = Json::array();
     for (const RigSkeleton& skeleton : rig.skeletons) skeletons.push_back(SkeletonJson(skeleton));
-    nlohmann::json names = nlohmann::json::array();
+    Json names = Json::array();
     for (const SkeletonName& entry : rig.skeletonNames) names.push_back({{"name", entry.name.Text()}, {"id", entry.id}});
     return {{"name", name}, {"skeletons", std::move(skeletons)}, {"skeletonNames", std::move(names)}};
 }
@@ -35,10 +51,10 @@ int RunRigs(const Arguments& args) {
     GameData data;
     SortedActorList actors;
     if (const int code = LoadTitle(args, data, actors); code != kExitOk) return code;
-    nlohmann::json rigs = nlohmann::json::array();
+    Json rigs = Json::array();
     for (uint32_t i = 0; i < data.rigs.Count(); ++i) rigs.push_back(RigJson(data.rigs.KeyAt(i).Text(), data.rigs.ValueAt(i)));
     // Names come from the files as bytes; whatever is not UTF-8 is shown replaced.
-    const std::string text = rigs.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string text = rigs.dump(2, ' ', false, Json::error_handler_t::replace);
     std::printf("%s\n", text.c_str());
     if (std::fflush(stdout) != 0) return Failure("cannot write the rig catalog");
     return kExitOk;
