@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cli/title_load.h"
 #include "gamedata/gamedata.h"
+#include "platform/platform.h"
 
 namespace tarvox::cli {
 
@@ -23,11 +25,14 @@ int ResolveAssetsFolder(const Arguments& args, std::string& folder) {
 }
 
 bool FindTitleAssets(const std::string& title, std::string& folder, std::string& error) {
-  // Title discovery fills this in; until then only --assets names a title's data.
-  (void)title;
-  (void)folder;
-  error = "--title needs title discovery, which is not available; give --assets DIR";
-  return false;
+  TitleDiscovery discovery;
+  int index = -1;
+  if (!FindInstalledTitle(title, discovery, index, error)) return false;
+  CStringBufferA assets;
+  assets.Format("%s\\Resources\\Assets", discovery.installFolders[index].Text());
+  // The folder is handed on as the user would type it.
+  folder = ToSystemPath(assets.Text());
+  return true;
 }
 
 int OpenTitleAssets(const Arguments& args, AssetStore& store) {

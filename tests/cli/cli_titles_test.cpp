@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "cli/cli_listing_fixture.h"
 #include "cli/cli_process.h"
 #include "gamedata/pack_test_support.h"
 
@@ -33,6 +34,17 @@ TEST(CliTitles, NothingInstalledPrintsNothing) {
     const auto result = RunCli({"titles"}, {"XDG_DATA_HOME=" + home.Path()});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, "");
+}
+
+// Every command that takes --assets DIR also takes --title NAME for the installed title's assets.
+TEST(CliTitles, TitleOptionOpensTheInstalledAssets) {
+    clitest::InstalledTitle title;
+    const auto entries = RunCli({"entries", "--title", "Skarn Test"}, {title.DataHome()});
+    ASSERT_EQ(entries.exitCode, 0) << entries.err;
+    EXPECT_EQ(Lines(entries.out).front().substr(0, 18), "materials_3.xml\t0\t");
+    const auto unknown = RunCli({"entries", "--title", "Skarn"}, {title.DataHome()});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_NE(unknown.err.find("\"Skarn\" is not installed"), std::string::npos) << unknown.err;
 }
 
 TEST(CliTitles, Usage) {
