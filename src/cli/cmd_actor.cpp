@@ -1,0 +1,80 @@
+// tarvox-cli actor: one actor runtime descriptor of the packs, parsed, as JSON.
+#include <cstdio>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/assets_option.h"
+#include "cli/command.h"
+#include "descriptors/descriptors.h"
+#include "gamedata/gamedata.h"
+
+namespace tarvox::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json TextureAliasesJson(const AliasList<TextureAlias>& list) {
+  Json groups = Json::array();
+  for (const AliasGroup<TextureAlias>* group = list.first; group != nullptr; group = group->next) {
+    Json entries = Json::array();
+    for (const TextureAlias* alias = group->first; alias != nullptr; alias = alias->next) {
+      entries.push_back(Json{{"semanticHash", alias->semanticHash},
+                             {"textureName", alias->textureName.Text()},
+                             {"materialIndex", alias->materialIndex},
+                             {"isDefault", alias->isDefault}});
+    }
+    groups.push_back(Json{{"aliasName", group->aliasName.Text()}, {"entries", std::move(entries)}});
+  }
+  return groups;
+}
+
+Json TintAliasesJson(const AliasList<TintAlias>& list) {
+  Json groups = Json::array();
+  for (const AliasGroup<TintAlias>* group = list.first; group != nullptr; group = group->next) {
+    Json entries = Json::array();
+    for (const TintAlias* alias = group->first; alias != nullptr; alias = alias->next) {
+      entries.push_back(Json{{"semanticHash", alias->semanticHash},
+                             {"red", alias->red},
+                             {"green", alias->green},
+                             {"blue", alias->blue},
+                             {"alpha", alias->alpha},
+                             {"materialIndex", alias->materialIndex},
+                             {"isDefault", alias->isDefault}});
+    }
+    groups.push_back(Json{{"aliasName", group->aliasName.Text()}, {"entries", std::move(entries)}});
+  }
+  return groups;
+}
+
+int RunActor(const Arguments& args) {
+  if (args.positional.size() != 1) return UsageError("actor takes one NAME, the descriptor's entry name");
+  const std::string& name = args.positional[0];
+  AssetStore store;
+  if (const int code = OpenTitleAssets(args, store); code != kExitOk) return code;
+  ByteBuffer buffer(8192);
+  if (!store.ReadEntry(name.c_str(), buffer)) return Failure(name + ": no such entry in the packs, or it cannot be read");
+  ActorRuntime actor;
+  if (!ParseActorRuntime(actor, buffer)) return Failure(name + ": not an actor runtime descriptor");
+  const Json out{{"fileName", actor.fileName.Text()},
+                 {"paletteName", actor.paletteName.Text()},
+                 {"animationNetworkFileName", actor.animationNetworkFileName.Text()},
+                 {"animSetName", actor.animSetName.Text()},
+                 {"boneAttachmentName", actor.boneAttachmentName.Text()},
+                 {"borrowSkeleton", actor.borrowSkeleton},
+                 {"invisible", actor.invisible},
+                 {"textureAliases", TextureAliasesJson(actor.textureAliases)},
+                 {"tintAliases", TintAliasesJson(actor.tintAliases)}};
+  const std::string text = out.dump(2, ' ', false, Json::error_handler_t::replace);
+  std::printf("%s\n", text.c_str());
+  if (std::fflush(stdout) != 0) return Failure("cannot write the descriptor");
+  return kExitOk;
+}
+
+}  // namespace
+
+TARVOX_COMMAND("actor", "actor --assets DIR NAME           parse the actor descriptor NAME and print it as JSON",
+               {"assets", "title"}, RunActor);
+
+}  // namespace tarvox::cli

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/cli_process.h"
+#include "gamedata/pack_test_support.h"
+#include "titlegen/actor_writer.h"
+
+namespace tarvox {
+namespace {
+
+using clitest::RunCli;
+using Json = nlohmann::json;
+
+class ActorPacks {
+ public:
+  explicit ActorPacks(std::vector<titlegen::PackEntryData> entries) {
+    titlegen::PackLayout pack;
+    pack.entries = std::move(entries);
+    packtest::WritePackFile(folder_, 0, packtest::PackBytes(pack));
+  }
+  const std::string& Path() const { return folder_.Path(); }
+
+ private:
+  packtest::ScratchFolder folder_;
+};
+
+std::string FullDescriptor() {
+  titlegen::ActorDescriptorData actor;
+  actor.fileName = "Tank.dmod";
+  actor.paletteName = "Tank_Desert.dmat";
+  actor.animationNetwork = true;
+  actor.networkFileName = "Tank.mrn";
+  actor.animSetName = "TankSet";
+  actor.invisible = "false";
+  actor.usage = true;
+  actor.boneAttachmentName = "Turret";
+  actor.borrowSkeleton = "true";
+  titlegen::TextureAliasData eyes;
+  eyes.aliasName = "Decal";
+  eyes.textureName = "decal_\xC3\xA9.dds";
+  eyes.semanticHash = "-5";
+  eyes.materialIndex = "258";
+  eyes.isDefault = "1";
+  titlegen::TextureAliasData second = eyes;
+  second.aliasName = "DECAL";
+  second.textureName = "decal2.dds";
+  second.isDefault = std::nullopt;
+  actor.textureAliases = std::vector<titlegen::TextureAliasData>{eyes, second};
+  titlegen::TintAliasData tint;
+  tint.aliasName = "Paint";
+  tint.red = "0.5";
+  tint.green = "0.25";
+  tint.blue = "1";
+  tint.alpha = "0";
+  tint.semanticHash = "9";
+  tint.materialIndex = "3";
+  tint.isDefault = "TRUE";
+  actor.tintAliases = std::vector<titlegen::TintAliasData>{tint};
+  return titlegen::WriteActorDescriptor(actor);
+}
+
+TEST(CliActor, PrintsEveryField) {
+  ActorPacks packs({packtest::Entry("Tank.adr", FullDescriptor())});
+  const auto result = RunCli({"actor", "--assets", packs.Path(), "Tank.adr"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const Json expected = Json::parse(R"({
+    "fileName": "Tank.dmod", "paletteName": "Tank_Desert.dmat", "animationNetworkFileName": "Tank.mrn",
+    "animSetName": "TankSet", "boneAttachmentName": "Turret", "borrowSkeleton": true, "invisible": false,
+    "textureAliases": [{"aliasName": "Decal", "entries": [
+      {"semanticHash": -5, "textureName": "decal_\u00e9.dds", "materialIndex": 2, "isDefault": true},
+      {"semanticHash": -5, "textureName": "decal2.dds", "materialIndex": 2, "isDefault": false}]}],
+    "tintAliases": [{"aliasName": "Paint", "entries": [
+      {"semanticHash": 9, "red": 0.5, "green": 0.25, "blue": 1.0, "alpha": 0.0, "materialIndex": 3,
+       "isDefault": true}]}]})");
+  EXPECT_EQ(Json::parse(result.out), expected);
+}
+
+TEST(CliActor, FailuresAndUsage) {
+  ActorPacks packs({packtest::Entry("Broken.adr", "<ActorRuntime><Base/></ActorRuntime>"),
+                    packtest::Entry("NotXml.adr", "\x01\x02")});
+  for (const char* name : {"Broken.adr", "NotXml.adr", "Missing.adr", "broken.adr"}) {
+    const auto result = RunCli({"actor", "--assets", packs.Path(), name});
+    EXPECT_EQ(result.exitCode, 1) << name;
+    EXPECT_NE(result.err.find(name), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(RunCli({"actor", "--assets", packs.Path()}).exitCode, 2);
+  EXPECT_EQ(RunCli({"actor", "Broken.adr"}).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace tarvox
