@@ -22,8 +22,8 @@
 
 #include "app/convert_command.h"
 #include "app/log.h"
-#include "cli/assets_option.h"
 #include "cli/command.h"
+#include "cli/title_load.h"
 #include "descriptors/descriptors.h"
 #include "fbx_export/fbx_export.h"
 #include "gamedata/gamedata.h"
@@ -36,33 +36,16 @@ namespace {
 
 // The title's data as a conversion reads it.
 struct LoadedTitle {
-    AssetStore store;
-    MaterialLibrary materials;
-    RigCatalog rigs;
+    GameData data;
     SortedActorList actors;
 };
 
-int LoadTitle(const Arguments& args, LoadedTitle& title) {
-    if (const int code = OpenTitleAssets(args, title.store); code != kExitOk) return code;
-    ListingContext context;
-    if (!title.store.ReadEntry("materials_3.xml", context.buffer)) {
-        Log("Failed to read materials_3.xml.");
-        return kExitFailure;
-    }
-    if (!LoadMaterialLibrary(title.materials, context.buffer)) {
-        Log("Failed to parse materials_3.xml.");
-        return kExitFailure;
-    }
-    ListGameData(context, title.store, title.rigs, title.actors);
-    return kExitOk;
-}
-
 ConvertSources SourcesOf(const LoadedTitle& title) {
     ConvertSources sources;
-    sources.store = &title.store;
-    sources.materials = &title.materials;
-    sources.rigs = &title.rigs;
-    sources.gameDataReady = true;
+    sources.store = &title.data.store;
+    sources.materials = &title.data.materials;
+    sources.rigs = &title.data.rigs;
+    sources.gameDataReady = title.data.ready;
     return sources;
 }
 
@@ -342,7 +325,7 @@ int RunConvert(const Arguments& args) {
     if (!all && args.Has("pattern")) return UsageError("--pattern goes with --all");
 
     LoadedTitle title;
-    if (const int code = LoadTitle(args, title); code != kExitOk) return code;
+    if (const int code = LoadTitle(args, title.data, title.actors); code != kExitOk) return code;
     return all ? ConvertAll(args, title) : ConvertOne(args, title);
 }
 

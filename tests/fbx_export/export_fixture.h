@@ -319,7 +319,6 @@ inline size_t CountOccurrences(const std::string& bytes, const std::string& text
 #ifdef TARVOX_HAVE_ASSIMP
 inline const aiScene* ImportFbx(Assimp::Importer& importer, const std::string& path) {
     importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
-    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_ALL_MATERIALS, true);
     return importer.ReadFile(path, 0);
 }
 

@@ -1,0 +1,173 @@
+// tarvox-cli convert: one actor with -o and --rig, and every actor into a folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/convert_title.h"
+#include "cli/cli_process.h"
+
+namespace tarvox::exporttest {
+namespace {
+
+using clitest::RunCli;
+namespace fs = std::filesystem;
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text) {
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        lines.push_back(line);
+        line.clear();
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+bool HasLine(const std::string& text, const std::string& wanted) {
+    for (const std::string& line : SplitLines(text))
+        if (line == wanted) return true;
+    return false;
+}
+
+// Knight (own skeleton), Borrower (fits two skeletons), Lost (its model is missing).
+class CliConvert : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::map<std::string, std::string> entries = StandardEntries();
+        titlegen::ModelData borrowed = StandardModel();
+        borrowed.bones.pop_back();
+        borrowed.meshes[0].drawCalls = {titlegen::DrawAll(4, {0, 1})};
+        entries["Borrower.adr"] = ActorXml("Borrowed.dmod", "", "", "", true);
+        entries["Borrowed.dmod"] = ModelBytes(borrowed);
+        entries["Lost.adr"] = ActorXml("Missing.dmod");
+        titlegen::NetworkData second;
+        second.skeletons = {StandardSkeleton(9)};
+        second.names = {{"Spare", 9}};
+        entries["Second_Rig.mrn"] = titlegen::WriteNetwork(second);
+        titlegen::PackSet set;
+        set.packs.emplace_back();
+        for (const auto& [name, data] : entries) {
+            titlegen::PackEntryData entry;
+            entry.name = name;
+            entry.data = data;
+            set.packs.back().entries.push_back(entry);
+        }
+        assets_ = TempPath("assets");
+        std::string error;
+        ASSERT_TRUE(titlegen::WritePackSet(set, assets_, error)) << error;
+        out_ = fs::path(assets_).parent_path().string() + "/out";
+        fs::create_directories(out_);
+    }
+
+    clitest::CliResult Convert(std::vector<std::string> extra) {
+        std::vector<std::string> args = {"convert", "--assets", assets_};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunCli(args);
+    }
+
+    std::string assets_;
+    std::string out_;
+};
+
+TEST_F(CliConvert, OneActorToTheNamedFileWithFbxAdded) {
+    const auto result = Convert({"Knight.adr", "-o", out_ + "/hero"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fs::exists(out_ + "/hero.fbx"));
+    EXPECT_TRUE(HasLine(result.out, "Knight.adr -> " + out_ + "/hero.fbx")) << result.out;
+    EXPECT_NE(result.out.find("FBX file format version "), std::string::npos) << result.out;
+#ifdef TARVOX_HAVE_ASSIMP
+    Assimp::Importer importer;
+    const aiScene* scene = ImportFbx(importer, out_ + "/hero.fbx");
+    ASSERT_NE(scene, nullptr) << importer.GetErrorString();
+    EXPECT_NE(FindBone(FindMesh(scene, "Mesh_0"), "Hand"), nullptr);
+#endif
+}
+
+TEST_F(CliConvert, ExistingFileIsKeptUnlessForced) {
+    const std::string path = out_ + "/Knight.fbx";
+    WriteText(path, "keep me");
+    const auto kept = Convert({"Knight.adr", "-o", path});
+    EXPECT_EQ(kept.exitCode, 1);
+    EXPECT_NE(kept.err.find("exists"), std::string::npos) << kept.err;
+    EXPECT_EQ(clitest::ReadText(path), "keep me");
+    const auto forced = Convert({"Knight.adr", "-o", path, "--force"});
+    EXPECT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_NE(clitest::ReadText(path), "keep me");
+}
+
+TEST_F(CliConvert, FailureLineOfTheWorkflowReachesStderr) {
+    const auto result = Convert({"Lost.adr", "-o", out_ + "/lost.fbx"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(HasLine(result.err, "Error reading \"Missing.dmod\".")) << result.err;
+    EXPECT_FALSE(fs::exists(out_ + "/lost.fbx"));
+    const auto unknown = Convert({"Nobody.adr", "-o", out_ + "/nobody.fbx"});
+    EXPECT_EQ(unknown.exitCode, 1);
+}
+
+TEST_F(CliConvert, SeveralFittingSkeletonsNeedRig) {
+    const std::string path = out_ + "/borrower.fbx";
+    const auto listed = Convert({"Borrower.adr", "-o", path});
+    EXPECT_EQ(listed.exitCode, 2);
+    EXPECT_NE(listed.err.find("  0  Combat  (rig Knight_Rig"), std::string::npos) << listed.err;
+    EXPECT_NE(listed.err.find("  1  Spare  (rig Second_Rig"), std::string::npos) << listed.err;
+    EXPECT_FALSE(fs::exists(path));
+
+    for (const char* bad : {"Nope", "2", "-1", ""}) {
+        const auto refused = Convert({"Borrower.adr", "-o", path, "--rig", bad});
+        EXPECT_EQ(refused.exitCode, 1) << bad << refused.err;
+        EXPECT_FALSE(fs::exists(path)) << bad;
+    }
+    for (const char* pick : {"Spare", "1", "Combat", "0"}) {
+        const auto picked = Convert({"Borrower.adr", "-o", path, "--rig", pick, "--force"});
+        EXPECT_EQ(picked.exitCode, 0) << pick << picked.err;
+        EXPECT_TRUE(fs::exists(path)) << pick;
+    }
+}
+
+TEST_F(CliConvert, AllActorsIntoAFolderWithASummaryLast) {
+    const auto first = Convert({"--all", "-o", out_});
+    EXPECT_EQ(first.exitCode, 1);
+    const std::vector<std::string> lines = SplitLines(first.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "1 converted, 2 failed") << first.out;
+    EXPECT_TRUE(HasLine(first.out, "converted Knight.adr -> " + out_ + "/Knight.fbx")) << first.out;
+    EXPECT_NE(first.err.find("failed Lost.adr: Error reading \"Missing.dmod\"."), std::string::npos) << first.err;
+    EXPECT_NE(first.err.find("failed Borrower.adr: several skeletons fit"), std::string::npos) << first.err;
+    EXPECT_NE(first.err.find("1  Spare  (rig Second_Rig"), std::string::npos) << first.err;
+    EXPECT_TRUE(fs::exists(out_ + "/Knight.fbx"));
+    EXPECT_FALSE(fs::exists(out_ + "/Borrower.fbx"));
+    EXPECT_FALSE(fs::exists(out_ + "/Lost.fbx"));
+
+    const auto again = Convert({"--all", "-o", out_, "--pattern", "nig"});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_EQ(SplitLines(again.out).back(), "0 converted, 1 failed") << again.out;
+    EXPECT_NE(again.err.find("Knight.fbx exists"), std::string::npos) << again.err;
+
+    const auto forced = Convert({"--all", "-o", out_, "--pattern", "NIG", "--force"});
+    EXPECT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_EQ(SplitLines(forced.out).back(), "1 converted, 0 failed") << forced.out;
+}
+
+TEST_F(CliConvert, UsageErrors) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"Knight.adr"},
+        {"--all"},
+        {"Knight.adr", "--all", "-o", out_},
+        {"--all", "-o", out_, "--rig", "0"},
+        {"Knight.adr", "-o", out_ + "/k.fbx", "--pattern", "K"},
+    };
+    for (const auto& args : cases) EXPECT_EQ(Convert(args).exitCode, 2) << ::testing::PrintToString(args);
+}
+
+}  // namespace
+}  // namespace tarvox::exporttest
