@@ -213,6 +213,7 @@ bool BuildDemoPacks(PackSet& set, std::string& error) {
     textures.entries.push_back(Entry("Lantern_D.dds", WriteDdsBgra(SolidImage(16, 16, {40, 40, 45, 255}))));
     textures.entries.push_back(Entry("Supply_Crate_D.dds", WriteDdsDxt1(CheckerImage(64, 64, 8, {200, 60, 40, 255}, {240, 220, 180, 255}))));
     textures.entries.push_back(Entry("readme.txt", "The demo title: five actors, three animation networks.\n"));
+    textures.entries.push_back(Entry("version.txt", "1\n"));
     set.packs.push_back(std::move(textures));
 
     // Pack 1: models, the separate palette and the actors, over chained directory blocks.
@@ -239,6 +240,7 @@ bool BuildDemoPacks(PackSet& set, std::string& error) {
     networks.entries.push_back(Entry("Soldier_Rig.mrn", WriteNetwork(SoldierNetwork())));
     networks.entries.push_back(Entry("Lantern_Rig.mrn", WriteNetwork(LanternNetwork())));
     networks.entries.push_back(Entry("readme.txt", "The demo title: five actors, three animation networks, three packs.\n"));
+    networks.entries.push_back(Entry("version.txt", "2\n"));
     set.packs.push_back(std::move(networks));
     return true;
 }
