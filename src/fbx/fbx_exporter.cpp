@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 namespace tarvox::fbx {
@@ -14,11 +15,11 @@ FbxExporter* FbxExporter::Create(FbxObject* container, const char* name) {
     return CreateInContainer<FbxExporter>(container, name);
 }
 
-FbxExporter::~FbxExporter() { CloseFile(true); }
+FbxExporter::~FbxExporter() { CloseFile(); }
 
 bool FbxExporter::Initialize(const char* fileName, int fileFormat, FbxIOSettings* settings) {
     status_.Clear();
-    CloseFile(true);
+    CloseFile();
     if (!fileName || !*fileName) {
         status_.SetCode(FbxStatus::eInvalidParameter, "No file name given.");
         return false;
@@ -27,13 +28,18 @@ bool FbxExporter::Initialize(const char* fileName, int fileFormat, FbxIOSettings
         status_.SetCode(FbxStatus::eInvalidParameter, "Unknown file format.");
         return false;
     }
-    file_ = std::fopen(fileName, "wb");
+    // The file is written beside its final name and put in place only when
+    // complete, so a failed export never leaves a partial file or loses an old one.
+    fileName_ = fileName;
+    partName_ = fileName_ + ".part";
+    file_ = std::fopen(partName_.c_str(), "wb");
     if (!file_) {
         status_.SetCode(FbxStatus::eInvalidFile, std::string("Cannot create the file \"") + fileName +
                                                      "\": " + std::strerror(errno));
+        fileName_.clear();
+        partName_.clear();
         return false;
     }
-    fileName_ = fileName;
     settings_ = settings ? settings : GetFbxManager()->GetIOSettings();
     return true;
 }
@@ -51,7 +57,7 @@ bool FbxExporter::Export(FbxDocument* document, bool) {
     auto* scene = dynamic_cast<FbxScene*>(document);
     if (!scene) {
         status_.SetCode(FbxStatus::eInvalidParameter, "Only scenes can be exported.");
-        CloseFile(true);
+        CloseFile();
         return false;
     }
     std::string error;
@@ -65,26 +71,32 @@ bool FbxExporter::Export(FbxDocument* document, bool) {
                                        error);
     if (!laidOut && written) {
         status_.SetCode(FbxStatus::eFailure, error);
-        CloseFile(true);
+        CloseFile();
         return false;
     }
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
-    if (!written || !closed) {
+    std::error_code renameError;
+    if (written && closed) std::filesystem::rename(partName_, fileName_, renameError);
+    if (!written || !closed || renameError) {
         status_.SetCode(FbxStatus::eInvalidFile, "Cannot write the file \"" + fileName_ + "\".");
-        std::remove(fileName_.c_str());
+        std::remove(partName_.c_str());
+        fileName_.clear();
+        partName_.clear();
         return false;
     }
     fileName_.clear();
+    partName_.clear();
     return true;
 }
 
-void FbxExporter::CloseFile(bool removeFile) {
+void FbxExporter::CloseFile() {
     if (!file_) return;
     std::fclose(file_);
     file_ = nullptr;
-    if (removeFile) std::remove(fileName_.c_str());
+    std::remove(partName_.c_str());
     fileName_.clear();
+    partName_.clear();
 }
 
 void FbxExporter::Destroy() { GetFbxManager()->DestroyObject(this); }

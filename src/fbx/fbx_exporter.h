@@ -43,17 +43,17 @@ public:
     static FbxExporter* Create(FbxManager* manager, const char* name);
     static FbxExporter* Create(FbxObject* container, const char* name);
 
-    // Opens (creates or truncates) the file; fileName is a path of the
-    // operating system. format -1 or the native writer format; settings may be
-    // null (then the manager's, else the defaults). False with the reason in
-    // GetStatus when the file cannot be opened or an argument is wrong.
+    // Prepares writing the file; fileName is a path of the operating system.
+    // format -1 or the native writer format; settings may be null (then the
+    // manager's, else the defaults). False with the reason in GetStatus when
+    // the file cannot be created or an argument is wrong.
     bool Initialize(const char* fileName, int fileFormat = -1, FbxIOSettings* settings = nullptr);
     // Only "FBX201200" is known; anything else is refused and leaves it.
     bool SetFileExportVersion(const char* version, FbxSceneRenamer::ERenamingMode mode = FbxSceneRenamer::eNone);
-    // Writes the whole file; on failure the file is removed.
+    // Writes the whole file. It replaces an existing file only once complete;
+    // on failure nothing changes on disk.
     bool Export(FbxDocument* document, bool nonBlocking = false);
-    // Closes the file (removing it when nothing was exported) and releases
-    // the exporter; the pointer is invalid afterwards.
+    // Releases the exporter (dropping an unfinished file); the pointer is invalid afterwards.
     void Destroy();
 
     FbxStatus& GetStatus() { return status_; }
@@ -66,12 +66,13 @@ public:
 private:
     friend class FbxManager;
     using FbxObject::FbxObject;
-    void CloseFile(bool removeFile);
+    void CloseFile();
 
     FbxStatus status_;
     FbxWriteOptions options_;
     FbxIOSettings* settings_ = nullptr;
     std::string fileName_;
+    std::string partName_;
     std::FILE* file_ = nullptr;
 };
 

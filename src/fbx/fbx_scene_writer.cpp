@@ -192,6 +192,12 @@ bool CheckMesh(const FbxMesh& mesh, std::string& error) {
         error = std::string("Out of memory while building \"") + mesh.GetName() + "\".";
         return false;
     }
+    // Arrays count their elements in 32 bits; three doubles per point is the largest.
+    if (static_cast<std::uint64_t>(mesh.GetControlPointsCount()) * 3 > 0xFFFFFFFFu ||
+        static_cast<std::uint64_t>(mesh.GetPolygonVertexCount()) * 3 > 0xFFFFFFFFu) {
+        error = std::string("\"") + mesh.GetName() + "\" is too large for the file format.";
+        return false;
+    }
     const int points = mesh.GetControlPointsCount();
     for (int v : mesh.PolygonVertices()) {
         if (v >= points) {

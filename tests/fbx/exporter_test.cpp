@@ -40,12 +40,14 @@ protected:
 
 TEST_F(Exporter, WritesTheSameBytesAsTheMemoryWriter) {
     const fs::path path = dir_ / "knight.fbx";
+    std::ofstream(path) << "an older file, replaced once the new one is complete";
     const int format = built_->manager->GetIOPluginRegistry()->GetNativeWriterFormat();
     ASSERT_TRUE(exporter_->Initialize(path.c_str(), format, built_->manager->GetIOSettings()))
         << exporter_->GetStatus().GetErrorString();
     EXPECT_TRUE(exporter_->SetFileExportVersion("FBX201200", FbxSceneRenamer::eNone));
     ASSERT_TRUE(exporter_->Export(built_->scene)) << exporter_->GetStatus().GetErrorString();
     exporter_->Destroy();
+    EXPECT_FALSE(fs::exists(dir_ / "knight.fbx.part"));
     std::ifstream in(path, std::ios::binary);
     const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<unsigned char> memory;
@@ -74,13 +76,13 @@ TEST_F(Exporter, RefusesBadArgumentsWithAReason) {
 TEST_F(Exporter, LeavesNoFileWhenNothingIsWritten) {
     const fs::path path = dir_ / "dropped.fbx";
     ASSERT_TRUE(exporter_->Initialize(path.c_str()));
-    EXPECT_TRUE(fs::exists(path));
     exporter_->Destroy();
-    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(fs::is_empty(dir_)) << "a file was left behind";
 }
 
-TEST_F(Exporter, RemovesTheFileWhenTheSceneCannotBeWritten) {
+TEST_F(Exporter, KeepsAnExistingFileWhenTheSceneCannotBeWritten) {
     const fs::path path = dir_ / "broken.fbx";
+    std::ofstream(path) << "earlier";
     FbxMesh* mesh = built_->meshNodes[1]->GetMesh();
     mesh->BeginPolygon();
     mesh->AddPolygon(0);
@@ -91,7 +93,11 @@ TEST_F(Exporter, RemovesTheFileWhenTheSceneCannotBeWritten) {
     EXPECT_FALSE(exporter_->Export(built_->scene));
     EXPECT_NE(std::string(exporter_->GetStatus().GetErrorString()).find("Mesh_1"), std::string::npos)
         << exporter_->GetStatus().GetErrorString();
-    EXPECT_FALSE(fs::exists(path));
+    std::ifstream in(path);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "earlier");
+    EXPECT_FALSE(fs::exists(dir_ / "broken.fbx.part"));
 }
 
 // Every fault yields false and a reason naming what is wrong, instead of a file readers reject.
