@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "titlegen/actor_writer.h"
+#include "titlegen/materials_writer.h"
 #include "titlegen/model_writer.h"
 
 namespace tarvox::titlegen {
@@ -50,8 +52,6 @@ std::vector<DemoDefinition> Definitions() {
     };
 }
 
-std::string Attribute(const char* name, const std::string& value) { return std::string(" ") + name + "=\"" + value + "\""; }
-
 }  // namespace
 
 std::vector<DemoActor> DemoActors() {
@@ -65,40 +65,52 @@ std::vector<DemoActor> DemoActors() {
 }
 
 bool DemoMaterialsXml(std::string& xml, std::string&) {
-    xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Object class=\"MaterialDefinitionCollection\">\n";
-    xml += "  <array name=\"InputLayouts\">\n";
+    MaterialFile file;
     for (const DemoLayout& layout : Layouts()) {
-        xml += "    <Object class=\"InputLayout\"" + Attribute("Name", layout.name) + ">\n      <Array Name=\"entries\">\n";
-        for (const VertexElement& e : layout.elements)
-            xml += "        <object Class=\"LayoutEntry\"" + Attribute("Type", VertexTypeName(e.type)) +
-                   Attribute("usage", VertexUsageName(e.usage)) + Attribute("Stream", std::to_string(e.stream)) +
-                   Attribute("UsageIndex", std::to_string(e.usageIndex)) + "/>\n";
-        xml += "      </Array>\n    </Object>\n";
+        MaterialInputLayout out;
+        out.name = layout.name;
+        for (const VertexElement& e : layout.elements) {
+            MaterialLayoutEntry entry;
+            entry.type = VertexTypeName(e.type);
+            entry.usage = VertexUsageName(e.usage);
+            entry.stream = std::to_string(e.stream);
+            entry.usageIndex = std::to_string(e.usageIndex);
+            out.entries.push_back(entry);
+        }
+        file.inputLayouts.push_back(out);
     }
-    xml += "  </array>\n  <array name=\"ParameterGroups\"/>\n  <array name=\"MaterialDefinitions\">\n";
     for (const DemoDefinition& definition : Definitions()) {
-        xml += "    <Object class=\"MaterialDefinition\"" + Attribute("Name", definition.name) + " type=\"Standard\">\n";
-        xml += "      <array Name=\"DrawStyles\">\n";
-        for (const auto& style : definition.drawStyles)
-            xml += "        <object Class=\"DrawStyle\"" + Attribute("Effect", style[1]) + Attribute("InputLayout", style[2]) +
-                   Attribute("Name", style[0]) + "/>\n";
-        xml += "      </array>\n      <array Name=\"Properties\">\n";
-        for (const char* property : definition.properties) xml += std::string("        <string>") + property + "</string>\n";
-        xml += "      </array>\n    </Object>\n";
+        MaterialDefinitionData out;
+        out.name = definition.name;
+        std::vector<MaterialDrawStyle> styles;
+        for (const auto& style : definition.drawStyles) styles.push_back({style[0], style[1], style[2]});
+        out.drawStyles = styles;
+        out.properties = std::vector<std::string>(definition.properties.begin(), definition.properties.end());
+        file.definitions.push_back(out);
     }
-    xml += "  </array>\n</Object>\n";
+    xml = WriteMaterialsXml(file);
     return true;
 }
 
 bool DemoActorXml(const DemoActor& actor, std::string& xml, std::string&) {
-    xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ActorRuntime>\n  <Base" + Attribute("fileName", actor.model);
-    if (!actor.palette.empty()) xml += Attribute("paletteName", actor.palette);
-    xml += "/>\n";
-    if (!actor.network.empty())
-        xml += "  <AnimationNetwork" + Attribute("fileName", actor.network) + Attribute("animSetName", actor.animSet) + "/>\n";
-    xml += std::string("  <Usage boneAttachmentName=\"\"") + Attribute("borrowSkeleton", actor.borrowSkeleton ? "true" : "false") +
-           "/>\n";
-    xml += "</ActorRuntime>\n";
+    ActorDescriptorData out;
+    out.fileName = actor.model;
+    if (!actor.palette.empty()) out.paletteName = actor.palette;
+    if (!actor.network.empty()) {
+        out.animationNetwork = true;
+        out.networkFileName = actor.network;
+        out.animSetName = actor.animSet;
+    }
+    out.usage = true;
+    out.boneAttachmentName = "";
+    out.borrowSkeleton = actor.borrowSkeleton ? "true" : "false";
+    // The characters carry the alias tables the game uses to swap textures and tints.
+    if (actor.model == "Hero.dmod") {
+        out.textureAliases = std::vector<TextureAliasData>{{"Body", "Hero_D.dds", "-1207305131", "0", "true"},
+                                                          {"Body", "Hero_Crimson_D.dds", "-1207305131", "0", "false"}};
+        out.tintAliases = std::vector<TintAliasData>{{"Cloth", "0.8", "0.1", "0.1", "1", "118277", "0", "true"}};
+    }
+    xml = WriteActorDescriptor(out);
     return true;
 }
 
