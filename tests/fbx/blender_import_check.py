@@ -17,6 +17,7 @@
 #     "bones": [{"name": "Hips", "parent": null, "head": [x, y, z]}],
 #     "exact": true                    no bones beyond the listed ones
 #   },
+#   "armature_absent": true,           the file must import without an armature
 #   "meshes": [{
 #     "name": "Mesh_0",                required: the mesh object
 #     "vertex_count": 8,
@@ -213,6 +214,10 @@ def main():
     tol = float(expect.get("tolerance", 1e-4))
     if "armature" in expect:
         check_armature(expect["armature"], tol)
+    if expect.get("armature_absent", False):
+        found = [o.name for o in bpy.data.objects if o.type == 'ARMATURE']
+        if found:
+            problem("expected no armature, found %s" % found)
     for m in expect.get("meshes", []):
         check_mesh(m, tol, float(expect.get("weight_tolerance", 1e-5)),
                    float(expect.get("normal_tolerance_degrees", 1.0)))

@@ -38,6 +38,7 @@ std::string FindOnPath(const char* program) {
 json Vec(double x, double y, double z) { return json::array({x, y, z}); }
 
 json Expectations(const test::SceneSpec& spec) {
+    json result = json::object();
     json bones = json::array();
     for (std::size_t b = 0; b < spec.bones.size(); ++b) {
         const FbxVector4 head = test::SpecBoneGlobal(spec, static_cast<int>(b)).GetT();
@@ -47,7 +48,8 @@ json Expectations(const test::SceneSpec& spec) {
     }
     json meshes = json::array();
     for (const test::MeshSpec& m : spec.meshes) {
-        json mesh = {{"name", m.name}, {"vertex_count", m.points.size()}, {"armature", spec.actor}};
+        json mesh = {{"name", m.name}, {"vertex_count", m.points.size()}};
+        if (!spec.bones.empty()) mesh["armature"] = spec.actor;
         for (const FbxVector4& p : m.points) mesh["positions"].push_back(Vec(p[0], p[1], p[2]));
         for (const FbxVector4& n : m.normals) mesh["normals"].push_back(Vec(n[0], n[1], n[2]));
         mesh["uv_layers"] = json::array();
@@ -61,7 +63,9 @@ json Expectations(const test::SceneSpec& spec) {
         for (const auto& w : m.weights) mesh["vertex_groups"][spec.bones[w.bone].name].push_back(json::array({w.point, w.weight}));
         meshes.push_back(mesh);
     }
-    return {{"armature", {{"name", spec.actor}, {"bones", bones}, {"exact", true}}}, {"meshes", meshes}};
+    if (!spec.bones.empty()) result["armature"] = {{"name", spec.actor}, {"bones", bones}, {"exact", true}};
+    result["meshes"] = meshes;
+    return result;
 }
 
 struct RunResult {
@@ -94,6 +98,9 @@ protected:
         fs::create_directories(dir_);
         spec_ = test::SkinnedSceneSpec();
         spec_.meshes[0].emptyClusterBones = {2};
+        WriteScene();
+    }
+    void WriteScene() {
         test::BuiltScene built(spec_);
         FbxExporter* exporter = FbxExporter::Create(built.manager, "");
         ASSERT_TRUE(exporter->Initialize((dir_ / "knight.fbx").c_str(), -1, built.manager->GetIOSettings()))
@@ -121,6 +128,20 @@ TEST_F(BlenderImport, FindsTheArmatureSkinUVsAndMaterials) {
     const RunResult r = Check(Expectations(spec_));
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("BLENDER IMPORT CHECK: OK"), std::string::npos) << r.output;
+}
+
+// An actor without a skeleton: the root node alone above unskinned meshes.
+TEST_F(BlenderImport, ImportsMeshesWithoutASkeleton) {
+    spec_.bones.clear();
+    for (auto& m : spec_.meshes) {
+        m.weights.clear();
+        m.emptyClusterBones.clear();
+    }
+    WriteScene();
+    json expect = Expectations(spec_);
+    expect["armature_absent"] = true;
+    const RunResult r = Check(expect);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
 // The check must notice what it is there to notice.
