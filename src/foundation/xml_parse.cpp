@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "foundation/byte_buffer.h"
+#include "foundation/xml_start_tag_guard.h"
 #include "foundation/xml_tree_builder.h"
 
 namespace tarvox {
@@ -154,6 +155,16 @@ std::uint32_t ReadChunk(IStream* stream, char* buffer) {
   return got > kChunkBytes ? kChunkBytes : got;
 }
 
+// Hands the guard the bytes before the parser gets them; false (with the report) when a start
+// tag among them has too many attributes.
+bool Guard(ParseState& state, CXMLStartTagGuard& guard, const char* bytes, std::uint32_t count) {
+  if (guard.Feed(reinterpret_cast<const unsigned char*>(bytes), count)) return true;
+  CStringBufferA message;
+  message.Format("More than %u attributes in one start tag", CXMLStartTagGuard::kMaxAttributes);
+  Record(state, XML_ERR_INTERNAL_ERROR, guard.Line(), guard.Column(), message.Text());
+  return false;
+}
+
 }  // namespace
 
 bool ParseXMLStream(IStream* stream, CXMLTreeBuilder& builder, XMLParseReport& report) {
@@ -163,15 +174,20 @@ bool ParseXMLStream(IStream* stream, CXMLTreeBuilder& builder, XMLParseReport& r
   report.column = 0;
   report.hasReason = false;
   report.reason.Clear(false);
-  ByteBuffer chunkBuffer(kChunkBytes);
-  if (!chunkBuffer.Reserve(kChunkBytes)) return false;
-  char* chunk = reinterpret_cast<char*>(chunkBuffer.Data());
   ParseState state;
   state.builder = &builder;
   state.report = &report;
+  ByteBuffer chunkBuffer(kChunkBytes);
+  if (!chunkBuffer.Reserve(kChunkBytes)) {
+    Record(state, XML_ERR_NO_MEMORY, 0, 0, "Out of memory");
+    return false;
+  }
+  char* chunk = reinterpret_cast<char*>(chunkBuffer.Data());
   xmlSAXHandler handler = MakeHandler();
 
+  CXMLStartTagGuard guard;
   const std::uint32_t first = ReadChunk(stream, chunk);
+  if (!Guard(state, guard, chunk, first)) return false;
   // The first bytes tell the parser the encoding (a byte order mark or the declaration).
   std::unique_ptr<xmlParserCtxt, ParserDeleter> parser(
       xmlCreatePushParserCtxt(&handler, &state, chunk, static_cast<int>(first), nullptr));
@@ -184,7 +200,7 @@ bool ParseXMLStream(IStream* stream, CXMLTreeBuilder& builder, XMLParseReport& r
 
   while (first > 0 && !state.failed) {
     const std::uint32_t got = ReadChunk(stream, chunk);
-    if (got == 0) break;
+    if (got == 0 || !Guard(state, guard, chunk, got)) break;
     xmlParseChunk(parser.get(), chunk, static_cast<int>(got), 0);
   }
   if (!state.failed) xmlParseChunk(parser.get(), nullptr, 0, 1);

@@ -124,13 +124,54 @@ TEST(XMLHostile, NestingBeyondTheDepthLimitFails) {
   EXPECT_TRUE(LoadXML(allowed).loaded);
 }
 
-TEST(XMLHostile, ThousandsOfNamespaceDeclarationsStayLinear) {
-  std::string text = "<r";
-  for (int i = 0; i < 3000; ++i) text += " xmlns:p" + std::to_string(i) + "=\"urn:" + std::to_string(i) + "\"";
-  text += " xmlns=\"urn:5\"><a/></r>";
+std::string Declarations(int count, const char* prefix) {
+  std::string text;
+  for (int i = 0; i < count; ++i)
+    text += std::string(" xmlns:") + prefix + std::to_string(i) + "=\"urn:" + prefix + std::to_string(i) + "\"";
+  return text;
+}
+
+TEST(XMLHostile, NamespaceDeclarationsBeyondTheScopeLimitAreIgnored) {
+  const std::string text = "<r" + Declarations(1000, "p") + " xmlns=\"urn:p5\"><a/><c" + Declarations(100, "q") +
+                           " xmlns=\"urn:q10\"/><d" + Declarations(100, "q") + " xmlns=\"urn:q90\"/></r>";
   LoadedXML xml = LoadXML(text);
   ASSERT_TRUE(xml.loaded) << xml.document->GetLastError();
-  EXPECT_STREQ(xml.Root()->GetFirstChild()->GetQualifiedName(), "p5:a");
+  const auto children = Children(xml.Root());
+  ASSERT_EQ(children.size(), 3u);
+  EXPECT_STREQ(children[0]->GetQualifiedName(), "p5:a");
+  EXPECT_STREQ(children[1]->GetQualifiedName(), "q10:c");
+  // The 1091st mapping in scope is one too many; its default namespace cannot take effect.
+  EXPECT_STREQ(children[2]->GetQualifiedName(), "p5:d");
+}
+
+std::string Attributes(int count, const char* prefix) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += std::string(" ") + prefix + std::to_string(i) + "=\"v\"";
+  return text;
+}
+
+TEST(XMLHostile, StartTagWithTooManyAttributesFailsBeforeTheParserSeesIt) {
+  LoadedXML refused = LoadXML("<r>\n<e" + Attributes(200000, "a") + "/></r>");
+  ExpectRefused(refused);
+  EXPECT_EQ(std::string(refused.document->GetLastError()).rfind("XML parse error 00000001 at line 2, position ", 0), 0u)
+      << refused.document->GetLastError();
+  ExpectRefused(LoadXML(Utf16WithBom("<r" + Attributes(1100, "a") + "/>", false)));
+  ExpectRefused(LoadXML(Utf16WithBom("<r" + Attributes(1100, "a") + "/>", true)));
+}
+
+TEST(XMLHostile, EqualSignsOutsideStartTagsAreNotCounted) {
+  const std::string many(5000, '=');
+  const std::string texts[] = {
+      "<r" + Attributes(1000, "a") + "><s" + Attributes(1000, "b") + "/></r>",
+      "<r a=\"" + many + "\" b='" + many + "'/>",
+      "<r><!--" + many + "-->" + "<![CDATA[" + many + "]]]><?pi " + many + "?>" + many + "</r>",
+      "<!DOCTYPE r [<!-- " + many + " --><!ENTITY e \"" + many + "]\"><?pi " + many + "?>]><r/>",
+      Utf16WithBom("<r a=\"" + many + "\"><!--" + many + "--></r>", true),
+  };
+  for (const std::string& text : texts) {
+    LoadedXML xml = LoadXML(text);
+    EXPECT_TRUE(xml.loaded) << xml.document->GetLastError();
+  }
 }
 
 }  // namespace
