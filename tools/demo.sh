@@ -16,3 +16,30 @@ echo "== entries of the demo packs"
 echo "== extract two entries of the demo packs"
 "$BIN/tarvox-cli" extract --assets "$DEMO/assets" -o "$DEMO/extracted" readme.txt version.txt
 cat "$DEMO/extracted/readme.txt" "$DEMO/extracted/version.txt"
+echo "== convert every actor of the demo title"
+if ! "$BIN/tarvox-cli" entries --assets "$DEMO/assets" 2>/dev/null | grep -q '^materials_3.xml'; then
+    echo "the demo title has no material file yet, so no actor to convert"
+    exit 0
+fi
+# Per actor, the file written or the line that stopped it; the debugger diagnostics and the
+# exporter's version lines go to a log of their own.
+status=0
+"$BIN/tarvox-cli" convert --assets "$DEMO/assets" --all -o "$DEMO/fbx" --force >"$DEMO/convert.out" 2>"$DEMO/convert.err" || status=$?
+if [ "$status" -gt 1 ]; then
+    cat "$DEMO/convert.err" >&2
+    exit "$status"
+fi
+if ! grep -qE '^[0-9]+ converted, [0-9]+ failed$' "$DEMO/convert.out"; then
+    # The title itself did not load: its log line says why.
+    grep -vE ' -> [0-9A-F]+$' "$DEMO/convert.err" >&2
+    exit 1
+fi
+grep -hE '^(converted |failed |    [0-9]+  )' "$DEMO/convert.out" "$DEMO/convert.err" || true
+tail -n 1 "$DEMO/convert.out"
+# An actor that several skeletons fit is converted on its own with the first candidate.
+grep -hE '^failed .*: several skeletons fit' "$DEMO/convert.err" | sed -E 's/^failed (.*): several skeletons fit.*/\1/' |
+    while IFS= read -r actor; do
+        echo "== $actor with --rig 0"
+        "$BIN/tarvox-cli" convert --assets "$DEMO/assets" "$actor" -o "$DEMO/fbx/rig0_$(echo "${actor%.*}" | sed 's/.*[\\/]//').fbx" \
+            --rig 0 --force 2>/dev/null | grep -v -e '^FBX file format version' -e '^$' || true
+    done
