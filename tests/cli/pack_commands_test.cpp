@@ -149,7 +149,7 @@ TEST_F(PackCommandsTest, BadUsageAndMissingDataAreTold) {
       {{"entries", "--assets", "a", "--title", "b"}, 2, "not both"},
       {{"entries", "--assets", assets_, "a*", "b*"}, 2, "PATTERN"},
       {{"entries", "--assets"}, 2, "needs a value"},
-      {{"entries", "--title", "Some Title"}, 1, "title discovery"},
+      {{"entries", "--title", "No Such Title Anywhere"}, 1, "No Such Title Anywhere"},
       {{"entries", "--assets", (root_ / "missing").string()}, 1, "no such folder"},
       {{"entries", "--assets", root_.string()}, 1, "assets_000.pack"},
       {{"extract", "--assets", assets_, "rig.mrn"}, 2, "-o OUTDIR"},
