@@ -30,9 +30,13 @@ bool FbxExporter::Initialize(const char* fileName, int fileFormat, FbxIOSettings
     }
     // The file is written beside its final name and put in place only when
     // complete, so a failed export never leaves a partial file or loses an old one.
+    // The part file is opened exclusively: a file of that name that is not ours is left alone.
     fileName_ = fileName;
-    partName_ = fileName_ + ".part";
-    file_ = std::fopen(partName_.c_str(), "wb");
+    for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
+        partName_ = fileName_ + ".part" + (attempt == 0 ? std::string() : std::to_string(attempt));
+        file_ = std::fopen(partName_.c_str(), "wbx");
+        if (!file_ && errno != EEXIST) break;
+    }
     if (!file_) {
         status_.SetCode(FbxStatus::eInvalidFile, std::string("Cannot create the file \"") + fileName +
                                                      "\": " + std::strerror(errno));

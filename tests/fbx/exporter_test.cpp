@@ -73,6 +73,18 @@ TEST_F(Exporter, RefusesBadArgumentsWithAReason) {
     EXPECT_FALSE(fs::exists(dir_ / "x.fbx"));
 }
 
+TEST_F(Exporter, LeavesAnUnrelatedPartFileAlone) {
+    const fs::path path = dir_ / "knight.fbx";
+    std::ofstream(dir_ / "knight.fbx.part") << "someone else's";
+    ASSERT_TRUE(exporter_->Initialize(path.c_str()));
+    ASSERT_TRUE(exporter_->Export(built_->scene)) << exporter_->GetStatus().GetErrorString();
+    std::ifstream in(dir_ / "knight.fbx.part");
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "someone else's");
+    EXPECT_GT(fs::file_size(path), 1000u);
+}
+
 TEST_F(Exporter, LeavesNoFileWhenNothingIsWritten) {
     const fs::path path = dir_ / "dropped.fbx";
     ASSERT_TRUE(exporter_->Initialize(path.c_str()));
