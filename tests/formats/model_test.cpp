@@ -4,6 +4,7 @@
 
 #include "buffer_of.h"
 #include "formats/model.h"
+#include "foundation/allocation.h"
 #include "titlegen/model_writer.h"
 #include "titlegen/palette_writer.h"
 
@@ -226,6 +227,20 @@ TEST(ReadModel, EveryTruncationFails) {
         MaterialPalette palette;
         EXPECT_FALSE(Read(bytes.substr(0, cut), model, palette)) << "cut at " << cut;
     }
+}
+
+void* FailingAllocate(std::size_t) { return nullptr; }
+
+// Stream and index blocks come from the allocation table; a block that cannot be had fails the
+// read rather than leaving a mesh without its bytes.
+TEST(ReadModel, BlockThatCannotBeAllocatedFails) {
+    ByteBuffer buffer = BufferOf(titlegen::WriteRawModel(SampleModel()));
+    Model model;
+    MaterialPalette palette;
+    const AllocatorPair previous = SetAllocator({FailingAllocate, nullptr});
+    const bool ok = ReadModel(model, buffer, palette);
+    SetAllocator(previous);
+    EXPECT_FALSE(ok);
 }
 
 TEST(DestroyModel, LeavesAnEmptyModel) {
