@@ -1,6 +1,7 @@
 #include "gamedata/pack_scan.h"
 
 #include <algorithm>
+#include <exception>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -87,7 +88,8 @@ std::unique_ptr<PackScan> PackScanner::Scan(std::uint32_t number) const {
   if (scan == nullptr) return nullptr;
   try {
     ScanPack(PackPath(folder_.c_str(), number), *scan);
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {
+    // Nothing may leave a worker thread; what can be thrown here is running out of memory.
     scan->ok = false;
     scan->error = "not enough memory to read the directory";
   }
