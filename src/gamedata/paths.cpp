@@ -43,6 +43,7 @@ std::uint32_t WriteNormalised(const char* source, char* out) {
 }  // namespace
 
 bool NormalisePath(const char* source, CStringBufferA& destination) {
+  if (source == nullptr) return false;
   const std::uint64_t length = NormalisedLength(source);
   if (length >= UINT32_MAX) return false;
   const auto storage = reinterpret_cast<std::uintptr_t>(destination.Text());

@@ -57,6 +57,9 @@ TEST(NormalisePath, ReplacesEarlierContents) {
   ASSERT_TRUE(NormalisePath("", out));
   EXPECT_STREQ(out.Text(), "");
   EXPECT_EQ(out.Length(), 0u);
+  out.Assign("kept");
+  EXPECT_FALSE(NormalisePath(nullptr, out));
+  EXPECT_STREQ(out.Text(), "kept");
 }
 
 }  // namespace
