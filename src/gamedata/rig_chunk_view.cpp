@@ -5,9 +5,10 @@
 namespace tarvox {
 
 void RigChunkView::Floats4(uint64_t at, float* out) const {
-    for (int i = 0; i < 4; ++i) {
-        uint32_t bits = 0;
-        Word(at + 4 * uint64_t(i), bits);
+    if (!Contains(at, 16)) return;
+    const uint8_t* p = data_ + at;
+    for (int i = 0; i < 4; ++i, p += 4) {
+        const uint32_t bits = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
         std::memcpy(&out[i], &bits, 4);
     }
 }

@@ -27,7 +27,7 @@ class RigChunkView {
         return true;
     }
 
-    // Four floats from a range the caller has checked.
+    // Four floats; nothing is written when they do not lie inside the data.
     void Floats4(uint64_t at, float* out) const;
 
     // The zero-terminated text at `at`; null when it starts outside or has no terminator
