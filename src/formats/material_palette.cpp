@@ -150,6 +150,7 @@ MaterialPalette::MaterialPalette(MaterialPalette&& other) noexcept
 }
 
 MaterialPalette& MaterialPalette::operator=(MaterialPalette&& other) noexcept {
+    if (this == &other) return *this;
     materials = std::move(other.materials);
     textures = std::move(other.textures);
     PointMaterialsAt(*this);
