@@ -43,3 +43,16 @@ grep -hE '^failed .*: several skeletons fit' "$DEMO/convert.err" | sed -E 's/^fa
         "$BIN/tarvox-cli" convert --assets "$DEMO/assets" "$actor" -o "$DEMO/fbx/rig0_$(echo "${actor%.*}" | sed 's/.*[\\/]//').fbx" \
             --rig 0 --force 2>/dev/null | grep -v -e '^FBX file format version' -e '^$' || true
     done
+echo "== titles discovery finds under the demo's user data folder"
+# The user data folder must be given as an absolute path.
+DATA_HOME="XDG_DATA_HOME=$(cd "$DEMO" && pwd)/userdata"
+env "$DATA_HOME" "$BIN/tarvox-cli" titles
+echo "== actors of the demo title (the title load logs on stderr)"
+env "$DATA_HOME" "$BIN/tarvox-cli" actors --title Corvane 2>&1
+echo "== actors matching *hero*"
+env "$DATA_HOME" "$BIN/tarvox-cli" actors --title Corvane hero 2>/dev/null
+echo "== a title whose digest names an install without packs"
+env "$DATA_HOME" "$BIN/tarvox-cli" actors --title "Skarn Test" 2>&1 || true
+echo "== the rig catalog of the demo title (first lines; all of it in $DEMO/rigs.json)"
+"$BIN/tarvox-cli" rigs --assets "$DEMO/assets" > "$DEMO/rigs.json" 2>/dev/null
+head -n 24 "$DEMO/rigs.json"

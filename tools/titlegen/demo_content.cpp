@@ -273,7 +273,8 @@ bool WriteDemoInstall(const std::string& outdir, std::string& error) {
     if (!WriteFile(keldor / "Skarn Test.loc", (root / "install" / "Skarn Test").string(), error)) return false;
     const fs::path link = root / "assets";
     fs::remove(link, ec);
-    fs::create_directory_symlink(assets, link, ec);
+    // Relative, so the demo folder can be moved.
+    fs::create_directory_symlink(fs::path("install") / kDemoTitle / "Resources" / "Assets", link, ec);
     if (ec) {
         error = "cannot link " + link.string();
         return false;
