@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "fbx/fbx_math.h"
@@ -13,14 +14,21 @@ namespace tarvox::fbx {
 class FbxGeometry;
 class FbxSurfaceMaterial;
 
+// Vectors are kept as the three doubles the file holds, so that large arrays
+// are written without a repacked copy.
+template <class T>
+using FbxStoredElement = std::conditional_t<std::is_same_v<T, FbxVector4>, FbxDouble3, T>;
+
 // A growable array of an element. Growth that runs out of memory is recorded
 // (Failed) instead of thrown; the export then fails.
 template <class T>
 class FbxLayerElementArrayTemplate {
 public:
+    using Stored = FbxStoredElement<T>;
+
     int Add(const T& value) noexcept {
         try {
-            items_.push_back(value);
+            items_.push_back(Stored(value));
             return static_cast<int>(items_.size()) - 1;
         } catch (const std::bad_alloc&) {
             failed_ = true;
@@ -46,17 +54,17 @@ public:
     }
     void Clear() { items_.clear(); }
     int GetCount() const { return static_cast<int>(items_.size()); }
-    T GetAt(int index) const { return index >= 0 && index < GetCount() ? items_[index] : T{}; }
+    T GetAt(int index) const { return index >= 0 && index < GetCount() ? T(items_[index]) : T{}; }
     bool SetAt(int index, const T& value) {
         if (index < 0 || index >= GetCount()) return false;
-        items_[index] = value;
+        items_[index] = Stored(value);
         return true;
     }
-    const std::vector<T>& Items() const { return items_; }
+    const std::vector<Stored>& Items() const { return items_; }
     bool Failed() const { return failed_; }
 
 private:
-    std::vector<T> items_;
+    std::vector<Stored> items_;
     bool failed_ = false;
 };
 

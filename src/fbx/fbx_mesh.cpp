@@ -42,7 +42,7 @@ E* FbxGeometry::AdoptElement(const char* name) noexcept {
 
 void FbxGeometry::InitControlPoints(int count) {
     try {
-        controlPoints_.assign(count > 0 ? static_cast<std::size_t>(count) : 0, FbxVector4(0.0, 0.0, 0.0, 1.0));
+        controlPoints_.assign(count > 0 ? static_cast<std::size_t>(count) : 0, FbxDouble3(0.0, 0.0, 0.0));
     } catch (const std::bad_alloc&) {
         controlPoints_.clear();
         NoteFailure();
@@ -51,11 +51,11 @@ void FbxGeometry::InitControlPoints(int count) {
 
 void FbxGeometry::SetControlPointAt(const FbxVector4& point, int index) {
     if (index < 0 || index >= GetControlPointsCount()) return;
-    controlPoints_[index] = point;
+    controlPoints_[index] = FbxDouble3(point);
 }
 
 FbxVector4 FbxGeometry::GetControlPointAt(int index) const {
-    return index >= 0 && index < GetControlPointsCount() ? controlPoints_[index] : FbxVector4();
+    return index >= 0 && index < GetControlPointsCount() ? FbxVector4(controlPoints_[index]) : FbxVector4();
 }
 
 FbxLayer* FbxGeometry::GetLayer(int index) {
@@ -146,7 +146,7 @@ FbxMesh* FbxMesh::Create(FbxObject* container, const char* name) {
 
 void FbxMesh::BeginPolygon(int, int, int, bool) {
     if (openStart_ >= 0) EndPolygon();
-    openStart_ = GetPolygonVertexCount();
+    openStart_ = static_cast<int>(polygonVertices_.size());
 }
 
 void FbxMesh::AddPolygon(int index, int) {
@@ -162,27 +162,28 @@ void FbxMesh::EndPolygon() {
     if (openStart_ < 0) return;
     const int start = openStart_;
     openStart_ = -1;
-    if (GetPolygonVertexCount() == start) return;
+    if (static_cast<int>(polygonVertices_.size()) == start) return;
     try {
         polygonStarts_.push_back(start);
     } catch (const std::bad_alloc&) {
         polygonVertices_.resize(static_cast<std::size_t>(start));
         NoteFailure();
+        return;
     }
+    polygonVertices_.back() = -(polygonVertices_.back() + 1);
 }
 
 int FbxMesh::GetPolygonSize(int polygon) const {
     if (polygon < 0 || polygon >= GetPolygonCount()) return -1;
-    const int end = polygon + 1 < GetPolygonCount() ? polygonStarts_[polygon + 1]
-                    : openStart_ >= 0                ? openStart_
-                                                     : GetPolygonVertexCount();
+    const int end = polygon + 1 < GetPolygonCount() ? polygonStarts_[polygon + 1] : GetPolygonVertexCount();
     return end - polygonStarts_[polygon];
 }
 
 int FbxMesh::GetPolygonVertex(int polygon, int position) const {
     const int size = GetPolygonSize(polygon);
     if (size < 0 || position < 0 || position >= size) return -1;
-    return polygonVertices_[polygonStarts_[polygon] + position];
+    const int v = polygonVertices_[polygonStarts_[polygon] + position];
+    return v < 0 ? -(v + 1) : v;
 }
 
 void FbxMesh::ReservePolygons(int polygons, int verticesPerPolygon) {

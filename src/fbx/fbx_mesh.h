@@ -19,8 +19,8 @@ public:
     // Ignored for an index outside [0, count).
     void SetControlPointAt(const FbxVector4& point, int index);
     FbxVector4 GetControlPointAt(int index) const;
-    FbxVector4* GetControlPoints() { return controlPoints_.data(); }
-    const std::vector<FbxVector4>& ControlPoints() const { return controlPoints_; }
+    // The points as the file holds them: three doubles each.
+    const std::vector<FbxDouble3>& ControlPoints() const { return controlPoints_; }
 
     // nullptr if absent.
     FbxLayer* GetLayer(int index);
@@ -54,7 +54,7 @@ private:
     // The first layer for which taken is false, a new layer if none; nullptr when memory runs out.
     FbxLayer* FreeLayer(bool (*taken)(const FbxLayer&));
 
-    std::vector<FbxVector4> controlPoints_;
+    std::vector<FbxDouble3> controlPoints_;
     std::vector<std::unique_ptr<FbxLayer>> layers_;
     std::vector<std::unique_ptr<FbxLayerElement>> elements_;
     std::vector<FbxDeformer*> deformers_;
@@ -79,9 +79,11 @@ public:
     int GetPolygonCount() const { return static_cast<int>(polygonStarts_.size()); }
     int GetPolygonSize(int polygon) const;
     int GetPolygonVertex(int polygon, int position) const;  // -1 when out of range
-    int GetPolygonVertexCount() const { return static_cast<int>(polygonVertices_.size()); }
-    const std::vector<int>& PolygonVertices() const { return polygonVertices_; }
-    const std::vector<int>& PolygonStarts() const { return polygonStarts_; }
+    // Corners of the completed polygons.
+    int GetPolygonVertexCount() const { return openStart_ >= 0 ? openStart_ : static_cast<int>(polygonVertices_.size()); }
+    // The corners as the file holds them: the last of each completed polygon
+    // stored as -(index + 1). Its first GetPolygonVertexCount() entries count.
+    const std::vector<int>& FilePolygonVertices() const { return polygonVertices_; }
     void ReservePolygons(int polygons, int verticesPerPolygon);
 
 private:

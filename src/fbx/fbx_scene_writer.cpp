@@ -199,7 +199,9 @@ bool CheckMesh(const FbxMesh& mesh, std::string& error) {
         return false;
     }
     const int points = mesh.GetControlPointsCount();
-    for (int v : mesh.PolygonVertices()) {
+    const std::vector<int>& corners = mesh.FilePolygonVertices();
+    for (int k = 0; k < mesh.GetPolygonVertexCount(); ++k) {
+        const int v = corners[k] < 0 ? -(corners[k] + 1) : corners[k];
         if (v >= points) {
             error = std::string("A polygon of \"") + mesh.GetName() + "\" names control point " + std::to_string(v) +
                     " of " + std::to_string(points) + ".";
@@ -232,18 +234,19 @@ bool CheckMesh(const FbxMesh& mesh, std::string& error) {
 
 // ---- arrays -------------------------------------------------------------------
 
-std::unique_ptr<FbxArrayPayload> Vector4Array(const std::vector<FbxVector4>& values) {
-    const FbxVector4* data = values.data();
+// Arrays the scene stores exactly as the file does are read in place.
+constexpr bool kInPlace = std::endian::native == std::endian::little && sizeof(FbxVector2) == 16 &&
+                          sizeof(FbxDouble3) == 24 && sizeof(int) == 4 && sizeof(double) == 8;
+
+std::unique_ptr<FbxArrayPayload> Vector3Array(const std::vector<FbxDouble3>& values) {
+    const FbxDouble3* data = values.data();
     const std::size_t n = values.size();
+    if (kInPlace) return MakeDirectArray('d', static_cast<std::uint32_t>(3 * n), data);
     return MakeArray('d', static_cast<std::uint32_t>(3 * n), [data, n](unsigned char* out) {
         for (std::size_t i = 0; i < n; ++i)
             for (int k = 0; k < 3; ++k) StoreLE(out + 8 * (3 * i + static_cast<std::size_t>(k)), data[i][k]);
     });
 }
-
-// Arrays the scene stores exactly as the file does are read in place.
-constexpr bool kInPlace = std::endian::native == std::endian::little && sizeof(FbxVector2) == 16 &&
-                          sizeof(int) == 4 && sizeof(double) == 8;
 
 std::unique_ptr<FbxArrayPayload> Vector2Array(const std::vector<FbxVector2>& values) {
     const FbxVector2* data = values.data();
@@ -274,17 +277,12 @@ std::unique_ptr<FbxArrayPayload> Matrix(const double m[4][4]) {
     return MakeDoubleArray(values);
 }
 
-// The last corner of each polygon is stored as -(index + 1).
 std::unique_ptr<FbxArrayPayload> PolygonIndexArray(const FbxMesh& mesh) {
-    const FbxMesh* m = &mesh;
-    return MakeArray('i', static_cast<std::uint32_t>(mesh.GetPolygonVertexCount()), [m](unsigned char* out) {
-        const auto& v = m->PolygonVertices();
-        const auto& starts = m->PolygonStarts();
-        for (std::size_t i = 0; i < v.size(); ++i) StoreLE(out + 4 * i, static_cast<std::int32_t>(v[i]));
-        for (std::size_t p = 0; p < starts.size(); ++p) {
-            const std::size_t last = (p + 1 < starts.size() ? static_cast<std::size_t>(starts[p + 1]) : v.size()) - 1;
-            StoreLE(out + 4 * last, static_cast<std::int32_t>(-(v[last] + 1)));
-        }
+    const int* data = mesh.FilePolygonVertices().data();
+    const std::size_t n = static_cast<std::size_t>(mesh.GetPolygonVertexCount());
+    if (kInPlace) return MakeDirectArray('i', static_cast<std::uint32_t>(n), data);
+    return MakeArray('i', static_cast<std::uint32_t>(n), [data, n](unsigned char* out) {
+        for (std::size_t i = 0; i < n; ++i) StoreLE(out + 4 * i, static_cast<std::int32_t>(data[i]));
     });
 }
 
@@ -433,7 +431,7 @@ FbxRecord& LayerElementHeader(FbxRecord& g, const char* kind, int index, const F
 void WriteGeometry(FbxRecord& objects, const FbxMesh& mesh, bool writeMaterials) {
     FbxRecord& g = objects.Add("Geometry").Int64(mesh.GetUniqueID()).String(ObjectName(mesh, "Geometry")).String("Mesh");
     g.Add("Properties70");
-    g.Add("Vertices").Array(Vector4Array(mesh.ControlPoints()));
+    g.Add("Vertices").Array(Vector3Array(mesh.ControlPoints()));
     g.Add("PolygonVertexIndex").Array(PolygonIndexArray(mesh));
     g.Add("GeometryVersion").Int32(124);
 
@@ -445,7 +443,7 @@ void WriteGeometry(FbxRecord& objects, const FbxMesh& mesh, bool writeMaterials)
         if (const FbxLayerElementNormal* n = layer->GetNormals(); n && !typed.count(n)) {
             typed[n] = normals;
             FbxRecord& r = LayerElementHeader(g, "LayerElementNormal", normals++, *n);
-            r.Add("Normals").Array(Vector4Array(n->GetDirectArray().Items()));
+            r.Add("Normals").Array(Vector3Array(n->GetDirectArray().Items()));
             if (n->GetReferenceMode() != FbxLayerElement::eDirect)
                 r.Add("NormalsIndex").Array(IntArray(n->GetIndexArray().Items()));
         }

@@ -119,6 +119,11 @@ TEST_F(SceneGraph, PolygonsCloseAndDropEmptyOnes) {
     EXPECT_EQ(mesh->GetPolygonSize(1), 1);
     EXPECT_EQ(mesh->GetPolygonVertex(1, 1), -1);
     EXPECT_EQ(mesh->GetPolygonVertex(2, 0), -1);
+    mesh->BeginPolygon();
+    mesh->AddPolygon(1);  // left open: not a polygon yet
+    EXPECT_EQ(mesh->GetPolygonCount(), 2);
+    EXPECT_EQ(mesh->GetPolygonVertexCount(), 4);
+    EXPECT_EQ(mesh->GetPolygonSize(1), 1);
     mesh->SetControlPointAt(FbxVector4(1, 2, 3), 3);
     mesh->SetControlPointAt(FbxVector4(9, 9, 9), 4);  // outside: ignored
     EXPECT_EQ(mesh->GetControlPointAt(3), FbxVector4(1, 2, 3));
