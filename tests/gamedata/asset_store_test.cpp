@@ -232,6 +232,25 @@ TEST_F(AssetStoreTest, AMalformedDirectoryFailsTheWholeOpen) {
   EXPECT_EQ(Read(store_, "beta"), "BBBB");
 }
 
+// Long chains of empty blocks end, and a loop at their end is found, without rereading the
+// chain for every block.
+TEST_F(AssetStoreTest, LongChainsOfEmptyBlocksEnd) {
+  constexpr uint32_t kBlocks = 200000;
+  std::string bytes;
+  for (uint32_t b = 0; b < kBlocks; ++b) {
+    packtest::PutU32(bytes, b + 1 < kBlocks ? (b + 1) * 8 : 0);
+    packtest::PutU32(bytes, 0);
+  }
+  WriteRaw(0, bytes);
+  ASSERT_TRUE(Open()) << store_.OpenFailure();
+  EXPECT_EQ(store_.EntryCount(), 0u);
+
+  packtest::SetU32(bytes, (kBlocks - 1) * 8, 8);
+  WriteRaw(0, bytes);
+  EXPECT_FALSE(Open());
+  EXPECT_NE(store_.OpenFailure().find("leads back"), std::string::npos) << store_.OpenFailure();
+}
+
 TEST_F(AssetStoreTest, AnEntryWhoseDataIsMissingFailsOnlyItsRead) {
   PackLayout layout;
   layout.entries = {Entry("fine", "ok"), Entry("far", "zz")};
