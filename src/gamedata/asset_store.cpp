@@ -25,20 +25,19 @@ constexpr std::size_t kChainAhead = 8;
 
 }  // namespace
 
-bool AssetStore::IndexPack(const PackScan& scan, FileHandle file, std::uint32_t number) {
+bool AssetStore::IndexPack(const PackScan& scan, const char* names, FileHandle file, std::uint32_t number) {
   const std::size_t n = scan.records.size();
   for (std::size_t i = 0; i < n; ++i) {
     if (i + kBucketAhead < n) index_.PrefetchBucket(scan.records[i + kBucketAhead].hash);
     if (i + kChainAhead < n) index_.PrefetchChain(scan.records[i + kChainAhead].hash);
     const PackScan::Record& record = scan.records[i];
-    const char* name = scan.names.data() + record.nameOffset;
+    const char* name = names + record.nameOffset;
     const PackEntry place{file, number, record.dataOffset, record.dataLength};
     const std::uint32_t found = index_.FindBytes(name, record.nameLength, record.hash);
     if (found < index_.Count()) {
       index_.ValueAt(found) = place;
       continue;
     }
-    // The key refers to the pack's own copy of its names, which the store keeps afterwards.
     if (index_.InsertReference(name, record.hash, place) == nullptr) return false;
   }
   return true;
@@ -87,7 +86,10 @@ bool AssetStore::AddPack(PackScan* scan, std::uint32_t number) {
     return Failed(pack + ": not enough memory");
   }
   if (!scan->ok) return Failed(pack + ": " + scan->error);
-  if (!IndexPack(*scan, node->Handle(), number) || !names_.Adopt(std::move(scan->names)))
+  // The index's keys will refer to the pack's own copy of its names, which the store keeps
+  // (moving the block leaves the texts where they are).
+  const char* names = scan->names.data();
+  if (!names_.Adopt(std::move(scan->names)) || !IndexPack(*scan, names, node->Handle(), number))
     return Failed(pack + ": not enough memory for the name index");
   return true;
 }

@@ -68,7 +68,7 @@ class AssetStore {
 
  private:
   bool AddPack(PackScan* scan, std::uint32_t number);
-  bool IndexPack(const PackScan& scan, FileHandle file, std::uint32_t number);
+  bool IndexPack(const PackScan& scan, const char* names, FileHandle file, std::uint32_t number);
   bool Failed(const std::string& why);
 
   std::vector<std::unique_ptr<File>> packs_;  // in pack number order
