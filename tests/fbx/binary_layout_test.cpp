@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "fbx/fbx.h"
 #include "fbx/fbx_file_reader.h"
@@ -330,6 +331,21 @@ TEST_F(BinaryLayout, GivesTheSameBytesForTheSameSceneApartFromTheTimeStamp) {
     Dump(file_.root, a);
     Dump(Read(other).root, b);
     EXPECT_EQ(a.str(), b.str());
+}
+
+// Conversions run side by side, each with its own manager: nothing may be shared between them.
+TEST_F(BinaryLayout, GivesTheSameBytesWhenScenesAreWrittenSideBySide) {
+    std::vector<std::vector<unsigned char>> results(4);
+    std::vector<std::thread> threads;
+    for (auto& result : results) {
+        threads.emplace_back([this, &result] {
+            test::BuiltScene scene(spec_);
+            std::string error;
+            if (!WriteFbxScene(*scene.scene, nullptr, test::FixedTimeOptions(), result, error)) result.clear();
+        });
+    }
+    for (auto& t : threads) t.join();
+    for (const auto& result : results) EXPECT_EQ(result, bytes_);
 }
 
 TEST_F(BinaryLayout, CompressesLargeArraysLosslessly) {
