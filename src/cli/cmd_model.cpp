@@ -1,5 +1,8 @@
 // tarvox-cli model: a model entry's structure as JSON.
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -13,7 +16,8 @@ namespace tarvox::cli {
 
 namespace {
 
-using nlohmann::json;
+// Keys stay in the order written, so the description reads top-down.
+using json = nlohmann::ordered_json;
 
 std::string Hex(std::uint32_t value) {
     char text[16];
@@ -21,9 +25,19 @@ std::string Hex(std::uint32_t value) {
     return text;
 }
 
+// A float as the shortest decimal that reads back as the same float (0.15, not the double
+// 0.15000000596046448); not-a-number and infinities become null.
+json FloatValue(float value) {
+    if (!std::isfinite(value)) return nullptr;
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    *end = 0;
+    return std::strtod(text, nullptr);
+}
+
 json FloatArray(const float* values, int n) {
     json out = json::array();
-    for (int i = 0; i < n; ++i) out.push_back(values[i]);
+    for (int i = 0; i < n; ++i) out.push_back(FloatValue(values[i]));
     return out;
 }
 

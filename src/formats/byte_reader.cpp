@@ -11,7 +11,8 @@ std::uint32_t ByteReader::Remaining() const {
 }
 
 bool ByteReader::ReadBytes(std::uint32_t n, const std::uint8_t*& out) {
-    if (Remaining() < n) return false;
+    // A position past the end has no bytes left, not even none.
+    if (!buffer || position > buffer->Size() || buffer->Size() - position < n) return false;
     out = buffer->Data() + position;
     position += n;
     return true;
