@@ -89,6 +89,18 @@ TEST_F(Listing, ANetworkMetAgainReplacesOrRemovesItsRig) {
     EXPECT_TRUE(actors_.Lines().empty());
 }
 
+TEST_F(Listing, ARigFileThatCannotBeReadIsSkipped) {
+    titlegen::PackLayout layout;
+    layout.entries = {Entry("Body.mrn", OneBoneNetwork(1, "Root")), Entry("A.adr", "x"), Entry("Cut.mrn", OneBoneNetwork(2, "Root"))};
+    std::string bytes = packtest::PackBytes(layout);
+    bytes.resize(bytes.size() - 10);  // the last entry's data runs past the end of the pack
+    packtest::WritePackFile(folder_, 0, bytes);
+    ASSERT_TRUE(store_.OpenPacks(folder_.Path().c_str())) << store_.OpenFailure();
+    ListGameData(context_, store_, rigs_, actors_);
+    EXPECT_EQ(RigNames(), (std::vector<std::string>{"Body"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A.adr"}));
+}
+
 TEST_F(Listing, FullAndFilteredListings) {
     Open({Entry("Soldier_Head.adr", "x"), Entry("HEADGEAR.adr", "x"), Entry("Headless.mrn", OneBoneNetwork(1, "R")),
           Entry("Tank.adr", "x"), Entry("Head.txt", "x")});
