@@ -218,6 +218,19 @@ TEST(BuildExportMesh, SkinnedBonesResolveThroughThePalette) {
     EXPECT_EQ(mesh.vertices[0].influences[0].weight, 1.0f);
 }
 
+// The palette is filled once per mesh: a later draw call without entries of its own resolves
+// through what earlier ones placed.
+TEST(BuildExportMesh, PaletteIsNotClearedBetweenDrawCalls) {
+    RawModel raw = SkinnedModel(4, {2, 1, 3});
+    raw.meshes[0].header[1] = 2;
+    raw.drawCalls = {{0, 0, 2, 2, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 0, 2, 1, 0, 0}};
+    ExportMesh mesh;
+    ASSERT_TRUE(Build(raw, kSkinnedLayout, mesh, kPropertySkinned));
+    EXPECT_EQ(mesh.vertices[0].influences[0].bone, 7);
+    EXPECT_EQ(mesh.vertices[1].influences[0].bone, 1);  // covered by neither draw call: the slot stays
+    EXPECT_EQ(mesh.vertices[2].influences[0].bone, 9);
+}
+
 TEST(BuildExportMesh, SkinnedWinsOverRigid) {
     ExportMesh both, skinned;
     ASSERT_TRUE(Build(SkinnedModel(4, {2, 0, 3}), kSkinnedLayout, both, kPropertySkinned | kPropertyRigidSkinned));
