@@ -13,6 +13,12 @@
 #include "foundation/small_string.h"
 #include "gamedata/hash_name.h"
 
+#if defined(__GNUC__)
+#define TARVOX_PREFETCH(address) __builtin_prefetch(address)
+#else
+#define TARVOX_PREFETCH(address) ((void)(address))
+#endif
+
 namespace tarvox {
 
 // x mod d for 32-bit values through a multiplication by a precomputed inverse: the same result
@@ -23,9 +29,13 @@ class BucketModulus {
   explicit BucketModulus(std::uint32_t divisor) : divisor_(divisor), inverse_(divisor ? ~0ull / divisor + 1 : 0) {}
   [[gnu::always_inline]] std::uint32_t Of(std::uint32_t x) const {
     if (divisor_ <= 1) return 0;
+#if defined(__SIZEOF_INT128__)
     __extension__ using Wide = unsigned __int128;
     const std::uint64_t low = inverse_ * x;
     return static_cast<std::uint32_t>((static_cast<Wide>(low) * divisor_) >> 64);
+#else
+    return x % divisor_;
+#endif
   }
   std::uint32_t Divisor() const { return divisor_; }
 
@@ -90,10 +100,10 @@ class TStringHashMap {
   // first link of its chain once the bucket is at hand. A prefetch never faults, so the empty
   // map (no storage, bucket 0) needs no test. Inlined always: a prefetch has no effect the
   // optimiser can see, so a call to a function that only prefetches would be dropped.
-  [[gnu::always_inline]] void PrefetchBucket(std::uint32_t hash) const { __builtin_prefetch(buckets_ + BucketOf(hash)); }
+  [[gnu::always_inline]] void PrefetchBucket(std::uint32_t hash) const { TARVOX_PREFETCH(buckets_ + BucketOf(hash)); }
   [[gnu::always_inline]] void PrefetchChain(std::uint32_t hash) const {
     const std::uint32_t head = count_ == 0 ? kNoIndex : buckets_[BucketOf(hash)];
-    __builtin_prefetch(links_ + (head < count_ ? head : 0));
+    TARVOX_PREFETCH(links_ + (head < count_ ? head : 0));
   }
 
   // Adds an entry for a key the caller knows to be absent; the key is moved in and left empty.
