@@ -26,7 +26,7 @@ class FbxDouble3 {
 public:
     FbxDouble3() = default;
     FbxDouble3(double x, double y, double z) : mData{x, y, z} {}
-    FbxDouble3(const FbxVector4& v);  // NOLINT: the SDK's vectors convert implicitly
+    FbxDouble3(const FbxVector4& v);  // NOLINT: vectors convert implicitly
     double& operator[](int i) { return mData[i]; }
     double operator[](int i) const { return mData[i]; }
     bool operator==(const FbxDouble3&) const = default;
@@ -95,7 +95,7 @@ public:
 class FbxMatrix {
 public:
     FbxMatrix();
-    FbxMatrix(const FbxAMatrix& m);  // NOLINT: the SDK converts implicitly
+    FbxMatrix(const FbxAMatrix& m);  // NOLINT: converts implicitly
     void SetIdentity();
     double Get(int r, int c) const { return mData[r][c]; }
     void Set(int r, int c, double value) { mData[r][c] = value; }

@@ -68,7 +68,7 @@ public:
 
     FbxNodeAttribute::EType GetAttributeType() const override { return FbxNodeAttribute::eMesh; }
 
-    // The material, texture and group arguments are accepted for the SDK's
+    // The material, texture and group arguments are accepted for the usual
     // signature; per-polygon materials come from the material element.
     void BeginPolygon(int material = -1, int texture = -1, int group = -1, bool legacy = true);
     // Negative indices are ignored.

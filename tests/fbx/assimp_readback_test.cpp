@@ -19,7 +19,7 @@ namespace tarvox::fbx {
 namespace {
 
 using test::BuiltScene;
-using test::SceneSpec;
+using test::SceneRecipe;
 
 const aiNode* FindNode(const aiNode* node, const std::string& name) {
     if (name == node->mName.C_Str()) return node;
@@ -28,8 +28,8 @@ const aiNode* FindNode(const aiNode* node, const std::string& name) {
     return nullptr;
 }
 
-// A point's index in the spec by its position (the test points are distinct).
-int PointIndex(const test::MeshSpec& mesh, const aiVector3D& p) {
+// A point's index in the recipe by its position (the test points are distinct).
+int PointIndex(const test::MeshRecipe& mesh, const aiVector3D& p) {
     for (std::size_t i = 0; i < mesh.points.size(); ++i) {
         const FbxVector4& q = mesh.points[i];
         if (std::fabs(q[0] - p.x) < 1e-5 && std::fabs(q[1] - p.y) < 1e-5 && std::fabs(q[2] - p.z) < 1e-5)
@@ -41,9 +41,9 @@ int PointIndex(const test::MeshSpec& mesh, const aiVector3D& p) {
 class AssimpReadback : public ::testing::Test {
 protected:
     void SetUp() override {
-        spec_ = test::SkinnedSceneSpec();
-        spec_.meshes[0].emptyClusterBones = {2};  // the head: a cluster without points
-        BuiltScene built(spec_);
+        recipe_ = test::SkinnedSceneRecipe();
+        recipe_.meshes[0].emptyClusterBones = {2};  // the head: a cluster without points
+        BuiltScene built(recipe_);
         std::string error;
         ASSERT_TRUE(WriteFbxScene(*built.scene, built.manager->GetIOSettings(), test::FixedTimeOptions(), bytes_, error))
             << error;
@@ -57,7 +57,7 @@ protected:
         return scene_->mMeshes[node->mMeshes[0]];
     }
 
-    SceneSpec spec_;
+    SceneRecipe recipe_;
     std::vector<unsigned char> bytes_;
     Assimp::Importer importer_;
     const aiScene* scene_ = nullptr;
@@ -69,29 +69,29 @@ TEST_F(AssimpReadback, KeepsTheNodeHierarchyInOrder) {
     std::vector<std::string> children;
     for (unsigned i = 0; i < actor->mNumChildren; ++i) children.push_back(actor->mChildren[i]->mName.C_Str());
     EXPECT_EQ(children, (std::vector<std::string>{"Hips", "Prop", "Mesh_0", "Mesh_1"}));
-    for (std::size_t b = 0; b < spec_.bones.size(); ++b) {
-        const aiNode* node = FindNode(scene_->mRootNode, spec_.bones[b].name);
-        ASSERT_NE(node, nullptr) << spec_.bones[b].name;
-        const std::string parent = spec_.bones[b].parent < 0 ? "Knight" : spec_.bones[spec_.bones[b].parent].name;
-        EXPECT_EQ(node->mParent->mName.C_Str(), parent) << spec_.bones[b].name;
+    for (std::size_t b = 0; b < recipe_.bones.size(); ++b) {
+        const aiNode* node = FindNode(scene_->mRootNode, recipe_.bones[b].name);
+        ASSERT_NE(node, nullptr) << recipe_.bones[b].name;
+        const std::string parent = recipe_.bones[b].parent < 0 ? "Knight" : recipe_.bones[recipe_.bones[b].parent].name;
+        EXPECT_EQ(node->mParent->mName.C_Str(), parent) << recipe_.bones[b].name;
     }
 }
 
 TEST_F(AssimpReadback, BoneNodesComposeToTheBindGlobals) {
-    for (std::size_t b = 0; b < spec_.bones.size(); ++b) {
-        const aiNode* node = FindNode(scene_->mRootNode, spec_.bones[b].name);
+    for (std::size_t b = 0; b < recipe_.bones.size(); ++b) {
+        const aiNode* node = FindNode(scene_->mRootNode, recipe_.bones[b].name);
         ASSERT_NE(node, nullptr);
         aiMatrix4x4 global = node->mTransformation;
         for (const aiNode* p = node->mParent; p; p = p->mParent) global = p->mTransformation * global;
-        const FbxAMatrix expected = test::SpecBoneGlobal(spec_, static_cast<int>(b));
+        const FbxAMatrix expected = test::RecipeBoneGlobal(recipe_, static_cast<int>(b));
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c)
-                EXPECT_NEAR(global[r][c], expected.Get(c, r), 1e-5) << spec_.bones[b].name << " " << r << c;
+                EXPECT_NEAR(global[r][c], expected.Get(c, r), 1e-5) << recipe_.bones[b].name << " " << r << c;
     }
 }
 
 TEST_F(AssimpReadback, GivesEveryCornerItsPointNormalAndUVs) {
-    for (const test::MeshSpec& ms : spec_.meshes) {
+    for (const test::MeshRecipe& ms : recipe_.meshes) {
         SCOPED_TRACE(ms.name);
         const aiMesh* mesh = MeshOf(ms.name);
         ASSERT_NE(mesh, nullptr);
@@ -125,7 +125,7 @@ TEST_F(AssimpReadback, GivesEveryCornerItsPointNormalAndUVs) {
 }
 
 TEST_F(AssimpReadback, GivesEachMeshItsPhongMaterial) {
-    for (const test::MeshSpec& ms : spec_.meshes) {
+    for (const test::MeshRecipe& ms : recipe_.meshes) {
         const aiMesh* mesh = MeshOf(ms.name);
         ASSERT_NE(mesh, nullptr);
         const aiMaterial* material = scene_->mMaterials[mesh->mMaterialIndex];
@@ -144,22 +144,22 @@ TEST_F(AssimpReadback, GivesEachMeshItsPhongMaterial) {
 }
 
 TEST_F(AssimpReadback, GivesBonesTheirOffsetsAndWeights) {
-    for (const test::MeshSpec& ms : spec_.meshes) {
+    for (const test::MeshRecipe& ms : recipe_.meshes) {
         SCOPED_TRACE(ms.name);
         const aiMesh* mesh = MeshOf(ms.name);
         ASSERT_NE(mesh, nullptr);
         // Expected weight per (bone name, point).
         std::map<std::pair<std::string, int>, double> expected;
-        for (const auto& w : ms.weights) expected[{spec_.bones[w.bone].name, w.point}] = w.weight;
+        for (const auto& w : ms.weights) expected[{recipe_.bones[w.bone].name, w.point}] = w.weight;
         std::map<std::pair<std::string, int>, double> seen;
         for (unsigned b = 0; b < mesh->mNumBones; ++b) {
             const aiBone* bone = mesh->mBones[b];
             int index = -1;
-            for (std::size_t i = 0; i < spec_.bones.size(); ++i)
-                if (spec_.bones[i].name == bone->mName.C_Str()) index = static_cast<int>(i);
+            for (std::size_t i = 0; i < recipe_.bones.size(); ++i)
+                if (recipe_.bones[i].name == bone->mName.C_Str()) index = static_cast<int>(i);
             ASSERT_GE(index, 0) << bone->mName.C_Str();
             // The mesh sits at the origin, so the offset is the inverse bind global.
-            const FbxAMatrix offset = test::SpecBoneGlobal(spec_, index).Inverse();
+            const FbxAMatrix offset = test::RecipeBoneGlobal(recipe_, index).Inverse();
             for (int r = 0; r < 4; ++r)
                 for (int c = 0; c < 4; ++c)
                     EXPECT_NEAR(bone->mOffsetMatrix[r][c], offset.Get(c, r), 1e-5) << bone->mName.C_Str();

@@ -46,9 +46,9 @@ std::string NameOf(const FbxNodeRecord& object) {
 class BinaryLayout : public ::testing::Test {
 protected:
     void SetUp() override {
-        spec_ = test::SkinnedSceneSpec();
-        spec_.meshes[0].emptyClusterBones = {2};
-        built_ = std::make_unique<test::BuiltScene>(spec_);
+        recipe_ = test::SkinnedSceneRecipe();
+        recipe_.meshes[0].emptyClusterBones = {2};
+        built_ = std::make_unique<test::BuiltScene>(recipe_);
         bytes_ = Write(*built_->scene);
         file_ = Read(bytes_);
         const FbxNodeRecord* objects = file_.root.Child("Objects");
@@ -84,7 +84,7 @@ protected:
         return out;
     }
 
-    test::SceneSpec spec_;
+    test::SceneRecipe recipe_;
     std::unique_ptr<test::BuiltScene> built_;
     std::vector<unsigned char> bytes_;
     FbxFile file_;
@@ -162,17 +162,17 @@ TEST_F(BinaryLayout, NamesEveryObjectWithItsClassAndSubType) {
         }
     }
     EXPECT_EQ(Model("Knight")->props.at(2).s, "Root");
-    for (const auto& b : spec_.bones) {
+    for (const auto& b : recipe_.bones) {
         ASSERT_NE(Model(b.name), nullptr) << b.name;
         EXPECT_EQ(Model(b.name)->props.at(2).s, "LimbNode") << b.name;
     }
-    EXPECT_EQ(Objects("NodeAttribute", "LimbNode").size(), spec_.bones.size());
+    EXPECT_EQ(Objects("NodeAttribute", "LimbNode").size(), recipe_.bones.size());
     EXPECT_EQ(Model("Mesh_0")->props.at(2).s, "Mesh");
 }
 
 TEST_F(BinaryLayout, WritesLocalTransformsAsThreeDoubles) {
-    for (std::size_t b = 0; b < spec_.bones.size(); ++b) {
-        const FbxNodeRecord* model = Model(spec_.bones[b].name);
+    for (std::size_t b = 0; b < recipe_.bones.size(); ++b) {
+        const FbxNodeRecord* model = Model(recipe_.bones[b].name);
         ASSERT_NE(model, nullptr);
         for (const char* name : {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"}) {
             const FbxNodeRecord* p = model->Property(name);
@@ -224,8 +224,8 @@ TEST_F(BinaryLayout, ConnectsTheHierarchyAndTheWholeSkinChain) {
         EXPECT_TRUE(parent == 0 || byId_.count(parent)) << parent;
     }
     EXPECT_EQ(parentOf(Model("Knight")->props[0].i, "Scene"), 0);
-    for (const auto& b : spec_.bones) {
-        const std::string parent = b.parent < 0 ? "Knight" : spec_.bones[b.parent].name;
+    for (const auto& b : recipe_.bones) {
+        const std::string parent = b.parent < 0 ? "Knight" : recipe_.bones[b.parent].name;
         EXPECT_EQ(parentOf(Model(b.name)->props[0].i, "Model"), Model(parent)->props[0].i) << b.name;
     }
     int clusters = 0;
@@ -259,15 +259,15 @@ TEST_F(BinaryLayout, HoldsTheBindPoseRootFirst) {
     EXPECT_EQ(pose.Child("Type")->props.at(0).s, "BindPose");
     const auto nodes = pose.All("PoseNode");
     ASSERT_EQ(pose.Child("NbPoseNodes")->props.at(0).i, static_cast<std::int64_t>(nodes.size()));
-    ASSERT_EQ(nodes.size(), spec_.bones.size() + 1);
+    ASSERT_EQ(nodes.size(), recipe_.bones.size() + 1);
     EXPECT_EQ(nodes[0]->Child("Node")->props.at(0).i, Model("Knight")->props[0].i);
-    for (std::size_t b = 0; b < spec_.bones.size(); ++b) {
+    for (std::size_t b = 0; b < recipe_.bones.size(); ++b) {
         const FbxNodeRecord& n = *nodes[b + 1];
-        EXPECT_EQ(n.Child("Node")->props.at(0).i, Model(spec_.bones[b].name)->props[0].i);
+        EXPECT_EQ(n.Child("Node")->props.at(0).i, Model(recipe_.bones[b].name)->props[0].i);
         const auto& m = n.Child("Matrix")->props.at(0).da;
         ASSERT_EQ(m.size(), 16u);
-        const FbxAMatrix expected = test::SpecBoneGlobal(spec_, static_cast<int>(b));
-        for (int k = 0; k < 16; ++k) EXPECT_NEAR(m[k], expected.mData[k / 4][k % 4], 1e-9) << spec_.bones[b].name;
+        const FbxAMatrix expected = test::RecipeBoneGlobal(recipe_, static_cast<int>(b));
+        for (int k = 0; k < 16; ++k) EXPECT_NEAR(m[k], expected.mData[k / 4][k % 4], 1e-9) << recipe_.bones[b].name;
     }
 }
 
@@ -317,7 +317,7 @@ void Dump(const FbxNodeRecord& r, std::ostringstream& out) {
 }
 
 TEST_F(BinaryLayout, GivesTheSameBytesForTheSameSceneApartFromTheTimeStamp) {
-    test::BuiltScene again(spec_);
+    test::BuiltScene again(recipe_);
     EXPECT_EQ(Write(*again.scene), bytes_);
     FbxWriteOptions serial = test::FixedTimeOptions();
     serial.threads = 1;
@@ -339,7 +339,7 @@ TEST_F(BinaryLayout, GivesTheSameBytesWhenScenesAreWrittenSideBySide) {
     std::vector<std::thread> threads;
     for (auto& result : results) {
         threads.emplace_back([this, &result] {
-            test::BuiltScene scene(spec_);
+            test::BuiltScene scene(recipe_);
             std::string error;
             if (!WriteFbxScene(*scene.scene, nullptr, test::FixedTimeOptions(), result, error)) result.clear();
         });
@@ -371,9 +371,9 @@ TEST_F(BinaryLayout, CompressesLargeArraysLosslessly) {
 
 // A mesh node away from the origin: the file's Transform is inverse(TransformLink) x the mesh's bind global.
 TEST(BinaryLayoutCluster, StoresTransformRelativeToTheLink) {
-    test::SceneSpec spec = test::SkinnedSceneSpec();
-    spec.meshes.resize(1);
-    test::BuiltScene built(spec);
+    test::SceneRecipe recipe = test::SkinnedSceneRecipe();
+    recipe.meshes.resize(1);
+    test::BuiltScene built(recipe);
     FbxNode* meshNode = built.meshNodes[0];
     meshNode->LclTranslation.Set(FbxDouble3(0.5, -1.0, 2.0));
     meshNode->LclRotation.Set(FbxDouble3(10.0, 20.0, 30.0));

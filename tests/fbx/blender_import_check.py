@@ -74,8 +74,8 @@ def angle_degrees(a, b):
     return math.degrees(math.acos(d))
 
 
-def check_armature(spec, tol):
-    name = spec.get("name")
+def check_armature(expectation, tol):
+    name = expectation.get("name")
     armatures = [o for o in bpy.data.objects if o.type == 'ARMATURE']
     if name is not None:
         armatures = [o for o in armatures if o.name == name]
@@ -86,7 +86,7 @@ def check_armature(spec, tol):
     arm = armatures[0]
     bones = arm.data.bones
     listed = set()
-    for b in spec.get("bones", []):
+    for b in expectation.get("bones", []):
         listed.add(b["name"])
         bone = bones.get(b["name"])
         if bone is None:
@@ -100,7 +100,7 @@ def check_armature(spec, tol):
             want = to_world(b["head"])
             if not close(head, want, tol):
                 problem("bone %s rests at %s, expected %s" % (b["name"], fmt(head), fmt(want)))
-    if spec.get("exact", False):
+    if expectation.get("exact", False):
         extra = sorted(set(bones.keys()) - listed)
         if extra:
             problem("armature %s has unexpected bones %s" % (arm.name, extra))
@@ -114,37 +114,37 @@ def diffuse_of(material):
     return tuple(material.diffuse_color)[:3]
 
 
-def check_mesh(spec, tol, weight_tol, normal_tol):
-    obj = bpy.data.objects.get(spec["name"])
+def check_mesh(expectation, tol, weight_tol, normal_tol):
+    obj = bpy.data.objects.get(expectation["name"])
     if obj is None or obj.type != 'MESH':
-        problem("no mesh object %s (objects: %s)" % (spec["name"], [o.name for o in bpy.data.objects]))
+        problem("no mesh object %s (objects: %s)" % (expectation["name"], [o.name for o in bpy.data.objects]))
         return
     mesh = obj.data
     where = "mesh %s" % obj.name
-    if "vertex_count" in spec and len(mesh.vertices) != spec["vertex_count"]:
-        problem("%s has %d vertices, expected %d" % (where, len(mesh.vertices), spec["vertex_count"]))
+    if "vertex_count" in expectation and len(mesh.vertices) != expectation["vertex_count"]:
+        problem("%s has %d vertices, expected %d" % (where, len(mesh.vertices), expectation["vertex_count"]))
         return
-    for i, want in enumerate(spec.get("positions", [])):
+    for i, want in enumerate(expectation.get("positions", [])):
         if i >= len(mesh.vertices):
             break
         got = tuple(obj.matrix_world @ mesh.vertices[i].co)
         if not close(got, to_world(want), tol):
             problem("%s vertex %d at %s, expected %s" % (where, i, fmt(got), fmt(to_world(want))))
-    if "normals" in spec:
+    if "normals" in expectation:
         mesh.calc_normals_split()
         rot = obj.matrix_world.to_3x3()
         for loop in mesh.loops:
-            want = spec["normals"][loop.vertex_index]
+            want = expectation["normals"][loop.vertex_index]
             got = tuple(rot @ loop.normal)
             if angle_degrees(got, to_world(want)) > normal_tol:
                 problem("%s vertex %d normal %s, expected %s" %
                         (where, loop.vertex_index, fmt(got), fmt(to_world(want))))
                 break
-    if "uv_layers" in spec:
+    if "uv_layers" in expectation:
         names = [u.name for u in mesh.uv_layers]
-        if names != spec["uv_layers"]:
-            problem("%s has UV layers %s, expected %s" % (where, names, spec["uv_layers"]))
-    for layer_name, values in spec.get("uvs", {}).items():
+        if names != expectation["uv_layers"]:
+            problem("%s has UV layers %s, expected %s" % (where, names, expectation["uv_layers"]))
+    for layer_name, values in expectation.get("uvs", {}).items():
         layer = mesh.uv_layers.get(layer_name)
         if layer is None:
             problem("%s has no UV layer %s" % (where, layer_name))
@@ -155,23 +155,23 @@ def check_mesh(spec, tol, weight_tol, normal_tol):
             if not close(got, want, tol):
                 problem("%s %s vertex %d at %s, expected %s" % (where, layer_name, loop.vertex_index, fmt(got), fmt(want)))
                 break
-    if "materials" in spec:
+    if "materials" in expectation:
         got = [m.name if m else None for m in mesh.materials]
-        want = [m["name"] for m in spec["materials"]]
+        want = [m["name"] for m in expectation["materials"]]
         if got != want:
             problem("%s has materials %s, expected %s" % (where, got, want))
         else:
-            for m, w in zip(mesh.materials, spec["materials"]):
+            for m, w in zip(mesh.materials, expectation["materials"]):
                 if "diffuse" in w and not close(diffuse_of(m), w["diffuse"], 1e-4):
                     problem("material %s diffuse %s, expected %s" % (m.name, fmt(diffuse_of(m)), fmt(w["diffuse"])))
-    if "vertex_groups" in spec:
+    if "vertex_groups" in expectation:
         got = {}
         for v in mesh.vertices:
             for g in v.groups:
                 if g.weight > 0.0:
                     got.setdefault(obj.vertex_groups[g.group].name, {})[v.index] = g.weight
         want = {name: {int(p[0]): float(p[1]) for p in pairs if float(p[1]) > 0.0}
-                for name, pairs in spec["vertex_groups"].items()}
+                for name, pairs in expectation["vertex_groups"].items()}
         want = {k: v for k, v in want.items() if v}
         if sorted(got) != sorted(want):
             problem("%s has weighted groups %s, expected %s" % (where, sorted(got), sorted(want)))
@@ -183,11 +183,11 @@ def check_mesh(spec, tol, weight_tol, normal_tol):
             for v, w in want[name].items():
                 if abs(got[name][v] - w) > weight_tol:
                     problem("%s group %s vertex %d weight %.6g, expected %.6g" % (where, name, v, got[name][v], w))
-    if "armature" in spec:
+    if "armature" in expectation:
         mods = [m for m in obj.modifiers if m.type == 'ARMATURE']
         targets = [m.object.name if m.object else None for m in mods]
-        if targets != [spec["armature"]]:
-            problem("%s is deformed by %s, expected [%s]" % (where, targets, spec["armature"]))
+        if targets != [expectation["armature"]]:
+            problem("%s is deformed by %s, expected [%s]" % (where, targets, expectation["armature"]))
 
 
 def main():

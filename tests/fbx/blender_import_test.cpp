@@ -37,19 +37,19 @@ std::string FindOnPath(const char* program) {
 
 json Vec(double x, double y, double z) { return json::array({x, y, z}); }
 
-json Expectations(const test::SceneSpec& spec) {
+json Expectations(const test::SceneRecipe& recipe) {
     json result = json::object();
     json bones = json::array();
-    for (std::size_t b = 0; b < spec.bones.size(); ++b) {
-        const FbxVector4 head = test::SpecBoneGlobal(spec, static_cast<int>(b)).GetT();
-        bones.push_back({{"name", spec.bones[b].name},
-                         {"parent", spec.bones[b].parent < 0 ? json(nullptr) : json(spec.bones[spec.bones[b].parent].name)},
+    for (std::size_t b = 0; b < recipe.bones.size(); ++b) {
+        const FbxVector4 head = test::RecipeBoneGlobal(recipe, static_cast<int>(b)).GetT();
+        bones.push_back({{"name", recipe.bones[b].name},
+                         {"parent", recipe.bones[b].parent < 0 ? json(nullptr) : json(recipe.bones[recipe.bones[b].parent].name)},
                          {"head", Vec(head[0], head[1], head[2])}});
     }
     json meshes = json::array();
-    for (const test::MeshSpec& m : spec.meshes) {
+    for (const test::MeshRecipe& m : recipe.meshes) {
         json mesh = {{"name", m.name}, {"vertex_count", m.points.size()}};
-        if (!spec.bones.empty()) mesh["armature"] = spec.actor;
+        if (!recipe.bones.empty()) mesh["armature"] = recipe.actor;
         for (const FbxVector4& p : m.points) mesh["positions"].push_back(Vec(p[0], p[1], p[2]));
         for (const FbxVector4& n : m.normals) mesh["normals"].push_back(Vec(n[0], n[1], n[2]));
         mesh["uv_layers"] = json::array();
@@ -60,10 +60,10 @@ json Expectations(const test::SceneSpec& spec) {
         }
         mesh["materials"] = json::array({{{"name", m.name}, {"diffuse", Vec(m.diffuse[0], m.diffuse[1], m.diffuse[2])}}});
         mesh["vertex_groups"] = json::object();
-        for (const auto& w : m.weights) mesh["vertex_groups"][spec.bones[w.bone].name].push_back(json::array({w.point, w.weight}));
+        for (const auto& w : m.weights) mesh["vertex_groups"][recipe.bones[w.bone].name].push_back(json::array({w.point, w.weight}));
         meshes.push_back(mesh);
     }
-    if (!spec.bones.empty()) result["armature"] = {{"name", spec.actor}, {"bones", bones}, {"exact", true}};
+    if (!recipe.bones.empty()) result["armature"] = {{"name", recipe.actor}, {"bones", bones}, {"exact", true}};
     result["meshes"] = meshes;
     return result;
 }
@@ -96,12 +96,12 @@ protected:
         dir_ = fs::temp_directory_path() / ("tarvox_fbx_blender_" + std::to_string(getpid()) + "_" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
-        spec_ = test::SkinnedSceneSpec();
-        spec_.meshes[0].emptyClusterBones = {2};
+        recipe_ = test::SkinnedSceneRecipe();
+        recipe_.meshes[0].emptyClusterBones = {2};
         WriteScene();
     }
     void WriteScene() {
-        test::BuiltScene built(spec_);
+        test::BuiltScene built(recipe_);
         FbxExporter* exporter = FbxExporter::Create(built.manager, "");
         ASSERT_TRUE(exporter->Initialize((dir_ / "knight.fbx").c_str(), -1, built.manager->GetIOSettings()))
             << exporter->GetStatus().GetErrorString();
@@ -121,24 +121,24 @@ protected:
 
     std::string blender_;
     fs::path dir_;
-    test::SceneSpec spec_;
+    test::SceneRecipe recipe_;
 };
 
 TEST_F(BlenderImport, FindsTheArmatureSkinUVsAndMaterials) {
-    const RunResult r = Check(Expectations(spec_));
+    const RunResult r = Check(Expectations(recipe_));
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("BLENDER IMPORT CHECK: OK"), std::string::npos) << r.output;
 }
 
 // An actor without a skeleton: the root node alone above unskinned meshes.
 TEST_F(BlenderImport, ImportsMeshesWithoutASkeleton) {
-    spec_.bones.clear();
-    for (auto& m : spec_.meshes) {
+    recipe_.bones.clear();
+    for (auto& m : recipe_.meshes) {
         m.weights.clear();
         m.emptyClusterBones.clear();
     }
     WriteScene();
-    json expect = Expectations(spec_);
+    json expect = Expectations(recipe_);
     expect["armature_absent"] = true;
     const RunResult r = Check(expect);
     EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -157,7 +157,7 @@ TEST_F(BlenderImport, ReportsAMismatch) {
         {"UV layer name", [](json& e) { e["meshes"][0]["uv_layers"][1] = "UVChannel_3"; }, "UV layers"},
         {"diffuse colour", [](json& e) { e["meshes"][0]["materials"][0]["diffuse"][2] = 1.0; }, "diffuse"},
     };
-    json spoiled = Expectations(spec_);
+    json spoiled = Expectations(recipe_);
     for (const Case& c : cases) c.spoil(spoiled);
     const RunResult r = Check(spoiled);
     EXPECT_EQ(r.exitCode, 1) << r.output;

@@ -22,7 +22,7 @@ protected:
         dir_ = fs::temp_directory_path() / ("tarvox_fbx_exporter_" + std::to_string(getpid()) + "_" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
-        built_ = std::make_unique<test::BuiltScene>(test::SkinnedSceneSpec());
+        built_ = std::make_unique<test::BuiltScene>(test::SkinnedSceneRecipe());
         exporter_ = FbxExporter::Create(built_->manager, "");
         ASSERT_NE(exporter_, nullptr);
         exporter_->SetWriteOptions(test::FixedTimeOptions());
@@ -146,7 +146,7 @@ TEST(SceneFaults, AreRefusedWithAReason) {
          "pose"},
     };
     for (const Case& c : cases) {
-        test::BuiltScene built(test::SkinnedSceneSpec());
+        test::BuiltScene built(test::SkinnedSceneRecipe());
         c.spoil(built);
         std::vector<unsigned char> bytes;
         std::string error;

@@ -11,14 +11,14 @@ FbxQuaternion AxisAngle(double x, double y, double z, double degrees) {
     return FbxQuaternion(x * std::sin(h), y * std::sin(h), z * std::sin(h), std::cos(h));
 }
 
-BoneSpec Bone(const char* name, int parent, double tx, double ty, double tz, const FbxQuaternion& q) {
-    return BoneSpec{name, parent, {tx, ty, tz}, {q[0], q[1], q[2], q[3]}};
+BoneRecipe Bone(const char* name, int parent, double tx, double ty, double tz, const FbxQuaternion& q) {
+    return BoneRecipe{name, parent, {tx, ty, tz}, {q[0], q[1], q[2], q[3]}};
 }
 
 }  // namespace
 
-SceneSpec SkinnedSceneSpec() {
-    SceneSpec s;
+SceneRecipe SkinnedSceneRecipe() {
+    SceneRecipe s;
     s.bones = {
         Bone("Hips", -1, 0.0, 1.0, 0.0, AxisAngle(0, 1, 0, 30)),
         Bone("Spine", 0, 0.0, 0.5, 0.0, AxisAngle(1, 0, 0, 20)),
@@ -28,7 +28,7 @@ SceneSpec SkinnedSceneSpec() {
         Bone("Prop", -1, 1.0, 0.0, -0.5, FbxQuaternion(0, 0, 0, 1)),
     };
 
-    MeshSpec body;
+    MeshRecipe body;
     body.name = "Mesh_0";
     for (int i = 0; i < 8; ++i)
         body.points.emplace_back((i & 1) ? 0.25 : -0.25, (i & 2) ? 1.8 : 0.8, (i & 4) ? 0.2 : -0.2);
@@ -48,7 +48,7 @@ SceneSpec SkinnedSceneSpec() {
                     {1, 4, 0.5}, {3, 4, 0.5}, {1, 5, 0.6}, {3, 5, 0.4}, {1, 6, 1.0},
                     {3, 7, 0.3}, {4, 7, 0.7}};
 
-    MeshSpec prop;
+    MeshRecipe prop;
     prop.name = "Mesh_1";
     prop.points = {{0.9, 0.0, -0.6, 1.0}, {1.1, 0.0, -0.6, 1.0}, {1.1, 0.2, -0.4, 1.0}, {0.9, 0.2, -0.4, 1.0}};
     prop.triangles = {0, 1, 2, 0, 2, 3};
@@ -60,15 +60,15 @@ SceneSpec SkinnedSceneSpec() {
     return s;
 }
 
-FbxAMatrix SpecBoneGlobal(const SceneSpec& spec, int bone) {
-    const BoneSpec& b = spec.bones[bone];
+FbxAMatrix RecipeBoneGlobal(const SceneRecipe& recipe, int bone) {
+    const BoneRecipe& b = recipe.bones[bone];
     FbxAMatrix local;
     local.SetTQS(FbxVector4(b.t[0], b.t[1], b.t[2]), FbxQuaternion(b.q[0], b.q[1], b.q[2], b.q[3]),
                  FbxVector4(1, 1, 1));
-    return b.parent < 0 ? local : SpecBoneGlobal(spec, b.parent) * local;
+    return b.parent < 0 ? local : RecipeBoneGlobal(recipe, b.parent) * local;
 }
 
-BuiltScene::BuiltScene(const SceneSpec& spec) {
+BuiltScene::BuiltScene(const SceneRecipe& recipe) {
     manager = FbxManager::Create();
     scene = FbxScene::Create(manager, "Tarvox");
     manager->SetIOSettings(FbxIOSettings::Create(manager, "IOSRoot"));
@@ -82,14 +82,14 @@ BuiltScene::BuiltScene(const SceneSpec& spec) {
     scene->GetGlobalSettings().SetSystemUnit(metre);
     scene->GetGlobalSettings().SetOriginalSystemUnit(metre);
 
-    FbxSkeleton* rootAttr = FbxSkeleton::Create(scene, spec.actor.c_str());
+    FbxSkeleton* rootAttr = FbxSkeleton::Create(scene, recipe.actor.c_str());
     rootAttr->SetSkeletonType(FbxSkeleton::eRoot);
-    root = FbxNode::Create(scene, spec.actor.c_str());
+    root = FbxNode::Create(scene, recipe.actor.c_str());
     root->SetNodeAttribute(rootAttr);
-    FbxPose* pose = FbxPose::Create(scene, spec.actor.c_str());
+    FbxPose* pose = FbxPose::Create(scene, recipe.actor.c_str());
     scene->GetRootNode()->AddChild(root);
 
-    for (const BoneSpec& b : spec.bones) {
+    for (const BoneRecipe& b : recipe.bones) {
         FbxSkeleton* attr = FbxSkeleton::Create(scene, b.name.c_str());
         attr->SetSkeletonType(FbxSkeleton::eLimbNode);
         FbxNode* node = FbxNode::Create(scene, b.name.c_str());
@@ -100,14 +100,14 @@ BuiltScene::BuiltScene(const SceneSpec& spec) {
         node->LclRotation.Set(m.GetR());
         bones.push_back(node);
     }
-    for (std::size_t i = 0; i < spec.bones.size(); ++i)
-        (spec.bones[i].parent < 0 ? root : bones[spec.bones[i].parent])->AddChild(bones[i]);
+    for (std::size_t i = 0; i < recipe.bones.size(); ++i)
+        (recipe.bones[i].parent < 0 ? root : bones[recipe.bones[i].parent])->AddChild(bones[i]);
     pose->SetIsBindPose(true);
     pose->Add(root, FbxMatrix(root->EvaluateGlobalTransform()), false, true);
     for (FbxNode* bone : bones) pose->Add(bone, FbxMatrix(bone->EvaluateGlobalTransform()), false, true);
     scene->AddPose(pose);
 
-    for (const MeshSpec& ms : spec.meshes) {
+    for (const MeshRecipe& ms : recipe.meshes) {
         FbxMesh* mesh = FbxMesh::Create(scene, ms.name.c_str());
         mesh->InitControlPoints(static_cast<int>(ms.points.size()));
         for (std::size_t v = 0; v < ms.points.size(); ++v) mesh->SetControlPointAt(ms.points[v], static_cast<int>(v));
@@ -133,7 +133,7 @@ BuiltScene::BuiltScene(const SceneSpec& spec) {
         }
         if (!ms.weights.empty()) {
             FbxSkin* skin = FbxSkin::Create(scene, "");
-            std::vector<FbxCluster*> clusters(spec.bones.size(), nullptr);
+            std::vector<FbxCluster*> clusters(recipe.bones.size(), nullptr);
             auto clusterOf = [&](int b) {
                 if (clusters[b]) return clusters[b];
                 FbxCluster* c = FbxCluster::Create(scene, "");

@@ -9,14 +9,14 @@
 
 namespace tarvox::fbx::test {
 
-struct BoneSpec {
+struct BoneRecipe {
     std::string name;
     int parent;                     // -1: under the actor's root node
     double t[3];                    // local translation
     double q[4];                    // local rotation (x, y, z, w)
 };
 
-struct MeshSpec {
+struct MeshRecipe {
     std::string name;
     std::vector<FbxVector4> points;
     std::vector<int> triangles;     // three control points per triangle, as added
@@ -32,19 +32,19 @@ struct MeshSpec {
     FbxDouble3 diffuse{1.0, 1.0, 0.0};
 };
 
-struct SceneSpec {
+struct SceneRecipe {
     std::string actor = "Knight";
-    std::vector<BoneSpec> bones;
-    std::vector<MeshSpec> meshes;
+    std::vector<BoneRecipe> bones;
+    std::vector<MeshRecipe> meshes;
 };
 
-// The spec used by the tests: two bone roots, a chain with rotations, two meshes.
-SceneSpec SkinnedSceneSpec();
+// The recipe used by the tests: two bone roots, a chain with rotations, two meshes.
+SceneRecipe SkinnedSceneRecipe();
 
-// Owns a manager with the scene of a spec built as the export builds it.
+// Owns a manager with the scene of a recipe built as the export builds it.
 class BuiltScene {
 public:
-    explicit BuiltScene(const SceneSpec& spec);
+    explicit BuiltScene(const SceneRecipe& recipe);
     ~BuiltScene();
     BuiltScene(const BuiltScene&) = delete;
     BuiltScene& operator=(const BuiltScene&) = delete;
@@ -56,8 +56,8 @@ public:
     std::vector<FbxNode*> meshNodes;
 };
 
-// The bone's global matrix composed from the spec alone (independent of the layer).
-FbxAMatrix SpecBoneGlobal(const SceneSpec& spec, int bone);
+// The bone's global matrix composed from the recipe alone (independent of the layer).
+FbxAMatrix RecipeBoneGlobal(const SceneRecipe& recipe, int bone);
 
 // A fixed time stamp for byte-exact comparisons.
 FbxWriteOptions FixedTimeOptions();
