@@ -184,7 +184,8 @@ FbxVector4 FbxAMatrix::GetR() const {
     } else {
         x = std::atan2(-r[0][1], -r[0][2]);
     }
-    return FbxVector4(x * kDegrees, y * kDegrees, z * kDegrees, 0.0);
+    // Adding zero turns -0 into 0, so the identity reads (0, 0, 0) bit for bit.
+    return FbxVector4(x * kDegrees + 0.0, y * kDegrees + 0.0, z * kDegrees + 0.0, 0.0);
 }
 
 FbxQuaternion FbxAMatrix::GetQ() const {

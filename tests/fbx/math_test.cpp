@@ -44,6 +44,9 @@ TEST(FbxMath, QuaternionsGiveXyzEulerAnglesInDegrees) {
         SCOPED_TRACE(::testing::Message() << c.q[0] << " " << c.q[1] << " " << c.q[2] << " " << c.q[3]);
         ExpectNear(m.GetR(), c.degrees, 1e-9);
     }
+    FbxAMatrix identity;
+    identity.SetQ(FbxQuaternion(0, 0, 0, 1));
+    for (int k = 0; k < 3; ++k) EXPECT_FALSE(std::signbit(identity.GetR()[k])) << "negative zero in " << k;
 }
 
 TEST(FbxMath, EulerAnglesRoundTripThroughMatrices) {
