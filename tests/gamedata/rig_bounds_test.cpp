@@ -102,6 +102,25 @@ TEST(RigBounds, OffsetsPointingOutsideFailTheParse) {
     }
 }
 
+// Without an entry of the node's key, the entry is found through the array's first offset,
+// counted from the array itself.
+TEST(RigBounds, NoEntryWithTheNodesKey) {
+    Network n = TwoSkeletons();
+    const Fields f{n};
+    const size_t entries = f.Def() + f.P() + ReadWord(n.file, f.Def() + f.P() + 144);
+    const size_t decoy = f.Entry(0);
+    WriteWord(n.file, f.Def() + f.Entry(1), 0x12345678);  // the only entry carrying the key
+    WriteWord(n.file, entries, uint32_t(f.Def() + decoy - entries));
+    Rig rig;
+    std::string why;
+    ASSERT_TRUE(test::Parse(rig, n.file, &why)) << why;
+    ASSERT_EQ(rig.skeletonNames.size(), 2u);
+    // The decoy entry maps name i straight to record i: record 0 is a decoy, record 1 holds the
+    // first name's id.
+    EXPECT_EQ(rig.skeletonNames[0].id, 0xDEADBEEFu);
+    EXPECT_EQ(rig.skeletonNames[1].id, 5u);
+}
+
 TEST(RigBounds, EveryCutFailsCleanlyOrYieldsAPrefix) {
     const Network whole = TwoSkeletons();
     for (size_t cut = 0; cut < whole.file.size(); ++cut) {
