@@ -197,6 +197,10 @@ bool ParseXMLStream(IStream* stream, CXMLTreeBuilder& builder, XMLParseReport& r
   }
   state.parser = parser.get();
   xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET);
+  // No entity declaration is ever kept, so the only entities there are to replace are the five
+  // predefined ones. Without this the parser hands attribute values over with each '&' written
+  // as a character reference again.
+  parser->replaceEntities = 1;
 
   while (first > 0 && !state.failed) {
     const std::uint32_t got = ReadChunk(stream, chunk);

@@ -93,7 +93,7 @@ TEST(XMLDocument, TextPiecesJoinAndWhiteSpaceBetweenMarkupIsDropped) {
 }
 
 TEST(XMLDocument, AttributesKeepDocumentOrderAndAreFoundIgnoringCase) {
-  LoadedXML xml = LoadXML("<a x=\"1\" X=\"2\" y=\"\"/>");
+  LoadedXML xml = LoadXML("<a x=\"1\" X=\"2\" y=\"\" z=\"&amp;&#38;&lt;&#x3E;&quot;&apos;\tb\"/>");
   ASSERT_TRUE(xml.loaded);
   IXMLData* a = xml.Root();
   IXMLData* first = a->FindAttribute("x", nullptr);
@@ -109,7 +109,9 @@ TEST(XMLDocument, AttributesKeepDocumentOrderAndAreFoundIgnoringCase) {
   IXMLData* empty = a->FindAttribute("Y", nullptr);
   ASSERT_NE(empty, nullptr);
   EXPECT_STREQ(empty->GetValue(), "");
-  EXPECT_EQ(a->FindAttribute("z", nullptr), nullptr);
+  // References resolve; white space normalises to spaces.
+  EXPECT_STREQ(a->FindAttribute("z", nullptr)->GetValue(), "&&<>\"' b");
+  EXPECT_EQ(a->FindAttribute("w", nullptr), nullptr);
   // Attributes are not children.
   EXPECT_EQ(a->GetFirstChild(), nullptr);
   EXPECT_EQ(a->FindChild("x", nullptr), nullptr);

@@ -49,6 +49,7 @@ TEST(XMLHostile, EntityReferenceUnderAnExternalSubsetFails) {
   // With an external subset the parser cannot tell the entity is undeclared; the layer refuses
   // the reference itself.
   ExpectRefused(LoadXML("<!DOCTYPE r SYSTEM \"http://127.0.0.1:9/r.dtd\"><r>&e;</r>"));
+  ExpectRefused(LoadXML("<!DOCTYPE r SYSTEM \"http://127.0.0.1:9/r.dtd\"><r a=\"&e;\"/>"));
   ExpectRefused(LoadXML("<!DOCTYPE r [<!ENTITY % p \"\"> %p;]><r>&e;</r>"));
 }
 

@@ -44,4 +44,15 @@ struct ActorDescriptorData {
 
 std::string WriteActorDescriptor(const ActorDescriptorData& actor);
 
+// Reads an actor description (JSON):
+//   {"fileName": "Tank.dmod", "paletteName": "Tank.dmat",
+//    "animationNetwork": {"fileName": "Tank.mrn", "animSetName": "Tank"}, "invisible": false,
+//    "usage": {"boneAttachmentName": "Turret", "borrowSkeleton": true},
+//    "textureAliases": [{"aliasName": "Decal", "textureName": "d.dds", "semanticHash": 5,
+//                        "materialIndex": 0, "isDefault": true}],
+//    "tintAliases": [{"aliasName": "Paint", "red": 1, "green": 0.5, "blue": 0, "alpha": 1,
+//                     "semanticHash": 7, "materialIndex": 1, "isDefault": false}]}
+// Values may be strings, numbers or booleans; whatever is missing is not written.
+bool ParseActorDescriptorJson(const std::string& jsonText, ActorDescriptorData& actor, std::string& error);
+
 }  // namespace tarvox::titlegen

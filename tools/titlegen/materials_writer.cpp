@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include <nlohmann/json.hpp>
+
 namespace tarvox::titlegen {
 
 namespace {
@@ -101,7 +103,83 @@ constexpr std::array<const char*, 6> kProperties = {"ArtistSelectable", "ArtistM
                                                     "SemiTransparent",  "RigidSkinned",                  "WaterPlane"};
 constexpr std::array<const char*, 5> kStyles = {"normal", "shadow", "depth", "glow", "reflection"};
 
+// An attribute value from a description: strings as they are, numbers and booleans as written.
+std::optional<std::string> TextOf(const nlohmann::json& object, const char* key) {
+  const auto it = object.find(key);
+  if (it == object.end() || it->is_null()) return std::nullopt;
+  if (it->is_string()) return it->get<std::string>();
+  return it->dump();
+}
+
 }  // namespace
+
+static bool ReadMaterialFileJson(const std::string& jsonText, MaterialFile& file, std::string& error) {
+  const nlohmann::json root = nlohmann::json::parse(jsonText, nullptr, false);
+  if (!root.is_object()) {
+    error = "the material description is not a JSON object";
+    return false;
+  }
+  if (const auto generate = root.find("generate"); generate != root.end()) {
+    const std::uint32_t layouts = generate->value("layouts", 1500u);
+    const std::uint32_t definitions = generate->value("definitions", 5000u);
+    if (layouts > 1000000 || definitions > 1000000) {
+      error = "at most a million layouts and definitions can be generated";
+      return false;
+    }
+    file = GenerateMaterialFile(layouts, definitions, generate->value("seed", 1u));
+    return true;
+  }
+  file = MaterialFile{};
+  for (const nlohmann::json& layoutJson : root.value("inputLayouts", nlohmann::json::array())) {
+    MaterialInputLayout layout;
+    layout.name = TextOf(layoutJson, "name");
+    for (const nlohmann::json& entryJson : layoutJson.value("entries", nlohmann::json::array())) {
+      MaterialLayoutEntry entry;
+      entry.type = TextOf(entryJson, "type");
+      entry.usage = TextOf(entryJson, "usage");
+      entry.stream = TextOf(entryJson, "stream");
+      entry.usageIndex = TextOf(entryJson, "usageIndex");
+      layout.entries.push_back(std::move(entry));
+    }
+    file.inputLayouts.push_back(std::move(layout));
+  }
+  for (const nlohmann::json& definitionJson : root.value("definitions", nlohmann::json::array())) {
+    MaterialDefinitionData definition;
+    definition.name = TextOf(definitionJson, "name");
+    if (auto type = TextOf(definitionJson, "type")) definition.type = *type;
+    if (definitionJson.contains("drawStyles")) {
+      std::vector<MaterialDrawStyle> styles;
+      for (const nlohmann::json& styleJson : definitionJson["drawStyles"]) {
+        MaterialDrawStyle style;
+        style.name = TextOf(styleJson, "name");
+        style.effect = TextOf(styleJson, "effect");
+        style.inputLayout = TextOf(styleJson, "inputLayout");
+        styles.push_back(std::move(style));
+      }
+      definition.drawStyles = std::move(styles);
+    } else {
+      definition.drawStyles = std::nullopt;
+    }
+    if (definitionJson.contains("properties")) {
+      std::vector<std::string> properties;
+      for (const nlohmann::json& property : definitionJson["properties"])
+        properties.push_back(property.is_string() ? property.get<std::string>() : property.dump());
+      definition.properties = std::move(properties);
+    }
+    file.definitions.push_back(std::move(definition));
+  }
+  return true;
+}
+
+// The JSON library reports wrong types by exceptions; they stay inside the generator.
+bool ParseMaterialFileJson(const std::string& jsonText, MaterialFile& file, std::string& error) {
+  try {
+    return ReadMaterialFileJson(jsonText, file, error);
+  } catch (const nlohmann::json::exception& e) {
+    error = std::string("bad description: ") + e.what();
+    return false;
+  }
+}
 
 std::string EscapeXml(const std::string& text) {
   std::string out;

@@ -57,6 +57,16 @@ std::string WriteMaterialsXml(const MaterialFile& file);
 // properties; the same seed gives the same file.
 MaterialFile GenerateMaterialFile(std::uint32_t layoutCount, std::uint32_t definitionCount, std::uint32_t seed);
 
+// Reads a material file description (JSON): either
+//   {"generate": {"layouts": 1500, "definitions": 5000, "seed": 1}}
+// or
+//   {"inputLayouts": [{"name": "Skinned_PNT", "entries": [{"type": "Float3", "usage": "Position",
+//                      "stream": 0, "usageIndex": 0}]}],
+//    "definitions": [{"name": "Tank_Body", "drawStyles": [{"name": "normal", "effect": "a.fx",
+//                     "inputLayout": "Skinned_PNT"}], "properties": ["Skinned"]}]}
+// Attribute values may be strings, numbers or booleans; a missing one is not written.
+bool ParseMaterialFileJson(const std::string& jsonText, MaterialFile& file, std::string& error);
+
 // Text with &, <, >, " and ' written as references.
 std::string EscapeXml(const std::string& text);
 
