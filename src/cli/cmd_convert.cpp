@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -63,10 +65,15 @@ std::string WithFbxExtension(const std::string& path) {
 }
 
 // Creates the file only if it does not exist yet, so that no other writer's file is replaced
-// between the check and the write.
-bool ClaimNewFile(const std::string& path) {
+// between the check and the write. On failure `problem` says why.
+bool ClaimNewFile(const std::string& path, std::string& problem) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        const int error = errno;
+        problem = error == EEXIST ? path + " exists; give --force to replace it"
+                                  : "cannot create " + path + ": " + std::strerror(error);
+        return false;
+    }
     ::close(fd);
     return true;
 }
@@ -226,13 +233,14 @@ bool RunJob(const ActorJob& job, const ConvertSources& sources, bool force, cons
     tCapturedLog = &logLines;
     std::string stopReason;
     std::string claimProblem;
+    bool claimed = false;
 
     ConvertChoices choices;
     choices.writeOptions = &options;
     choices.chooseFileName = [&](std::string& fileName) {
-        if (!force && !ClaimNewFile(job.output)) {
-            claimProblem = job.output + " exists; give --force to replace it";
-            return false;
+        if (!force) {
+            if (!ClaimNewFile(job.output, claimProblem)) return false;
+            claimed = true;
         }
         fileName = job.output;
         return true;
@@ -246,6 +254,8 @@ bool RunJob(const ActorJob& job, const ConvertSources& sources, bool force, cons
     };
     const ConvertOutcome outcome = ConvertCommand(sources, job.actor, choices);
     tCapturedLog = nullptr;
+    // A failed write leaves the file as it was before; the empty one made to claim the name goes.
+    if (claimed && outcome != ConvertOutcome::kWritten) std::remove(job.output.c_str());
 
     std::string why;
     switch (outcome) {
