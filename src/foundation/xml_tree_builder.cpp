@@ -2,8 +2,10 @@
 
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "foundation/allocation.h"
 #include "foundation/xml_document.h"
@@ -185,13 +187,16 @@ void CXMLTreeBuilder::EndElement() {
 void CXMLTreeBuilder::Characters(const char* text, std::uint32_t length) {
   if (skipDepth_ > 0 || depth_ == 0 || length == 0) return;
   frames_[depth_ - 1].lastWasCData = false;
-  const std::uint64_t size = std::uint64_t{pendingText_.Size()} + length;
-  // Text longer than the parser lets through cannot arrive; the check keeps the sizes in range.
-  if (size >= 0xFFFFFFFFu) return;
   const std::uint32_t old = pendingText_.Size();
-  ByteBuffer grown(pendingText_.Granule());
+  const std::uint64_t size = std::uint64_t{old} + length;
+  // Text longer than the parser lets through cannot arrive; the check keeps the sizes in range.
+  if (size >= 0x7FFFFFFFu) return;
   if (size > pendingText_.Capacity()) {
-    if (!grown.Reserve(static_cast<std::uint32_t>(size))) return;
+    // The parser hands long texts over a few hundred bytes at a time: grow geometrically.
+    const std::uint64_t doubled = std::uint64_t{pendingText_.Capacity()} * 2;
+    ByteBuffer grown(pendingText_.Granule());
+    if (!grown.Reserve(static_cast<std::uint32_t>(std::max(size, std::min<std::uint64_t>(doubled, 0x7FFFFFFFu)))))
+      return;
     if (old != 0) std::memcpy(grown.Data(), pendingText_.Data(), old);
     grown.Resize(old);
     pendingText_ = std::move(grown);

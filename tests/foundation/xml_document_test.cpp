@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "foundation/utf_convert.h"
 #include "foundation/xml.h"
@@ -285,6 +288,23 @@ TEST(XMLDocument, ManyNodesAndLongTextsLoad) {
   EXPECT_EQ(set->GetCount(), 20000);
   EXPECT_STREQ(set->GetAt(19999)->GetFirstAttribute()->GetValue(), "19999");
   EXPECT_EQ(std::strlen(xml.Root()->FindChild("long", nullptr)->GetValue()), 3u * 1024 * 1024);
+}
+
+TEST(XMLDocument, DocumentsLoadOnSeveralThreadsAtOnce) {
+  const std::string text = "<r xmlns:m=\"urn:m\" xmlns=\"urn:m\"><item v=\"1\">text</item><item v=\"2\"/></r>";
+  std::atomic<int> good{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 50; ++i) {
+        LoadedXML xml = LoadXML(text);
+        TXMLRef<IXMLResultSet> items(xml.loaded ? xml.Root()->FindChildren("m:item") : nullptr);
+        if (items && items->GetCount() == 2 && std::strcmp(items->GetAt(0)->GetValue(), "text") == 0) ++good;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(good.load(), 200);
 }
 
 }  // namespace
