@@ -28,6 +28,19 @@ TEST(CliRigs, PrintsTheCatalogInIndexOrder) {
     EXPECT_EQ(rigs, expected) << result.out;
 }
 
+// Names are bytes from the files; what is not UTF-8 must not stop the catalog from printing.
+TEST(CliRigs, NamesThatAreNotUtf8) {
+    packtest::ScratchFolder assets;
+    titlegen::PackLayout layout;
+    layout.entries = {packtest::Entry("materials_3.xml", "<Object class=\"MaterialDefinitionCollection\"></Object>"),
+                      packtest::Entry("Odd.mrn", clitest::TwoBoneNetwork(3, "Caf\xE9"))};
+    packtest::WritePackFile(assets, 0, packtest::PackBytes(layout));
+    const auto result = clitest::RunCli({"rigs", "--assets", assets.Path()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const nlohmann::json rigs = nlohmann::json::parse(result.out);
+    EXPECT_EQ(rigs[0]["skeletonNames"][0]["name"], "Caf\xEF\xBF\xBD");
+}
+
 TEST(CliRigs, FailedLoadPrintsNoCatalog) {
     packtest::ScratchFolder empty;
     const auto result = clitest::RunCli({"rigs", "--assets", empty.Path()});
