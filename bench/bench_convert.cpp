@@ -204,31 +204,35 @@ int main(int argc, char** argv) {
     size_t modelSize = 0;
     if (!WriteTitle(assets, modelSize)) return 1;
 
-    // The child reports its time on stderr (with the debugger lines), its peak through wait4.
-    const std::string timeFile = (folder / "child.txt").string();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::freopen(timeFile.c_str(), "w", stderr);
-        std::freopen("/dev/null", "w", stdout);
-        const std::string runs = std::to_string(kRuns);
-        ::execl("/proc/self/exe", argv[0], "--convert", assets.c_str(), output.c_str(), runs.c_str(), nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "bench_convert: the conversion failed\n");
-        return 1;
-    }
+    // One conversion in a fresh process gives the peak memory (repeated conversions in one
+    // process would add the allocator's fragmentation); a second child gives the best time.
     double convertSeconds = 0;
-    if (FILE* in = std::fopen(timeFile.c_str(), "r")) {
-        char line[512];
-        while (std::fgets(line, sizeof line, in))
-            if (std::sscanf(line, "CONVERT_SECONDS %lf", &convertSeconds) == 1) break;
-        std::fclose(in);
+    double peakBytes = 0;
+    for (const int runs : {1, kRuns}) {
+        const std::string timeFile = (folder / ("child_" + std::to_string(runs) + ".txt")).string();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::freopen(timeFile.c_str(), "w", stderr);
+            std::freopen("/dev/null", "w", stdout);
+            const std::string runText = std::to_string(runs);
+            ::execl("/proc/self/exe", argv[0], "--convert", assets.c_str(), output.c_str(), runText.c_str(), nullptr);
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        ::wait4(child, &status, 0, &usage);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "bench_convert: the conversion failed\n");
+            return 1;
+        }
+        if (runs == 1) peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
+        if (FILE* in = std::fopen(timeFile.c_str(), "r")) {
+            char line[512];
+            while (std::fgets(line, sizeof line, in))
+                if (std::sscanf(line, "CONVERT_SECONDS %lf", &convertSeconds) == 1) break;
+            std::fclose(in);
+        }
     }
-    const double peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
     const size_t outputSize = std::filesystem::file_size(output);
 
     double importSeconds = 1e30;
@@ -256,7 +260,7 @@ int main(int argc, char** argv) {
     std::printf("assimp import of the written file:       %.3f s (best of %d)\n", importSeconds, kRuns);
     std::printf("conversion / import: %.2f (goal <= 0.50) %s\n", convertSeconds / importSeconds,
                 convertSeconds <= 0.5 * importSeconds ? "met" : "MISSED");
-    std::printf("peak memory of the conversion: %.1f MiB; 3 x (model + output) = %.1f MiB; ratio %.2f (goal < 3.00) %s\n",
+    std::printf("peak memory of one conversion: %.1f MiB; 3 x (model + output) = %.1f MiB; ratio %.2f (goal < 3.00) %s\n",
                 peakBytes / mib, budget / mib, peakBytes / static_cast<double>(modelSize + outputSize),
                 peakBytes < budget ? "met" : "MISSED");
     std::error_code ec;

@@ -67,12 +67,24 @@ bool ReadActor(const ConvertSources& sources, const ActorLine& actor, ConvertWor
     return true;
 }
 
+// Once decoded, a mesh's raw streams and indices are not read again.
+void ReleaseMeshData(ModelMesh& mesh) {
+    for (VertexStream& stream : mesh.streams) stream.data.Release();
+    mesh.indices.Release();
+}
+
 // Mesh i goes with palette material i; a mesh beyond the palette's materials cannot convert.
 bool ConvertMeshes(const ConvertSources& sources, ConvertWork& work, const MaterialPalette& palette) {
     for (std::uint32_t i = 0; i < work.model.meshes.size(); ++i) {
         const PaletteMaterial* material = PaletteMaterialAt(palette, i);
-        if (material == nullptr ||
-            !ConvertMesh(work.state, *sources.materials, *material, work.model.meshes[i], work.model, i)) {
+        ExportMesh decoded;
+        bool converted = material != nullptr &&
+                         DecodeMesh(decoded, *sources.materials, *material, work.model.meshes[i], work.model);
+        if (converted) {
+            ReleaseMeshData(work.model.meshes[i]);
+            converted = AddMeshToScene(work.state, decoded, work.model, i);
+        }
+        if (!converted) {
             Log("Failed to convert mesh.\n");
             return false;
         }

@@ -113,7 +113,9 @@ void AddMaterial(FbxMesh& fbxMesh, FbxNode& node, fbx::FbxManager* manager, cons
     node.AddMaterial(phong);
 }
 
-bool BuildFbxMesh(ConvertState& state, const ExportMesh& mesh, const Model& model, std::uint32_t index) {
+}  // namespace
+
+bool AddMeshToScene(ConvertState& state, ExportMesh& mesh, const Model& model, std::uint32_t index) {
     if (mesh.vertexCount > static_cast<std::uint32_t>(INT_MAX) || !TrianglesInRange(mesh)) return false;
     char name[32];
     std::snprintf(name, sizeof name, "Mesh_%u", index);
@@ -130,23 +132,26 @@ bool BuildFbxMesh(ConvertState& state, const ExportMesh& mesh, const Model& mode
 
     AddUvSets(*fbxMesh, mesh);
     if (!AddSkin(state, *fbxMesh, mesh, model)) return false;
+    // The triangles need only the indices; the vertices make the bulk of the decoded mesh.
+    mesh.vertices.Release();
     AddTriangles(*fbxMesh, mesh);
     AddMaterial(*fbxMesh, *node, state.manager, name);
     return true;
 }
 
-}  // namespace
-
-bool ConvertMesh(ConvertState& state, const MaterialLibrary& library, const PaletteMaterial& material,
-                 const ModelMesh& mesh, const Model& model, std::uint32_t index) {
+bool DecodeMesh(ExportMesh& exportMesh, const MaterialLibrary& library, const PaletteMaterial& material,
+                const ModelMesh& mesh, const Model& model) {
     const MaterialDefinition* definition = FindPaletteDefinition(library, material);
     if (definition == nullptr) return false;
     const InputLayout* layout = ChooseInputLayout(*definition);
     if (layout == nullptr) return false;
+    return BuildExportMesh(exportMesh, model, mesh, layout, definition->properties);
+}
 
+bool ConvertMesh(ConvertState& state, const MaterialLibrary& library, const PaletteMaterial& material,
+                 const ModelMesh& mesh, const Model& model, std::uint32_t index) {
     ExportMesh exportMesh;
-    if (!BuildExportMesh(exportMesh, model, mesh, layout, definition->properties)) return false;
-    return BuildFbxMesh(state, exportMesh, model, index);
+    return DecodeMesh(exportMesh, library, material, mesh, model) && AddMeshToScene(state, exportMesh, model, index);
 }
 
 }  // namespace tarvox

@@ -17,4 +17,11 @@ namespace tarvox {
 bool ConvertMesh(ConvertState& state, const MaterialLibrary& library, const PaletteMaterial& material,
                  const ModelMesh& mesh, const Model& model, std::uint32_t index);
 
+// ConvertMesh in its two halves, so that a caller can let go of the mesh's raw streams between
+// them. DecodeMesh chooses the layout and decodes; AddMeshToScene builds the FBX mesh and frees
+// the decoded vertices as soon as the skin no longer needs them.
+bool DecodeMesh(ExportMesh& exportMesh, const MaterialLibrary& library, const PaletteMaterial& material,
+                const ModelMesh& mesh, const Model& model);
+bool AddMeshToScene(ConvertState& state, ExportMesh& exportMesh, const Model& model, std::uint32_t index);
+
 }  // namespace tarvox
