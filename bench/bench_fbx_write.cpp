@@ -10,6 +10,10 @@
 
 #include "fbx/fbx.h"
 
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
+
 using namespace tarvox::fbx;
 
 namespace {
@@ -17,6 +21,15 @@ namespace {
 constexpr int kVertices = 250000;
 constexpr int kBones = 40;
 constexpr int kGrid = 500;  // 500 x 500 vertices
+
+// Peak resident memory of the process in MB, or -1 where unknown.
+double PeakMegabytes() {
+#ifdef __linux__
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0) return static_cast<double>(usage.ru_maxrss) / 1024.0;
+#endif
+    return -1.0;
+}
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -125,40 +138,50 @@ Built BuildScene() {
 int main(int argc, char** argv) {
     const auto buildStart = std::chrono::steady_clock::now();
     Built built = BuildScene();
-    std::printf("build scene (%d vertices, %d bones): %.3f s\n", kVertices, kBones, Seconds(buildStart));
+    std::printf("build scene (%d vertices, %d bones): %.3f s, peak memory %.0f MB\n", kVertices, kBones,
+                Seconds(buildStart), PeakMegabytes());
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     struct Run {
         int level;
         int threads;
     };
-    const Run runs[] = {{0, 1}, {1, 1}, {1, 4}, {1, 0}, {3, 0}, {6, 1}, {6, 0}};
+    // Single-threaded runs first, so that the peak after them shows the one-thread writer.
+    const Run runs[] = {{1, 1}, {6, 1}, {0, 1}, {1, 4}, {1, 0}, {3, 0}, {6, 0}};
     for (const Run& run : runs) {
         FbxWriteOptions options;
         options.creationTime = FbxDateTime{2026, 12, 18, 12, 0, 0, 0};
         options.compressionLevel = run.level;
         options.threads = run.threads;
-        std::vector<unsigned char> bytes;
         std::string error;
+        std::size_t size = 0;
         double best = 1e9;
         for (int rep = 0; rep < 3; ++rep) {
+            size = 0;
             const auto start = std::chrono::steady_clock::now();
-            if (!WriteFbxScene(*built.scene, nullptr, options, bytes, error)) {
+            // The bytes are counted, not kept, as the exporter streams them to its file.
+            const bool ok = WriteFbxScene(*built.scene, nullptr, options,
+                                          [&size](const unsigned char*, std::size_t n) {
+                                              size += n;
+                                              return true;
+                                          },
+                                          error);
+            if (!ok) {
                 std::printf("write failed: %s\n", error.c_str());
                 return 1;
             }
             best = std::min(best, Seconds(start));
         }
-        std::printf("write level %d, threads %d%s: %.3f s, %.1f MB\n", run.level, run.threads,
-                    run.threads == 0 ? (" (= " + std::to_string(std::min(8, cores)) + ")").c_str() : "", best,
-                    bytes.size() / 1e6);
-        if (argc > 1 && run.level == 1 && run.threads == 0) {
-            FILE* f = std::fopen(argv[1], "wb");
-            if (f) {
-                std::fwrite(bytes.data(), 1, bytes.size(), f);
-                std::fclose(f);
-                std::printf("  written to %s\n", argv[1]);
-            }
-        }
+        std::printf("write level %d, threads %d%s: %.3f s, %.1f MB file, peak memory so far %.0f MB\n", run.level,
+                    run.threads, run.threads == 0 ? (" (= " + std::to_string(std::min(8, cores)) + ")").c_str() : "",
+                    best, size / 1e6, PeakMegabytes());
+    }
+    if (argc > 1) {
+        FbxExporter* exporter = FbxExporter::Create(built.manager, "");
+        if (exporter->Initialize(argv[1]) && exporter->Export(built.scene))
+            std::printf("written with the default options to %s\n", argv[1]);
+        else
+            std::printf("export failed: %s\n", exporter->GetStatus().GetErrorString());
+        exporter->Destroy();
     }
     built.manager->Destroy();
     return 0;

@@ -81,18 +81,18 @@ bool EncodeOne(FbxArrayPayload& a, int level, Compressor& compressor) {
             raw = filled.data();
         }
         a.fill = nullptr;
-        a.direct = nullptr;
         a.encoding = 0;
         if (level > 0 && size >= kCompressFrom) {
             std::vector<unsigned char> packed;
             if (compressor.Compress(raw, size, packed)) {
                 a.encoding = 1;
+                a.direct = nullptr;
                 a.bytes = std::move(packed);
                 return true;
             }
         }
-        if (filled.empty() && size > 0) filled.assign(raw, raw + size);
-        a.bytes = std::move(filled);
+        // Stored raw: an array read in place is also written from its place.
+        if (!a.direct) a.bytes = std::move(filled);
         return true;
     } catch (const std::bad_alloc&) {
         return false;

@@ -19,6 +19,10 @@ std::size_t ArrayElementSize(char type) {
     }
 }
 
+std::size_t FbxArrayPayload::StoredSize() const {
+    return direct ? static_cast<std::size_t>(count) * ArrayElementSize(type) : bytes.size();
+}
+
 FbxRecord& FbxRecord::Add(std::string_view name) {
     children_.push_back(std::make_unique<FbxRecord>(std::string(name)));
     return *children_.back();
@@ -119,7 +123,7 @@ namespace {
 constexpr std::size_t kNullRecordSize = 13;  // three u32 and a name length byte, all zero
 
 std::size_t PropertySize(const FbxRecordProperty& p) {
-    if (p.array) return 1 + 12 + p.array->bytes.size();
+    if (p.array) return 1 + 12 + p.array->StoredSize();
     return 1 + p.bytes.size();
 }
 
@@ -172,8 +176,8 @@ void WriteProperty(SinkWriter& w, const FbxRecordProperty& p) {
     }
     w.LE(p.array->count);
     w.LE(p.array->encoding);
-    w.LE(static_cast<std::uint32_t>(p.array->bytes.size()));
-    w.Bytes(p.array->bytes.data(), p.array->bytes.size());
+    w.LE(static_cast<std::uint32_t>(p.array->StoredSize()));
+    w.Bytes(p.array->StoredData(), p.array->StoredSize());
 }
 
 std::size_t RecordSize(const FbxRecord& r) {

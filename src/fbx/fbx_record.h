@@ -19,9 +19,13 @@ struct FbxArrayPayload {
     std::uint32_t count = 0;
     const unsigned char* direct = nullptr;
     std::function<void(unsigned char* out)> fill;
-    // Set by EncodeArrays: 0 raw, 1 zlib.
+    // Set by EncodeArrays: 0 raw, 1 zlib. Raw arrays read in place stay in
+    // place (direct), others are held in bytes.
     std::uint32_t encoding = 0;
     std::vector<unsigned char> bytes;
+
+    std::size_t StoredSize() const;
+    const unsigned char* StoredData() const { return direct ? direct : bytes.data(); }
 };
 
 std::size_t ArrayElementSize(char type);
