@@ -293,8 +293,22 @@ inline std::string ExportScene(const std::string& actorName, ExportInputs& input
     return written ? "" : "export";
 }
 
+// The folders TempPath made, removed when the test program ends.
+class TempFolders {
+public:
+    ~TempFolders() {
+        std::error_code ignored;
+        for (const std::string& folder : folders_) std::filesystem::remove_all(folder, ignored);
+    }
+    void Add(const std::string& folder) { folders_.push_back(folder); }
+
+private:
+    std::vector<std::string> folders_;
+};
+
 inline std::string TempPath(const std::string& fileName) {
     static std::atomic<int> counter{0};
+    static TempFolders made;
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string test = info ? info->name() : "test";
     for (char& c : test)
@@ -302,6 +316,7 @@ inline std::string TempPath(const std::string& fileName) {
     const std::string folder = ::testing::TempDir() + "tarvox_export_" + std::to_string(::getpid()) + "_" +
                                std::to_string(counter++) + "_" + test;
     std::filesystem::create_directories(folder);
+    made.Add(folder);
     return folder + "/" + fileName;
 }
 
