@@ -42,23 +42,24 @@ public:
     Compressor(const Compressor&) = delete;
     Compressor& operator=(const Compressor&) = delete;
 
-    // False when the data does not shrink (or compression fails); out is then unspecified.
+    // Arrays that do not shrink to three quarters are stored raw: what little
+    // they would save does not pay for the time, and the output buffer stays small.
+    // False when the data does not fit that (or compression fails); out is then unspecified.
     bool Compress(const unsigned char* raw, std::size_t size, std::vector<unsigned char>& out) {
+        const std::size_t capacity = size / 4 * 3;
+        out.resize(capacity);
 #ifdef TARVOX_HAVE_LIBDEFLATE
         if (compressor_) {
-            out.resize(libdeflate_zlib_compress_bound(compressor_, size));
-            const std::size_t n = libdeflate_zlib_compress(compressor_, raw, size, out.data(), out.size());
-            if (n == 0 || n >= size) return false;
+            const std::size_t n = libdeflate_zlib_compress(compressor_, raw, size, out.data(), capacity);
+            if (n == 0) return false;
             out.resize(n);
             out.shrink_to_fit();
             return true;
         }
 #endif
-        uLongf bound = compressBound(static_cast<uLong>(size));
-        out.resize(bound);
-        if (compress2(out.data(), &bound, raw, static_cast<uLong>(size), level_) != Z_OK) return false;
-        if (bound >= size) return false;
-        out.resize(bound);
+        uLongf n = static_cast<uLongf>(capacity);
+        if (compress2(out.data(), &n, raw, static_cast<uLong>(size), level_) != Z_OK) return false;
+        out.resize(n);
         out.shrink_to_fit();
         return true;
     }
