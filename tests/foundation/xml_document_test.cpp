@@ -216,7 +216,13 @@ TEST(XMLDocument, UnicodeTextIsUtf8InBothUtf16ByteOrders) {
     EXPECT_STREQ(xml.Root()->GetFirstAttribute()->GetValue(), "\xE2\x82\xAC");
     EXPECT_STREQ(xml.Root()->GetValue(), "\xF0\x9F\x98\x80");
   }
-  LoadedXML utf8 = LoadXML("\xEF\xBB\xBF" + text.substr(text.find("?>") + 2));
+  const std::string undeclared = text.substr(text.find("?>") + 2);
+  for (bool bigEndian : {false, true}) {
+    LoadedXML xml = LoadXML(Utf16WithBom(undeclared, bigEndian));
+    ASSERT_TRUE(xml.loaded) << xml.document->GetLastError();
+    EXPECT_STREQ(xml.Root()->GetFirstAttribute()->GetValue(), "\xE2\x82\xAC");
+  }
+  LoadedXML utf8 = LoadXML("\xEF\xBB\xBF" + undeclared);
   ASSERT_TRUE(utf8.loaded) << utf8.document->GetLastError();
   EXPECT_STREQ(utf8.Root()->GetName(), "n\xC3\xA9");
 }
