@@ -9,7 +9,7 @@ namespace tarvox::cli {
 namespace {
 
 // Takes every title; the window's box is the one that can run out of space.
-class PrintingTitleBox final : public ITitleBox {
+class AcceptingTitleBox final : public ITitleBox {
  public:
     bool AddTitle(const char*, int) override { return true; }
 };
@@ -17,7 +17,7 @@ class PrintingTitleBox final : public ITitleBox {
 int RunTitles(const Arguments& args) {
     if (!args.positional.empty()) return UsageError("titles takes no arguments");
     TitleDiscovery discovery;
-    PrintingTitleBox box;
+    AcceptingTitleBox box;
     const bool ok = DiscoverInstalledTitles(discovery, &box, [](const std::string& line) {
         std::printf("%s\n", line.c_str());
     });
