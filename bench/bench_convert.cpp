@@ -159,6 +159,36 @@ bool WriteTitle(const std::string& folder, size_t& modelSize) {
     return true;
 }
 
+// Where one conversion's time goes, step by step through the same functions ConvertCommand uses.
+void PrintBreakdown(const ConvertSources& sources, const char* output) {
+    using Clock = std::chrono::steady_clock;
+    const auto t0 = Clock::now();
+    ByteBuffer bytes(8192);
+    Model model;
+    MaterialPalette palette;
+    ActorRuntime descriptor;
+    descriptor.animationNetworkFileName.Assign("Bench_Rig.mrn");
+    descriptor.animSetName.Assign("Bench");
+    if (!sources.store->ReadEntry("Bench.dmod", bytes) || !ReadModel(model, bytes, palette)) return;
+    const auto t1 = Clock::now();
+    ExportMesh decoded;
+    if (!DecodeMesh(decoded, *sources.materials, palette.materials[0], model.meshes[0], model)) return;
+    const auto t2 = Clock::now();
+    ConvertState state;
+    if (!InitConvertState(state, "Bench.adr") || !InitRigState(state, descriptor, model, *sources.rigs, nullptr) ||
+        !AddMeshToScene(state, decoded, model, 0))
+        return;
+    const auto t3 = Clock::now();
+    ExportFbxFile(state.manager, state.scene, [&](std::string& fileName) {
+        fileName = output;
+        return true;
+    });
+    const auto t4 = Clock::now();
+    std::fprintf(stderr, "BREAKDOWN read+parse %.3f s, decode %.3f s, scene %.3f s, write %.3f s\n", Seconds(t1 - t0),
+                 Seconds(t2 - t1), Seconds(t3 - t2), Seconds(t4 - t3));
+    DestroyModel(model);
+}
+
 // The child: load the title, convert `runs` times, print the best time.
 int ConvertChild(const char* assets, const char* output, int runs) {
     AssetStore store;
@@ -187,6 +217,7 @@ int ConvertChild(const char* assets, const char* output, int runs) {
         best = std::min(best, Seconds(std::chrono::steady_clock::now() - start));
     }
     std::fprintf(stderr, "CONVERT_SECONDS %.6f\n", best);
+    if (runs > 1) PrintBreakdown(sources, output);
     return 0;
 }
 
@@ -208,6 +239,7 @@ int main(int argc, char** argv) {
     // process would add the allocator's fragmentation); a second child gives the best time.
     double convertSeconds = 0;
     double peakBytes = 0;
+    std::string breakdown;
     for (const int runs : {1, kRuns}) {
         const std::string timeFile = (folder / ("child_" + std::to_string(runs) + ".txt")).string();
         const pid_t child = ::fork();
@@ -228,8 +260,10 @@ int main(int argc, char** argv) {
         if (runs == 1) peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
         if (FILE* in = std::fopen(timeFile.c_str(), "r")) {
             char line[512];
-            while (std::fgets(line, sizeof line, in))
-                if (std::sscanf(line, "CONVERT_SECONDS %lf", &convertSeconds) == 1) break;
+            while (std::fgets(line, sizeof line, in)) {
+                std::sscanf(line, "CONVERT_SECONDS %lf", &convertSeconds);
+                if (std::strncmp(line, "BREAKDOWN ", 10) == 0) breakdown = line + 10;
+            }
             std::fclose(in);
         }
     }
@@ -257,6 +291,7 @@ int main(int argc, char** argv) {
                 2 * (kGrid - 1) * (kGrid - 1), kBones);
     std::printf("model entry: %.1f MiB, output: %.1f MiB\n", modelSize / mib, outputSize / mib);
     std::printf("conversion (read, decode, build, write): %.3f s (best of %d)\n", convertSeconds, kRuns);
+    std::printf("  of which %s", breakdown.c_str());
     std::printf("assimp import of the written file:       %.3f s (best of %d)\n", importSeconds, kRuns);
     std::printf("conversion / import: %.2f (goal <= 0.50) %s\n", convertSeconds / importSeconds,
                 convertSeconds <= 0.5 * importSeconds ? "met" : "MISSED");
