@@ -31,12 +31,28 @@ struct Starved : TAutoPoolClass<Starved, 8> {
 };
 
 TEST(ObjectPool, SlotsComeInAddressOrderFromOneBlock) {
-  EXPECT_EQ(Pair::BlockCount(), 0u);
-  std::vector<char*> slots;
-  for (std::uint32_t i = 0; i < Pair::SlotsPerBlock(); ++i) {
+  // Slots given back earlier in the process are handed out first; take them until the pool
+  // has to make a block, whose first slot is then the one just taken.
+  const std::uint32_t blocksBefore = Pair::BlockCount();
+  std::vector<void*> recycled;
+  char* first = nullptr;
+  for (std::uint32_t i = 0; i <= blocksBefore * Pair::SlotsPerBlock(); ++i) {
+    void* slot = Pair::Allocate();
+    ASSERT_NE(slot, nullptr);
+    if (Pair::BlockCount() != blocksBefore) {
+      first = static_cast<char*>(slot);
+      break;
+    }
+    recycled.push_back(slot);
+  }
+  ASSERT_NE(first, nullptr) << "every slot of the existing blocks was taken, yet no block was made";
+  EXPECT_EQ(Pair::BlockCount(), blocksBefore + 1);
+
+  std::vector<char*> slots{first};
+  for (std::uint32_t i = 1; i < Pair::SlotsPerBlock(); ++i) {
     slots.push_back(static_cast<char*>(Pair::Allocate()));
     ASSERT_NE(slots.back(), nullptr);
-    EXPECT_EQ(Pair::BlockCount(), 1u);
+    EXPECT_EQ(Pair::BlockCount(), blocksBefore + 1);
   }
   for (std::size_t i = 1; i < slots.size(); ++i) {
     EXPECT_EQ(slots[i] - slots[i - 1], static_cast<std::ptrdiff_t>(sizeof(Pair)));
@@ -46,9 +62,10 @@ TEST(ObjectPool, SlotsComeInAddressOrderFromOneBlock) {
     for (std::size_t b = 0; b < sizeof(Pair); ++b) ASSERT_EQ(slot[b], 0);
   }
   void* next = Pair::Allocate();
-  EXPECT_EQ(Pair::BlockCount(), 2u);
+  EXPECT_EQ(Pair::BlockCount(), blocksBefore + 2);
   Pair::Free(next);
   for (char* slot : slots) Pair::Free(slot);
+  for (void* slot : recycled) Pair::Free(slot);
 }
 
 TEST(ObjectPool, AFreedSlotIsTheNextOneHandedOut) {
