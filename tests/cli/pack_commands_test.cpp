@@ -1,7 +1,9 @@
 // entries and extract, run as the built command on generated packs.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -123,6 +125,41 @@ TEST_F(PackCommandsTest, EntriesListsTheIndexInOrderWithTheResolvingPack) {
   const RunResult none = Run({"entries", "--assets", assets_, "nothing*"});
   EXPECT_EQ(none.exitCode, 0);
   EXPECT_EQ(none.out, "");
+}
+
+// Whatever bytes a stored name holds, each entry stays one line of four fields.
+TEST_F(PackCommandsTest, EntriesEscapesNamesThatWouldBreakTheLines) {
+  const struct {
+    std::string stored;
+    const char* printed;
+  } names[] = {
+      {"tab\there", "tab\\there"},
+      {"two\nlines\r", "two\\nlines\\r"},
+      {"back\\slash", "back\\\\slash"},
+      {"bell\x07 del\x7f esc\x1b", "bell\\x07 del\\x7f esc\\x1b"},
+      {"caf\xc3\xa9 \xff.adr", "caf\xc3\xa9 \xff.adr"},  // bytes from 0x80 up are written as they are
+      {"plain.txt", "plain.txt"},
+  };
+  titlegen::PackLayout pack;
+  for (const auto& name : names) pack.entries.push_back(Entry(name.stored, "x"));
+  std::string error;
+  ASSERT_TRUE(titlegen::WritePackSet(titlegen::PackSet{{pack}}, assets_, error)) << error;
+
+  const RunResult result = Run({"entries", "--assets", assets_});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  std::istringstream lines(result.out);
+  size_t row = 0;
+  for (std::string line; std::getline(lines, line); ++row) {
+    ASSERT_LT(row, std::size(names)) << result.out;
+    EXPECT_EQ(line.substr(0, line.find('\t')), names[row].printed);
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 3) << line;
+  }
+  EXPECT_EQ(row, std::size(names)) << result.out;
+
+  // The pattern is matched against the stored name, not its printed form.
+  const RunResult tabbed = Run({"entries", "--assets", assets_, "tab\t*"});
+  ASSERT_EQ(tabbed.exitCode, 0) << tabbed.err;
+  EXPECT_EQ(tabbed.out.substr(0, tabbed.out.find('\t')), "tab\\there");
 }
 
 TEST_F(PackCommandsTest, EntriesFailsOnPacksThatDoNotOpen) {
