@@ -2,69 +2,55 @@
 
 #include <nlohmann/json.hpp>
 
-#include "titlegen/materials_writer.h"
+#include "titlegen/file_io.h"
+#include "titlegen/json_text.h"
+#include "titlegen/xml_text.h"
 
 namespace tarvox::titlegen {
 
 namespace {
 
-void Attribute(std::string& out, const char* name, const std::optional<std::string>& value) {
-  if (!value) return;
-  out += ' ';
-  out += name;
-  out += "=\"";
-  out += EscapeXml(*value);
-  out += '"';
-}
-
-std::optional<std::string> TextOf(const nlohmann::json& object, const char* key) {
-  const auto it = object.find(key);
-  if (it == object.end() || it->is_null()) return std::nullopt;
-  if (it->is_string()) return it->get<std::string>();
-  return it->dump();
-}
-
-}  // namespace
-
-static bool ReadActorDescriptorJson(const std::string& jsonText, ActorDescriptorData& actor, std::string& error) {
+bool ReadActorDescriptorJson(const std::string& jsonText, ActorDescriptorData& actor, std::string& error) {
   const nlohmann::json root = nlohmann::json::parse(jsonText, nullptr, false);
   if (!root.is_object()) {
     error = "the actor description is not a JSON object";
     return false;
   }
   actor = ActorDescriptorData{};
-  actor.fileName = TextOf(root, "fileName");
-  actor.paletteName = TextOf(root, "paletteName");
+  actor.fileName = JsonText(root, "fileName");
+  actor.paletteName = JsonText(root, "paletteName");
   if (const auto network = root.find("animationNetwork"); network != root.end() && network->is_object()) {
     actor.animationNetwork = true;
-    actor.networkFileName = TextOf(*network, "fileName");
-    actor.animSetName = TextOf(*network, "animSetName");
+    actor.networkFileName = JsonText(*network, "fileName");
+    actor.animSetName = JsonText(*network, "animSetName");
   }
-  actor.invisible = TextOf(root, "invisible");
+  actor.invisible = JsonText(root, "invisible");
   if (const auto usage = root.find("usage"); usage != root.end() && usage->is_object()) {
     actor.usage = true;
-    actor.boneAttachmentName = TextOf(*usage, "boneAttachmentName");
-    actor.borrowSkeleton = TextOf(*usage, "borrowSkeleton");
+    actor.boneAttachmentName = JsonText(*usage, "boneAttachmentName");
+    actor.borrowSkeleton = JsonText(*usage, "borrowSkeleton");
   }
   if (root.contains("textureAliases")) {
     std::vector<TextureAliasData> aliases;
     for (const nlohmann::json& a : root["textureAliases"]) {
-      aliases.push_back(TextureAliasData{TextOf(a, "aliasName"), TextOf(a, "textureName"), TextOf(a, "semanticHash"),
-                                         TextOf(a, "materialIndex"), TextOf(a, "isDefault")});
+      aliases.push_back(TextureAliasData{JsonText(a, "aliasName"), JsonText(a, "textureName"), JsonText(a, "semanticHash"),
+                                         JsonText(a, "materialIndex"), JsonText(a, "isDefault")});
     }
     actor.textureAliases = std::move(aliases);
   }
   if (root.contains("tintAliases")) {
     std::vector<TintAliasData> aliases;
     for (const nlohmann::json& a : root["tintAliases"]) {
-      aliases.push_back(TintAliasData{TextOf(a, "aliasName"), TextOf(a, "red"), TextOf(a, "green"), TextOf(a, "blue"),
-                                      TextOf(a, "alpha"), TextOf(a, "semanticHash"), TextOf(a, "materialIndex"),
-                                      TextOf(a, "isDefault")});
+      aliases.push_back(TintAliasData{JsonText(a, "aliasName"), JsonText(a, "red"), JsonText(a, "green"), JsonText(a, "blue"),
+                                      JsonText(a, "alpha"), JsonText(a, "semanticHash"), JsonText(a, "materialIndex"),
+                                      JsonText(a, "isDefault")});
     }
     actor.tintAliases = std::move(aliases);
   }
   return true;
 }
+
+}  // namespace
 
 // The JSON library reports wrong types by exceptions; they stay inside the generator.
 bool ParseActorDescriptorJson(const std::string& jsonText, ActorDescriptorData& actor, std::string& error) {
@@ -76,40 +62,54 @@ bool ParseActorDescriptorJson(const std::string& jsonText, ActorDescriptorData& 
   }
 }
 
+bool WriteActorFromJsonFile(const std::string& jsonPath, const std::string& outPath, std::string& error) {
+  std::string text;
+  if (!ReadWholeFile(jsonPath, text)) {
+    error = "cannot read " + jsonPath;
+    return false;
+  }
+  ActorDescriptorData actor;
+  if (!ParseActorDescriptorJson(text, actor, error)) {
+    error = jsonPath + ": " + error;
+    return false;
+  }
+  return WriteWholeFile(outPath, WriteActorDescriptor(actor), error);
+}
+
 std::string WriteActorDescriptor(const ActorDescriptorData& actor) {
   std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<" + actor.rootName + ">\n";
   if (actor.base) {
     out += "  <Base";
-    Attribute(out, "fileName", actor.fileName);
-    Attribute(out, "paletteName", actor.paletteName);
+    AppendAttribute(out, "fileName", actor.fileName);
+    AppendAttribute(out, "paletteName", actor.paletteName);
     out += "/>\n";
   }
   if (actor.animationNetwork) {
     out += "  <AnimationNetwork";
-    Attribute(out, "fileName", actor.networkFileName);
-    Attribute(out, "animSetName", actor.animSetName);
+    AppendAttribute(out, "fileName", actor.networkFileName);
+    AppendAttribute(out, "animSetName", actor.animSetName);
     out += "/>\n";
   }
   if (actor.invisible) {
     out += "  <Invisible";
-    Attribute(out, "Value", actor.invisible);
+    AppendAttribute(out, "Value", actor.invisible);
     out += "/>\n";
   }
   if (actor.usage) {
     out += "  <Usage";
-    Attribute(out, "boneAttachmentName", actor.boneAttachmentName);
-    Attribute(out, "borrowSkeleton", actor.borrowSkeleton);
+    AppendAttribute(out, "boneAttachmentName", actor.boneAttachmentName);
+    AppendAttribute(out, "borrowSkeleton", actor.borrowSkeleton);
     out += "/>\n";
   }
   if (actor.textureAliases) {
     out += "  <TextureAliases>\n";
     for (const TextureAliasData& alias : *actor.textureAliases) {
       out += "    <Alias";
-      Attribute(out, "aliasName", alias.aliasName);
-      Attribute(out, "textureName", alias.textureName);
-      Attribute(out, "semanticHash", alias.semanticHash);
-      Attribute(out, "materialIndex", alias.materialIndex);
-      Attribute(out, "defaultTextureAlias", alias.isDefault);
+      AppendAttribute(out, "aliasName", alias.aliasName);
+      AppendAttribute(out, "textureName", alias.textureName);
+      AppendAttribute(out, "semanticHash", alias.semanticHash);
+      AppendAttribute(out, "materialIndex", alias.materialIndex);
+      AppendAttribute(out, "defaultTextureAlias", alias.isDefault);
       out += "/>\n";
     }
     out += "  </TextureAliases>\n";
@@ -118,14 +118,14 @@ std::string WriteActorDescriptor(const ActorDescriptorData& actor) {
     out += "  <TintAliases>\n";
     for (const TintAliasData& alias : *actor.tintAliases) {
       out += "    <Alias";
-      Attribute(out, "aliasName", alias.aliasName);
-      Attribute(out, "red", alias.red);
-      Attribute(out, "green", alias.green);
-      Attribute(out, "blue", alias.blue);
-      Attribute(out, "alpha", alias.alpha);
-      Attribute(out, "semanticHash", alias.semanticHash);
-      Attribute(out, "materialIndex", alias.materialIndex);
-      Attribute(out, "defaultTintAlias", alias.isDefault);
+      AppendAttribute(out, "aliasName", alias.aliasName);
+      AppendAttribute(out, "red", alias.red);
+      AppendAttribute(out, "green", alias.green);
+      AppendAttribute(out, "blue", alias.blue);
+      AppendAttribute(out, "alpha", alias.alpha);
+      AppendAttribute(out, "semanticHash", alias.semanticHash);
+      AppendAttribute(out, "materialIndex", alias.materialIndex);
+      AppendAttribute(out, "defaultTintAlias", alias.isDefault);
       out += "/>\n";
     }
     out += "  </TintAliases>\n";

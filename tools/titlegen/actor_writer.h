@@ -55,4 +55,7 @@ std::string WriteActorDescriptor(const ActorDescriptorData& actor);
 // Values may be strings, numbers or booleans; whatever is missing is not written.
 bool ParseActorDescriptorJson(const std::string& jsonText, ActorDescriptorData& actor, std::string& error);
 
+// Reads the description at `jsonPath` and writes the descriptor it describes to `outPath`.
+bool WriteActorFromJsonFile(const std::string& jsonPath, const std::string& outPath, std::string& error);
+
 }  // namespace tarvox::titlegen

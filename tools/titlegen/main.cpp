@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "titlegen/actor_writer.h"
 #include "titlegen/demo_title.h"
+#include "titlegen/materials_writer.h"
 #include "titlegen/pack_writer.h"
 
 namespace {
@@ -22,12 +24,30 @@ bool RunPack(const Arguments& args, std::string& error) {
   return tarvox::titlegen::WritePackSetFromJsonFile(args[0], args[1], error);
 }
 
+bool RunMaterials(const Arguments& args, std::string& error) {
+  return tarvox::titlegen::WriteMaterialsFromJsonFile(args[0], args[1], error);
+}
+
+bool RunActor(const Arguments& args, std::string& error) {
+  return tarvox::titlegen::WriteActorFromJsonFile(args[0], args[1], error);
+}
+
 bool RunDemo(const Arguments& args, std::string& error) { return tarvox::titlegen::WriteDemoTitle(args[0], error); }
 
 // One line per verb.
 const Verb kVerbs[] = {
-    {"pack", "pack DESCRIPTION.json OUTDIR   write the pack set a description lists into OUTDIR", 2, RunPack},
-    {"demo", "demo OUTDIR                    write the demo title into OUTDIR/assets", 1, RunDemo},
+    {"pack",
+     "pack DESCRIPTION.json OUTDIR    write the pack set a description lists into OUTDIR",
+     2, RunPack},
+    {"materials",
+     "materials DESCRIPTION.json OUT  write the material file (materials_3.xml) a description lists",
+     2, RunMaterials},
+    {"actor",
+     "actor DESCRIPTION.json OUT      write the actor descriptor (.adr) a description lists",
+     2, RunActor},
+    {"demo",
+     "demo OUTDIR                     write the demo title into OUTDIR/assets",
+     1, RunDemo},
 };
 
 void PrintUsage(FILE* out) {

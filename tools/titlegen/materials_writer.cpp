@@ -4,39 +4,34 @@
 
 #include <nlohmann/json.hpp>
 
+#include "titlegen/file_io.h"
+#include "titlegen/json_text.h"
+#include "titlegen/xml_text.h"
+
 namespace tarvox::titlegen {
 
 namespace {
-
-void Attribute(std::string& out, const char* name, const std::optional<std::string>& value) {
-  if (!value) return;
-  out += ' ';
-  out += name;
-  out += "=\"";
-  out += EscapeXml(*value);
-  out += '"';
-}
 
 void Indent(std::string& out, int level) { out.append(static_cast<size_t>(level) * 2, ' '); }
 
 void WriteLayout(std::string& out, const MaterialInputLayout& layout) {
   Indent(out, 2);
   out += "<Object";
-  Attribute(out, "class", layout.className);
-  Attribute(out, "Name", layout.name);
+  AppendAttribute(out, "class", layout.className);
+  AppendAttribute(out, "Name", layout.name);
   out += ">\n";
   Indent(out, 3);
   out += "<Array";
-  Attribute(out, "Name", layout.entriesArrayName);
+  AppendAttribute(out, "Name", layout.entriesArrayName);
   out += ">\n";
   for (const MaterialLayoutEntry& entry : layout.entries) {
     Indent(out, 4);
     out += "<object";
-    Attribute(out, "Class", entry.className);
-    Attribute(out, "Type", entry.type);
-    Attribute(out, "usage", entry.usage);
-    Attribute(out, "Stream", entry.stream);
-    Attribute(out, "UsageIndex", entry.usageIndex);
+    AppendAttribute(out, "Class", entry.className);
+    AppendAttribute(out, "Type", entry.type);
+    AppendAttribute(out, "usage", entry.usage);
+    AppendAttribute(out, "Stream", entry.stream);
+    AppendAttribute(out, "UsageIndex", entry.usageIndex);
     out += "/>\n";
   }
   Indent(out, 3);
@@ -48,8 +43,8 @@ void WriteLayout(std::string& out, const MaterialInputLayout& layout) {
 void WriteDefinition(std::string& out, const MaterialDefinitionData& definition) {
   Indent(out, 2);
   out += "<Object class=\"MaterialDefinition\"";
-  Attribute(out, "Name", definition.name);
-  Attribute(out, "type", definition.type);
+  AppendAttribute(out, "Name", definition.name);
+  AppendAttribute(out, "type", definition.type);
   out += ">\n";
   if (definition.drawStyles) {
     Indent(out, 3);
@@ -57,9 +52,9 @@ void WriteDefinition(std::string& out, const MaterialDefinitionData& definition)
     for (const MaterialDrawStyle& style : *definition.drawStyles) {
       Indent(out, 4);
       out += "<object Class=\"DrawStyle\"";
-      Attribute(out, "Name", style.name);
-      Attribute(out, "Effect", style.effect);
-      Attribute(out, "InputLayout", style.inputLayout);
+      AppendAttribute(out, "Name", style.name);
+      AppendAttribute(out, "Effect", style.effect);
+      AppendAttribute(out, "InputLayout", style.inputLayout);
       out += "/>\n";
     }
     Indent(out, 3);
@@ -103,17 +98,7 @@ constexpr std::array<const char*, 6> kProperties = {"ArtistSelectable", "ArtistM
                                                     "SemiTransparent",  "RigidSkinned",                  "WaterPlane"};
 constexpr std::array<const char*, 5> kStyles = {"normal", "shadow", "depth", "glow", "reflection"};
 
-// An attribute value from a description: strings as they are, numbers and booleans as written.
-std::optional<std::string> TextOf(const nlohmann::json& object, const char* key) {
-  const auto it = object.find(key);
-  if (it == object.end() || it->is_null()) return std::nullopt;
-  if (it->is_string()) return it->get<std::string>();
-  return it->dump();
-}
-
-}  // namespace
-
-static bool ReadMaterialFileJson(const std::string& jsonText, MaterialFile& file, std::string& error) {
+bool ReadMaterialFileJson(const std::string& jsonText, MaterialFile& file, std::string& error) {
   const nlohmann::json root = nlohmann::json::parse(jsonText, nullptr, false);
   if (!root.is_object()) {
     error = "the material description is not a JSON object";
@@ -132,28 +117,28 @@ static bool ReadMaterialFileJson(const std::string& jsonText, MaterialFile& file
   file = MaterialFile{};
   for (const nlohmann::json& layoutJson : root.value("inputLayouts", nlohmann::json::array())) {
     MaterialInputLayout layout;
-    layout.name = TextOf(layoutJson, "name");
+    layout.name = JsonText(layoutJson, "name");
     for (const nlohmann::json& entryJson : layoutJson.value("entries", nlohmann::json::array())) {
       MaterialLayoutEntry entry;
-      entry.type = TextOf(entryJson, "type");
-      entry.usage = TextOf(entryJson, "usage");
-      entry.stream = TextOf(entryJson, "stream");
-      entry.usageIndex = TextOf(entryJson, "usageIndex");
+      entry.type = JsonText(entryJson, "type");
+      entry.usage = JsonText(entryJson, "usage");
+      entry.stream = JsonText(entryJson, "stream");
+      entry.usageIndex = JsonText(entryJson, "usageIndex");
       layout.entries.push_back(std::move(entry));
     }
     file.inputLayouts.push_back(std::move(layout));
   }
   for (const nlohmann::json& definitionJson : root.value("definitions", nlohmann::json::array())) {
     MaterialDefinitionData definition;
-    definition.name = TextOf(definitionJson, "name");
-    if (auto type = TextOf(definitionJson, "type")) definition.type = *type;
+    definition.name = JsonText(definitionJson, "name");
+    if (auto type = JsonText(definitionJson, "type")) definition.type = *type;
     if (definitionJson.contains("drawStyles")) {
       std::vector<MaterialDrawStyle> styles;
       for (const nlohmann::json& styleJson : definitionJson["drawStyles"]) {
         MaterialDrawStyle style;
-        style.name = TextOf(styleJson, "name");
-        style.effect = TextOf(styleJson, "effect");
-        style.inputLayout = TextOf(styleJson, "inputLayout");
+        style.name = JsonText(styleJson, "name");
+        style.effect = JsonText(styleJson, "effect");
+        style.inputLayout = JsonText(styleJson, "inputLayout");
         styles.push_back(std::move(style));
       }
       definition.drawStyles = std::move(styles);
@@ -171,6 +156,8 @@ static bool ReadMaterialFileJson(const std::string& jsonText, MaterialFile& file
   return true;
 }
 
+}  // namespace
+
 // The JSON library reports wrong types by exceptions; they stay inside the generator.
 bool ParseMaterialFileJson(const std::string& jsonText, MaterialFile& file, std::string& error) {
   try {
@@ -181,25 +168,24 @@ bool ParseMaterialFileJson(const std::string& jsonText, MaterialFile& file, std:
   }
 }
 
-std::string EscapeXml(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
+
+bool WriteMaterialsFromJsonFile(const std::string& jsonPath, const std::string& outPath, std::string& error) {
+  std::string text;
+  if (!ReadWholeFile(jsonPath, text)) {
+    error = "cannot read " + jsonPath;
+    return false;
   }
-  return out;
+  MaterialFile file;
+  if (!ParseMaterialFileJson(text, file, error)) {
+    error = jsonPath + ": " + error;
+    return false;
+  }
+  return WriteWholeFile(outPath, WriteMaterialsXml(file), error);
 }
 
 std::string WriteMaterialsXml(const MaterialFile& file) {
   std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Object";
-  Attribute(out, "class", file.rootClass);
+  AppendAttribute(out, "class", file.rootClass);
   out += ">\n";
   out += "  <array name=\"InputLayouts\">\n";
   for (const MaterialInputLayout& layout : file.inputLayouts) WriteLayout(out, layout);

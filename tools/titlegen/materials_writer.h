@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "titlegen/xml_text.h"
+
 namespace tarvox::titlegen {
 
 struct MaterialLayoutEntry {
@@ -67,7 +69,7 @@ MaterialFile GenerateMaterialFile(std::uint32_t layoutCount, std::uint32_t defin
 // Attribute values may be strings, numbers or booleans; a missing one is not written.
 bool ParseMaterialFileJson(const std::string& jsonText, MaterialFile& file, std::string& error);
 
-// Text with &, <, >, " and ' written as references.
-std::string EscapeXml(const std::string& text);
+// Reads the description at `jsonPath` and writes the material file it describes to `outPath`.
+bool WriteMaterialsFromJsonFile(const std::string& jsonPath, const std::string& outPath, std::string& error);
 
 }  // namespace tarvox::titlegen

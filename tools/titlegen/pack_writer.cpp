@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "titlegen/file_io.h"
+
 namespace tarvox::titlegen {
 
 namespace {
@@ -199,15 +201,6 @@ bool ParseHex(const std::string& text, std::string& bytes) {
         }
     }
     return high < 0;
-}
-
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream content;
-    content << in.rdbuf();
-    bytes = content.str();
-    return !in.bad();
 }
 
 bool GetUnsigned(const json& object, const char* key, uint64_t limit, uint64_t& value, std::string& error) {

@@ -1,0 +1,14 @@
+// Whole-file reads and writes for the generator's descriptions and outputs.
+#pragma once
+
+#include <string>
+
+namespace tarvox::titlegen {
+
+// The file's bytes; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+// Creates or replaces the file with `bytes`, creating its folder when missing.
+bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& error);
+
+}  // namespace tarvox::titlegen
