@@ -1,33 +1,22 @@
 #include "descriptors/name_hash.h"
 
+#include "foundation/foundation.h"
+
 namespace tarvox {
 
 namespace {
 
-// The state is signed: the shifts are arithmetic, which the hashes compared across the
-// program depend on. Multiplications wrap, so they are done on the unsigned form.
-std::int32_t Mix(std::int32_t h, std::uint32_t c) {
-  std::uint32_t u = (static_cast<std::uint32_t>(h) + c) * 1025u;
-  h = static_cast<std::int32_t>(u);
-  return h ^ (h >> 6);
-}
-
-std::uint32_t Finish(std::int32_t h) {
-  h = static_cast<std::int32_t>(static_cast<std::uint32_t>(h) * 9u);
-  h ^= h >> 11;
-  return static_cast<std::uint32_t>(h) * 32769u;
-}
-
+// The material tables take each byte as an unsigned value.
 template <bool kFoldCase>
 std::uint32_t HashBytes(const char* text) {
-  std::int32_t h = 0;
-  if (text == nullptr) return Finish(h);
+  std::uint32_t h = 0;
+  if (text == nullptr) return OneAtATimeFinish(h);
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
     std::uint32_t c = *p;
     if (kFoldCase && c >= 'a' && c <= 'z') c -= 'a' - 'A';
-    h = Mix(h, c);
+    h = OneAtATimeStep(h, c);
   }
-  return Finish(h);
+  return OneAtATimeFinish(h);
 }
 
 }  // namespace

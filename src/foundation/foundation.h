@@ -8,6 +8,7 @@
 #include "foundation/folder_path.h"
 #include "foundation/memory_stream.h"
 #include "foundation/object_pool.h"
+#include "foundation/one_at_a_time_hash.h"
 #include "foundation/small_string.h"
 #include "foundation/spin_lock.h"
 #include "foundation/stream.h"

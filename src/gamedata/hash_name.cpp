@@ -2,27 +2,18 @@
 
 #include <algorithm>
 
+#include "foundation/foundation.h"
+
 namespace tarvox {
 
 namespace {
 
-// Signed arithmetic is done in unsigned words so that the wrap-around is defined; the right
-// shifts of the signed state propagate the sign bit.
-inline uint32_t ShiftRightArithmetic(uint32_t h, unsigned bits) {
-    return static_cast<uint32_t>(static_cast<int32_t>(h) >> bits);
-}
-
+// Pack and rig names take each byte as a signed 8-bit value.
 inline uint32_t Step(uint32_t h, char c) {
-    h += static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
-    h *= 1025u;
-    return h ^ ShiftRightArithmetic(h, 6);
+    return OneAtATimeStep(h, static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c))));
 }
 
-inline uint32_t Finish(uint32_t h) {
-    h *= 9u;
-    h ^= ShiftRightArithmetic(h, 11);
-    return h * 32769u;
-}
+inline uint32_t Finish(uint32_t h) { return OneAtATimeFinish(h); }
 
 }  // namespace
 
