@@ -76,13 +76,30 @@ TEST(CliActor, PrintsEveryField) {
   EXPECT_EQ(Json::parse(result.out), expected);
 }
 
+// Each failure names the entry and says what is wrong with it.
 TEST(CliActor, FailuresAndUsage) {
   ActorPacks packs({packtest::Entry("Broken.adr", "<ActorRuntime><Base/></ActorRuntime>"),
-                    packtest::Entry("NotXml.adr", "\x01\x02")});
-  for (const char* name : {"Broken.adr", "NotXml.adr", "Missing.adr", "broken.adr"}) {
-    const auto result = RunCli({"actor", "--assets", packs.Path(), name});
-    EXPECT_EQ(result.exitCode, 1) << name;
-    EXPECT_NE(result.err.find(name), std::string::npos) << result.err;
+                    packtest::Entry("NotXml.adr", "\x01\x02"),
+                    packtest::Entry("Cut.adr", "<ActorRuntime><Base fileName=\"a\"/>"),
+                    packtest::Entry("Other.adr", "<Model><Base fileName=\"a\"/></Model>"),
+                    packtest::Entry("NoBase.adr", "<ActorRuntime><Usage/></ActorRuntime>")});
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"Broken.adr", "\"Base\" element has no \"fileName\""},
+      {"NotXml.adr", "XML parse error "},
+      {"Cut.adr", "XML parse error "},
+      {"Other.adr", "root element is \"Model\""},
+      {"NoBase.adr", "no \"Base\" element"},
+      {"Missing.adr", "no such entry"},
+      {"broken.adr", "no such entry"},  // entry names are told apart by case
+  };
+  for (const auto& c : cases) {
+    const auto result = RunCli({"actor", "--assets", packs.Path(), c.name});
+    EXPECT_EQ(result.exitCode, 1) << c.name;
+    EXPECT_NE(result.err.find(std::string(c.name) + ": "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "");
   }
   EXPECT_EQ(RunCli({"actor", "--assets", packs.Path()}).exitCode, 2);
