@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "app/init_game_data.h"
 #include "app/log.h"
@@ -82,34 +84,50 @@ TEST_F(DemoTitle, DiscoveryFindsTheInstallAndTheTitleLoads) {
     EXPECT_EQ(log_.back(), "Failed to read materials_3.xml.");
 }
 
+// One demo actor as the tool reads it: descriptor, model and the palette that goes with it.
+struct LoadedActor {
+    ActorRuntime actor;
+    Model model;
+    MaterialPalette palette;
+    ~LoadedActor() { DestroyModel(model); }
+};
+
+void LoadActor(const AssetStore& store, const titlegen::DemoActor& demo, LoadedActor& out) {
+    ByteBuffer bytes;
+    ASSERT_TRUE(store.ReadEntry(demo.name.c_str(), bytes));
+    ASSERT_TRUE(ParseActorRuntime(out.actor, bytes));
+    ASSERT_TRUE(store.ReadEntry(out.actor.fileName.Text(), bytes));
+    ASSERT_TRUE(ReadModel(out.model, bytes, out.palette));
+    if (out.actor.paletteName.Empty()) return;
+    ByteBuffer paletteBytes;
+    ASSERT_TRUE(store.ReadEntry(out.actor.paletteName.Text(), paletteBytes));
+    out.palette = MaterialPalette{};
+    ByteReader reader(paletteBytes);
+    ASSERT_TRUE(ReadPalette(out.palette, reader));
+}
+
+const InputLayout* NormalLayout(const MaterialDefinition& definition) {
+    for (uint32_t s = 0; s < definition.drawStyleCount; ++s)
+        if (std::string(definition.drawStyles[s].name.Text()) == "normal") return definition.drawStyles[s].inputLayout;
+    return nullptr;
+}
+
 TEST_F(DemoTitle, EveryActorsModelMaterialsAndSkeletonFit) {
     ASSERT_TRUE(InitGameData(data_, 0, discovery_.installFolders, actors_));
     for (const titlegen::DemoActor& demo : titlegen::DemoActors()) {
         SCOPED_TRACE(demo.name);
-        ByteBuffer bytes;
-        ASSERT_TRUE(data_.store.ReadEntry(demo.name.c_str(), bytes));
-        ActorRuntime actor;
-        ASSERT_TRUE(ParseActorRuntime(actor, bytes));
-        ASSERT_TRUE(data_.store.ReadEntry(actor.fileName.Text(), bytes));
-        Model model;
-        MaterialPalette palette;
-        ASSERT_TRUE(ReadModel(model, bytes, palette));
-        if (!actor.paletteName.Empty()) {
-            ByteBuffer paletteBytes;
-            ASSERT_TRUE(data_.store.ReadEntry(actor.paletteName.Text(), paletteBytes));
-            palette = MaterialPalette{};
-            ByteReader reader(paletteBytes);
-            ASSERT_TRUE(ReadPalette(palette, reader));
-        }
+        LoadedActor loaded;
+        ASSERT_NO_FATAL_FAILURE(LoadActor(data_.store, demo, loaded));
+        const ActorRuntime& actor = loaded.actor;
+        const Model& model = loaded.model;
+        const MaterialPalette& palette = loaded.palette;
         ASSERT_EQ(palette.materials.size(), model.meshes.size());
 
         // Each mesh's streams have the strides its material's "normal" layout gives them.
         for (size_t m = 0; m < model.meshes.size(); ++m) {
             const MaterialDefinition* definition = FindMaterialDefinition(data_.materials, palette.materials[m].definitionHash);
             ASSERT_NE(definition, nullptr) << m;
-            const InputLayout* layout = nullptr;
-            for (uint32_t s = 0; s < definition->drawStyleCount; ++s)
-                if (std::string(definition->drawStyles[s].name.Text()) == "normal") layout = definition->drawStyles[s].inputLayout;
+            const InputLayout* layout = NormalLayout(*definition);
             ASSERT_NE(layout, nullptr) << m;
             ASSERT_EQ(layout->streamCount, model.meshes[m].streams.size()) << m;
             for (const VertexStream& stream : model.meshes[m].streams)
@@ -130,8 +148,112 @@ TEST_F(DemoTitle, EveryActorsModelMaterialsAndSkeletonFit) {
         } else {
             EXPECT_TRUE(model.bones.empty());
         }
-        DestroyModel(model);
     }
+}
+
+// What the export makes of each demo actor's meshes, summed over the meshes.
+struct DemoShape {
+    uint32_t vertices = 0;
+    uint32_t triangles = 0;
+    uint32_t flagsOfAll = ~0u;             // flags every mesh has
+    std::set<int32_t> bonesUsed;           // resolved bones with a weight
+    uint32_t blendedVertices = 0;          // vertices with two or more weighted bones
+    bool weightsSumToOne = true;
+    bool bonesInsideTheModel = true;
+    std::vector<std::string> textures;     // the meshes' diffuse textures
+};
+
+DemoShape ExportShape(const GameData& data, const LoadedActor& loaded) {
+    DemoShape shape;
+    for (size_t m = 0; m < loaded.model.meshes.size(); ++m) {
+        const PaletteMaterial& material = loaded.palette.materials[m];
+        const MaterialDefinition* definition = FindMaterialDefinition(data.materials, material.definitionHash);
+        ExportMesh mesh;
+        if (!definition || !BuildExportMesh(mesh, loaded.model, loaded.model.meshes[m], NormalLayout(*definition),
+                                            definition->properties)) {
+            ADD_FAILURE() << "mesh " << m << " does not build";
+            continue;
+        }
+        shape.vertices += mesh.vertexCount;
+        shape.triangles += mesh.indexCount / 3;
+        shape.flagsOfAll &= mesh.flags;
+        for (const MaterialParameter& parameter : material.parameters)
+            if (IsTextureParameter(parameter))
+                if (const PaletteTexture* texture = FindPaletteTexture(material, TextureParameterHash(parameter)))
+                    shape.textures.push_back(texture->name.Text());
+        if (!(mesh.flags & kExportInfluences)) continue;
+        for (uint32_t v = 0; v < mesh.vertexCount; ++v) {
+            float sum = 0;
+            int weighted = 0;
+            for (const BoneInfluence& influence : mesh.vertices[v].influences) {
+                if (influence.weight <= 0) continue;
+                sum += influence.weight;
+                ++weighted;
+                shape.bonesUsed.insert(influence.bone);
+                if (influence.bone < 0 || size_t(influence.bone) >= loaded.model.bones.size()) shape.bonesInsideTheModel = false;
+            }
+            if (weighted >= 2) ++shape.blendedVertices;
+            if (sum < 0.98f || sum > 1.02f) shape.weightsSumToOne = false;
+        }
+    }
+    return shape;
+}
+
+std::string DdsFourCc(const AssetStore& store, const std::string& name) {
+    ByteBuffer bytes;
+    if (!store.ReadEntry(name.c_str(), bytes) || bytes.Size() < 88) return "";
+    return std::string(reinterpret_cast<const char*>(bytes.Data()) + 84, 4);
+}
+
+// The demo shows a skinned character of about twenty bones blended at its joints, a rigid
+// prop, a static prop with two UV sets and a block-compressed texture, and a recoloured twin
+// that takes its palette from a file of its own.
+TEST_F(DemoTitle, ContentIsWhatTheDemoShows) {
+    ASSERT_TRUE(InitGameData(data_, 0, discovery_.installFolders, actors_));
+    std::map<std::string, DemoShape> shapes;
+    std::map<std::string, std::string> paletteFiles;
+    for (const titlegen::DemoActor& demo : titlegen::DemoActors()) {
+        SCOPED_TRACE(demo.name);
+        LoadedActor loaded;
+        ASSERT_NO_FATAL_FAILURE(LoadActor(data_.store, demo, loaded));
+        shapes[demo.name] = ExportShape(data_, loaded);
+        paletteFiles[demo.name] = loaded.actor.paletteName.Text();
+        if (demo.name == "Hero.adr") {
+            EXPECT_GE(loaded.model.bones.size(), 18u);
+            EXPECT_LE(loaded.model.bones.size(), 24u);
+        }
+    }
+
+    const DemoShape& hero = shapes["Hero.adr"];
+    EXPECT_GE(hero.triangles, 500u);
+    EXPECT_TRUE(hero.flagsOfAll & kExportInfluences);
+    EXPECT_TRUE(hero.flagsOfAll & kExportNormals);
+    EXPECT_GE(hero.bonesUsed.size(), 18u);
+    EXPECT_GE(hero.blendedVertices, 50u);
+    EXPECT_TRUE(hero.weightsSumToOne);
+    EXPECT_TRUE(hero.bonesInsideTheModel);
+
+    const DemoShape& lantern = shapes["Lantern.adr"];
+    EXPECT_TRUE(lantern.flagsOfAll & kExportInfluences);
+    EXPECT_EQ(lantern.blendedVertices, 0u);
+    EXPECT_GE(lantern.bonesUsed.size(), 3u);
+    EXPECT_TRUE(lantern.weightsSumToOne);
+    EXPECT_TRUE(lantern.bonesInsideTheModel);
+
+    const DemoShape& crate = shapes["Supply_Crate.adr"];
+    EXPECT_EQ(crate.flagsOfAll & (ExportUvFlag(0) | ExportUvFlag(1)), ExportUvFlag(0) | ExportUvFlag(1));
+    EXPECT_FALSE(crate.flagsOfAll & kExportInfluences);
+    ASSERT_EQ(crate.textures.size(), 1u);
+    EXPECT_EQ(DdsFourCc(data_.store, crate.textures[0]), "DXT1");
+
+    EXPECT_EQ(paletteFiles["Hero_Crimson.adr"], "Hero_Crimson.dmat");
+    EXPECT_EQ(shapes["Hero_Crimson.adr"].textures, (std::vector<std::string>{"Hero_Crimson_D.dds", "Hero_Metal_D.dds"}));
+    EXPECT_EQ(hero.textures, (std::vector<std::string>{"Hero_D.dds", "Hero_Metal_D.dds"}));
+    for (const auto& [name, shape] : shapes)
+        for (const std::string& texture : shape.textures) {
+            ByteBuffer bytes;
+            EXPECT_TRUE(data_.store.ReadEntry(texture.c_str(), bytes)) << name << " " << texture;
+        }
 }
 
 }  // namespace
