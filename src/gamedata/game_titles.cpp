@@ -1,5 +1,7 @@
 #include "gamedata/game_titles.h"
 
+#include "gamedata/ascii_case.h"
+
 namespace tarvox {
 
 const char* const GameTitleTable[kGameTitleCount + 1] = {
@@ -8,22 +10,10 @@ const char* const GameTitleTable[kGameTitleCount + 1] = {
     nullptr,
 };
 
-namespace {
-
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (FoldAscii(*a) != FoldAscii(*b)) return false;
-    return *a == *b;
-}
-
-}  // namespace
-
 int FindGameTitle(const char* title) {
     if (!title) return -1;
     for (int i = 0; GameTitleTable[i]; ++i)
-        if (EqualNoCase(GameTitleTable[i], title)) return i;
+        if (EqualNoAsciiCase(GameTitleTable[i], title)) return i;
     return -1;
 }
 

@@ -2,13 +2,12 @@
 
 #include <cstring>
 
+#include "gamedata/ascii_case.h"
 #include "gamedata/wildcard.h"
 
 namespace tarvox {
 
 namespace {
-
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 void AddActorLine(IActorList& actors, const char* name, const PackEntry* entry) {
     // A list that is out of space drops the line; nothing is reported.
@@ -42,7 +41,7 @@ bool HasExtension(const char* name, const char* extension) {
     const size_t length = std::strlen(name);
     const char* tail = length < 4 ? name : name + length - 4;
     for (; *tail && *extension; ++tail, ++extension)
-        if (FoldAscii(*tail) != FoldAscii(*extension)) return false;
+        if (FoldAsciiCase(*tail) != FoldAsciiCase(*extension)) return false;
     return *tail == *extension;
 }
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <new>
 
+#include "gamedata/ascii_case.h"
 #include "gamedata/listing.h"
 
 namespace tarvox {
@@ -8,9 +9,8 @@ namespace tarvox {
 bool ActorNameLess(const std::string& a, const std::string& b) {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+        const auto x = static_cast<unsigned char>(FoldAsciiCase(a[i]));
+        const auto y = static_cast<unsigned char>(FoldAsciiCase(b[i]));
         if (x != y) return x < y;
     }
     return a.size() < b.size();
