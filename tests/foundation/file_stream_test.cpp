@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/folder_path.h"
-#include "foundation/scratch_folder.h"
+#include "platform/scratch_folder.h"
 #include "foundation/utf_convert.h"
 #include "platform/file.h"
 

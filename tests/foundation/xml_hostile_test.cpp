@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <string>
 
-#include "scratch_folder.h"
+#include "platform/scratch_folder.h"
 #include "xml_test_support.h"
 
 namespace tarvox::test {

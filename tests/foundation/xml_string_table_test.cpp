@@ -5,7 +5,7 @@
 
 #include "failing_allocator.h"
 #include "foundation/xml_string_table.h"
-#include "scratch_folder.h"
+#include "platform/scratch_folder.h"
 #include "xml_test_support.h"
 
 namespace tarvox::test {

@@ -12,7 +12,7 @@ namespace tarvox::test {
 class ScratchFolder {
  public:
   ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvox-platform-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "tarvox-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no scratch folder";
     path_ = pattern;
   }
