@@ -4,6 +4,7 @@
 #include "foundation/allocation.h"
 #include "foundation/byte_buffer.h"
 #include "foundation/debug_print.h"
+#include "foundation/dense_hash_map.h"
 #include "foundation/file_stream.h"
 #include "foundation/folder_path.h"
 #include "foundation/memory_stream.h"

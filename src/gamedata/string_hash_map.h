@@ -1,75 +1,26 @@
-// A map from name strings to values. Entries stand densely in insertion order (0 .. count-1);
-// buckets chain entry indexes, newest first. Capacity grows 1, 3, 7, 15, ... (2 x capacity + 1)
-// and there are 2 x capacity - 1 buckets, chosen by HashName modulo the bucket count.
+// A map from name strings to values, keyed by HashName: the dense table of
+// foundation/dense_hash_map.h (entries in insertion order, 2 x capacity - 1 buckets, growth to
+// 2 x capacity + 1, new entries at the head of their chain, erase moving the final entry into
+// the freed place). Two keys are equal when their bytes are, up to the NUL.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <utility>
 
-#include "foundation/allocation.h"
+#include "foundation/dense_hash_map.h"
 #include "foundation/small_string.h"
 #include "gamedata/hash_name.h"
 
-#if defined(__GNUC__)
-#define TARVOX_PREFETCH(address) __builtin_prefetch(address)
-#else
-#define TARVOX_PREFETCH(address) ((void)(address))
-#endif
-
 namespace tarvox {
 
-// x mod d for 32-bit values through a multiplication by a precomputed inverse: the same result
-// as the division, at a fraction of its cost on the hot path of indexing.
-class BucketModulus {
- public:
-  BucketModulus() = default;
-  explicit BucketModulus(std::uint32_t divisor) : divisor_(divisor), inverse_(divisor ? ~0ull / divisor + 1 : 0) {}
-  [[gnu::always_inline]] std::uint32_t Of(std::uint32_t x) const {
-    if (divisor_ <= 1) return 0;
-#if defined(__SIZEOF_INT128__)
-    __extension__ using Wide = unsigned __int128;
-    const std::uint64_t low = inverse_ * x;
-    return static_cast<std::uint32_t>((static_cast<Wide>(low) * divisor_) >> 64);
-#else
-    return x % divisor_;
-#endif
-  }
-  std::uint32_t Divisor() const { return divisor_; }
-
- private:
-  std::uint32_t divisor_ = 0;
-  std::uint64_t inverse_ = 0;
-};
-
 template <class V>
-class TStringHashMap {
+class TStringHashMap : public TDenseHashMap<CStringA, V> {
+  using Base = TDenseHashMap<CStringA, V>;
+
  public:
-  static constexpr std::uint32_t kNoIndex = 0xFFFFFFFF;
-
-  struct Entry {
-    CStringA key;
-    V value;
-  };
-
-  TStringHashMap() = default;
-  ~TStringHashMap() { Destroy(); }
-  TStringHashMap(const TStringHashMap&) = delete;
-  TStringHashMap& operator=(const TStringHashMap&) = delete;
-
-  std::uint32_t Count() const { return count_; }
-  std::uint32_t Capacity() const { return capacity_; }
-  std::uint32_t BucketCount() const { return modulus_.Divisor(); }
-  std::uint32_t BucketOf(std::uint32_t hash) const { return modulus_.Of(hash); }
-
-  const CStringA& KeyAt(std::uint32_t index) const { return entries_[index].key; }
-  V& ValueAt(std::uint32_t index) { return entries_[index].value; }
-  const V& ValueAt(std::uint32_t index) const { return entries_[index].value; }
-  // The chains, for inspection: the first index of a bucket and the index after one.
-  std::uint32_t BucketHead(std::uint32_t bucket) const { return buckets_[bucket]; }
-  std::uint32_t NextIndex(std::uint32_t index) const { return links_[index].next; }
+  using typename Base::Entry;
+  using Base::Count;
 
   // The index of the key, or Count() when it is absent.
   std::uint32_t Find(const CStringA& key) const { return FindHashed(key, HashName(key.Text())); }
@@ -80,30 +31,14 @@ class TStringHashMap {
   }
   // Find with the key's HashName already known.
   std::uint32_t FindHashed(const CStringA& key, std::uint32_t hash) const {
-    if (count_ == 0) return count_;
-    for (std::uint32_t i = buckets_[BucketOf(hash)]; i < count_; i = links_[i].next)
-      if (links_[i].hash == hash && entries_[i].key == key) return i;
-    return count_;
+    return Base::FindWhere(hash, [&](const CStringA& stored) { return stored == key; });
   }
   // Find for a key given as `length` bytes without a NUL among them, with their HashName.
   std::uint32_t FindBytes(const char* bytes, std::uint32_t length, std::uint32_t hash) const {
-    if (count_ == 0) return count_;
-    for (std::uint32_t i = buckets_[BucketOf(hash)]; i < count_; i = links_[i].next) {
-      if (links_[i].hash != hash) continue;
-      const char* text = entries_[i].key.Text();
-      if (std::strncmp(text, bytes, length) == 0 && text[length] == '\0') return i;
-    }
-    return count_;
-  }
-
-  // Hints for a caller that knows which keys come next: fetch the bucket of a hash, and the
-  // first link of its chain once the bucket is at hand. A prefetch never faults, so the empty
-  // map (no storage, bucket 0) needs no test. Inlined always: a prefetch has no effect the
-  // optimiser can see, so a call to a function that only prefetches would be dropped.
-  [[gnu::always_inline]] void PrefetchBucket(std::uint32_t hash) const { TARVOX_PREFETCH(buckets_ + BucketOf(hash)); }
-  [[gnu::always_inline]] void PrefetchChain(std::uint32_t hash) const {
-    const std::uint32_t head = count_ == 0 ? kNoIndex : buckets_[BucketOf(hash)];
-    TARVOX_PREFETCH(links_ + (head < count_ ? head : 0));
+    return Base::FindWhere(hash, [&](const CStringA& stored) {
+      const char* text = stored.Text();
+      return std::strncmp(text, bytes, length) == 0 && text[length] == '\0';
+    });
   }
 
   // Adds an entry for a key the caller knows to be absent; the key is moved in and left empty.
@@ -113,26 +48,16 @@ class TStringHashMap {
     return InsertHashed(std::move(key), hash, std::move(value));
   }
   V* InsertHashed(CStringA&& key, std::uint32_t hash, V value) {
-    if (count_ >= capacity_ && !Grow(capacity_ == 0 ? 1 : capacity_ * 2 + 1)) return nullptr;
-    const std::uint32_t index = count_++;
-    Entry* entry = new (&entries_[index]) Entry{std::move(key), std::move(value)};
-    const std::uint32_t bucket = BucketOf(hash);
-    links_[index] = Link{hash, buckets_[bucket]};
-    buckets_[bucket] = index;
-    return &entry->value;
+    Entry* entry = Base::InsertHashed(std::move(key), hash, std::move(value));
+    return entry != nullptr ? &entry->value : nullptr;
   }
 
   // Insert with a key that refers to `text` (which the caller keeps alive and unchanged while
   // the entry exists) and whose HashName is `hash`.
   V* InsertReference(const char* text, std::uint32_t hash, V value) {
-    if (count_ >= capacity_ && !Grow(capacity_ == 0 ? 1 : capacity_ * 2 + 1)) return nullptr;
-    const std::uint32_t index = count_++;
-    Entry* entry = new (&entries_[index]) Entry{CStringA(), std::move(value)};
-    entry->key.Refer(text);
-    const std::uint32_t bucket = BucketOf(hash);
-    links_[index] = Link{hash, buckets_[bucket]};
-    buckets_[bucket] = index;
-    return &entry->value;
+    CStringA key;
+    key.Refer(text);
+    return InsertHashed(std::move(key), hash, std::move(value));
   }
 
   // The value of the key's entry, or of a new entry with a default value (the key is then
@@ -140,7 +65,7 @@ class TStringHashMap {
   V* FindOrInsert(CStringA&& key) {
     const std::uint32_t hash = HashName(key.Text());
     const std::uint32_t index = FindHashed(key, hash);
-    if (index < count_) return &entries_[index].value;
+    if (index < Count()) return &Base::ValueAt(index);
     return InsertHashed(std::move(key), hash, V{});
   }
   // As above for a text, copied into the map when a new entry is made.
@@ -149,108 +74,15 @@ class TStringHashMap {
     key.Refer(text);
     const std::uint32_t hash = HashName(text);
     const std::uint32_t index = FindHashed(key, hash);
-    if (index < count_) return &entries_[index].value;
+    if (index < Count()) return &Base::ValueAt(index);
     CStringA copy(text);
     return InsertHashed(std::move(copy), hash, V{});
   }
 
   // Removes the key's entry; the final entry moves into its place.
   bool Erase(const CStringA& key) {
-    if (count_ == 0) return false;
-    const std::uint32_t hash = HashName(key.Text());
-    std::uint32_t* link = &buckets_[BucketOf(hash)];
-    while (*link < count_ && !(links_[*link].hash == hash && entries_[*link].key == key)) link = &links_[*link].next;
-    if (*link >= count_) return false;
-    const std::uint32_t index = *link;
-    *link = links_[index].next;
-    const std::uint32_t last = --count_;
-    if (index == last) {
-      entries_[index].~Entry();
-      return true;
-    }
-    // Find what links to the final entry, then let that link name the freed slot.
-    std::uint32_t* lastLink = &buckets_[BucketOf(links_[last].hash)];
-    while (*lastLink < last) lastLink = &links_[*lastLink].next;
-    if (*lastLink == last) {
-      entries_[index].key = std::move(entries_[last].key);
-      entries_[index].value = std::move(entries_[last].value);
-      links_[index] = links_[last];
-      *lastLink = index;
-    } else {
-      // Only a damaged chain gets here; the moved entry stays unreachable rather than linked
-      // wrongly.
-      entries_[index].key = std::move(entries_[last].key);
-      entries_[index].value = std::move(entries_[last].value);
-      links_[index] = Link{links_[last].hash, kNoIndex};
-    }
-    entries_[last].~Entry();
-    return true;
+    return Base::EraseWhere(HashName(key.Text()), [&](const CStringA& stored) { return stored == key; });
   }
-
-  // Destroys every entry; capacity and storage stay.
-  void Clear() {
-    for (std::uint32_t i = 0; i < count_; ++i) entries_[i].~Entry();
-    count_ = 0;
-    for (std::uint32_t b = 0; b < BucketCount(); ++b) buckets_[b] = kNoIndex;
-  }
-
-  // Destroys every entry and releases the storage.
-  void Destroy() {
-    for (std::uint32_t i = 0; i < count_; ++i) entries_[i].~Entry();
-    MemFree(entries_);
-    entries_ = nullptr;
-    links_ = nullptr;
-    buckets_ = nullptr;
-    count_ = capacity_ = 0;
-    modulus_ = BucketModulus();
-  }
-
- private:
-  // An entry's hash and the index after it in its chain, side by side so that walking a chain
-  // touches one place per entry.
-  struct Link {
-    std::uint32_t hash;
-    std::uint32_t next;
-  };
-
-  static_assert(alignof(Entry) >= alignof(Link) && alignof(Entry) <= alignof(std::max_align_t));
-
-  // One block: the entries, then their links, then the buckets.
-  bool Grow(std::uint32_t capacity) {
-    if (capacity <= capacity_ || capacity >= 0x7FFFFFFF) return false;
-    const std::uint32_t bucketCount = 2 * capacity - 1;
-    const std::uint64_t bytes =
-        std::uint64_t{capacity} * (sizeof(Entry) + sizeof(Link)) + std::uint64_t{bucketCount} * sizeof(std::uint32_t);
-    if (bytes > SIZE_MAX) return false;
-    void* block = MemAllocate(static_cast<std::size_t>(bytes));
-    if (block == nullptr) return false;
-    auto* entries = static_cast<Entry*>(block);
-    auto* links = reinterpret_cast<Link*>(entries + capacity);
-    auto* buckets = reinterpret_cast<std::uint32_t*>(links + capacity);
-    const BucketModulus modulus(bucketCount);
-    for (std::uint32_t b = 0; b < bucketCount; ++b) buckets[b] = kNoIndex;
-    for (std::uint32_t i = 0; i < count_; ++i) {
-      new (&entries[i]) Entry{std::move(entries_[i].key), std::move(entries_[i].value)};
-      entries_[i].~Entry();
-      const std::uint32_t bucket = modulus.Of(links_[i].hash);
-      links[i] = Link{links_[i].hash, buckets[bucket]};
-      buckets[bucket] = i;
-    }
-    MemFree(entries_);
-    entries_ = entries;
-    links_ = links;
-    buckets_ = buckets;
-    capacity_ = capacity;
-    modulus_ = modulus;
-    return true;
-  }
-
-  Entry* entries_ = nullptr;
-  Link* links_ = nullptr;
-  std::uint32_t* buckets_ = nullptr;
-  std::uint32_t count_ = 0;
-  std::uint32_t capacity_ = 0;
-  BucketModulus modulus_;
 };
 
 }  // namespace tarvox
