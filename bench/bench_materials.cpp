@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "best_of.h"
 #include "descriptors/descriptors.h"
 #include "foundation/allocation.h"
 #include "foundation/byte_buffer.h"
@@ -19,9 +20,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using tarvox::bench::BestOf;
 
-constexpr int kRounds = 7;
 constexpr std::uint32_t kMinimumBytes = 5u << 20;
 
 // Every heap block of the process - the allocation table, operator new and the XML parser's
@@ -68,19 +68,6 @@ char* CountedStrdup(const char* text) {
   return copy;
 }
 
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-template <class F>
-double BestOf(F&& run) {
-  run();
-  double best = 1e300;
-  for (int i = 0; i < kRounds; ++i) {
-    const Clock::time_point start = Clock::now();
-    run();
-    best = std::min(best, Milliseconds(Clock::now() - start));
-  }
-  return best;
-}
 
 }  // namespace
 

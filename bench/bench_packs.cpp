@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "best_of.h"
 #include "foundation/byte_buffer.h"
 #include "gamedata/asset_store.h"
 #include "platform/file.h"
@@ -18,28 +19,13 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace titlegen = tarvox::titlegen;
-using Clock = std::chrono::steady_clock;
+using tarvox::bench::BestOf;
 
 constexpr int kPacks = 256;
 constexpr int kEntriesPerPack = 2000;
 constexpr uint32_t kEntriesPerBlock = 200;
 constexpr uint32_t kLargeEntryBytes = 64u << 20;
-constexpr int kRounds = 7;
 
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// The best of several rounds, after one untimed round that warms the cache.
-template <class F>
-double BestOf(F&& run) {
-  run();
-  double best = 1e300;
-  for (int i = 0; i < kRounds; ++i) {
-    const Clock::time_point start = Clock::now();
-    run();
-    best = std::min(best, Milliseconds(Clock::now() - start));
-  }
-  return best;
-}
 
 std::string RandomName(std::mt19937& random, int pack, int entry) {
   static const char letters[] = "abcdefghijklmnopqrstuvwxyz_0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
