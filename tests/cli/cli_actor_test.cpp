@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/assets_folder.h"
 #include "cli/cli_process.h"
 #include "gamedata/pack_test_support.h"
 #include "titlegen/actor_writer.h"
@@ -9,21 +10,9 @@
 namespace tarvox {
 namespace {
 
+using clitest::AssetsFolder;
 using clitest::RunCli;
 using Json = nlohmann::json;
-
-class ActorPacks {
- public:
-  explicit ActorPacks(std::vector<titlegen::PackEntryData> entries) {
-    titlegen::PackLayout pack;
-    pack.entries = std::move(entries);
-    packtest::WritePackFile(folder_, 0, packtest::PackBytes(pack));
-  }
-  const std::string& Path() const { return folder_.Path(); }
-
- private:
-  packtest::ScratchFolder folder_;
-};
 
 std::string FullDescriptor() {
   titlegen::ActorDescriptorData actor;
@@ -61,7 +50,7 @@ std::string FullDescriptor() {
 }
 
 TEST(CliActor, PrintsEveryField) {
-  ActorPacks packs({packtest::Entry("Tank.adr", FullDescriptor())});
+  AssetsFolder packs({packtest::Entry("Tank.adr", FullDescriptor())});
   const auto result = RunCli({"actor", "--assets", packs.Path(), "Tank.adr"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const Json expected = Json::parse(R"({
@@ -78,7 +67,7 @@ TEST(CliActor, PrintsEveryField) {
 
 // Each failure names the entry and says what is wrong with it.
 TEST(CliActor, FailuresAndUsage) {
-  ActorPacks packs({packtest::Entry("Broken.adr", "<ActorRuntime><Base/></ActorRuntime>"),
+  AssetsFolder packs({packtest::Entry("Broken.adr", "<ActorRuntime><Base/></ActorRuntime>"),
                     packtest::Entry("NotXml.adr", "\x01\x02"),
                     packtest::Entry("Cut.adr", "<ActorRuntime><Base fileName=\"a\"/>"),
                     packtest::Entry("Other.adr", "<Model><Base fileName=\"a\"/></Model>"),

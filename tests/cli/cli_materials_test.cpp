@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/assets_folder.h"
 #include "cli/cli_process.h"
 #include "gamedata/pack_test_support.h"
 #include "titlegen/materials_writer.h"
@@ -9,22 +10,9 @@
 namespace tarvox {
 namespace {
 
+using clitest::AssetsFolder;
 using clitest::RunCli;
 using Json = nlohmann::json;
-
-// An assets folder whose one pack holds the given entries.
-class AssetsFolder {
- public:
-  explicit AssetsFolder(std::vector<titlegen::PackEntryData> entries) {
-    titlegen::PackLayout pack;
-    pack.entries = std::move(entries);
-    packtest::WritePackFile(folder_, 0, packtest::PackBytes(pack));
-  }
-  const std::string& Path() const { return folder_.Path(); }
-
- private:
-  packtest::ScratchFolder folder_;
-};
 
 titlegen::MaterialFile SampleFile() {
   titlegen::MaterialFile file;
