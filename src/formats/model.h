@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "formats/material_palette.h"
@@ -85,6 +86,9 @@ struct Model {
 // into `palette`, which is otherwise left untouched. On failure both hold what was read before
 // the failing step and must be discarded.
 bool ReadModel(Model& model, const ByteBuffer& buffer, MaterialPalette& palette);
+// As above; on failure `why` says what was malformed and at which byte of the file reading
+// stopped ("mesh 1: stream 0 vertex data cut off at byte 4120").
+bool ReadModel(Model& model, const ByteBuffer& buffer, MaterialPalette& palette, std::string& why);
 
 // Frees the meshes with their stream and index buffers, the bones, draw calls and bone map.
 void DestroyModel(Model& model);

@@ -157,40 +157,51 @@ TEST(ReadModel, FileMayEndRightAfterAZeroBoneCount) {
     EXPECT_TRUE(Read(bytes + "trailing", longer, longerPalette));
 }
 
+bool Read(const std::string& bytes, Model& model, MaterialPalette& palette, std::string& why) {
+    ByteBuffer buffer = BufferOf(bytes);
+    return ReadModel(model, buffer, palette, why);
+}
+
+// Each failure says what was malformed and where reading stopped.
 TEST(ReadModel, RejectsMalformedFiles) {
     struct Case {
         const char* what;
         void (*change)(RawModel&);
+        const char* reason;
     } cases[] = {
-        {"version 3", [](RawModel& m) { m.version = 3; }},
-        {"palette one byte longer than its chunk",
-         [](RawModel& m) {
-             m.palette += '\0';
-         }},
-        {"palette size shorter than its chunk", [](RawModel& m) { m.paletteSize = static_cast<uint32_t>(m.palette.size() - 4); }},
-        {"palette size beyond the file", [](RawModel& m) { m.paletteSize = 0x7FFFFFFF; }},
-        {"broken palette", [](RawModel& m) { m.palette[4] = 9; }},
+        {"version 3", [](RawModel& m) { m.version = 3; }, "version 3, not 4 at byte 12"},
+        {"palette one byte longer than its chunk", [](RawModel& m) { m.palette += '\0'; },
+         "embedded palette does not end where its size"},
+        {"palette size shorter than its chunk", [](RawModel& m) { m.paletteSize = static_cast<uint32_t>(m.palette.size() - 4); },
+         "embedded palette does not end where its size"},
+        {"palette size beyond the file", [](RawModel& m) { m.paletteSize = 0x7FFFFFFF; }, "embedded palette does not end"},
+        {"broken palette", [](RawModel& m) { m.palette[4] = 9; }, "embedded palette malformed"},
         {"stride times vertex count beyond 32 bits",
          [](RawModel& m) {
              m.meshes[0].header[7] = 0x40000000;
              m.meshes[0].streams[0].stride = 8;
-         }},
-        {"stream beyond the file", [](RawModel& m) { m.meshes[0].header[7] = 0x01000000; }},
-        {"stream count beyond the file", [](RawModel& m) { m.meshes[0].header[4] = 0xFFFFFFFF; }},
+         },
+         "mesh 0: stream 0: stride times vertex count exceeds 32 bits"},
+        {"stream beyond the file", [](RawModel& m) { m.meshes[0].header[7] = 0x01000000; }, "mesh 0: stream 0 vertex data cut off"},
+        {"stream count beyond the file", [](RawModel& m) { m.meshes[0].header[4] = 0xFFFFFFFF; },
+         "mesh 0: more streams than the data holds"},
         {"index size times count beyond 32 bits",
          [](RawModel& m) {
              m.meshes[1].header[5] = 0x10000;
              m.meshes[1].header[6] = 0x10000;
-         }},
-        {"index data beyond the file", [](RawModel& m) { m.meshes[1].header[6] = 0x1000000; }},
-        {"bones missing", [](RawModel& m) { m.omitBoneSections = true; }},
+         },
+         "mesh 1: index size times index count exceeds 32 bits"},
+        {"index data beyond the file", [](RawModel& m) { m.meshes[1].header[6] = 0x1000000; }, "mesh 1: index data cut off"},
+        {"bones missing", [](RawModel& m) { m.omitBoneSections = true; }, "3 bones, more than the data holds"},
     };
     for (const Case& c : cases) {
         RawModel raw = SampleModel();
         c.change(raw);
         Model model;
         MaterialPalette palette;
-        EXPECT_FALSE(Read(titlegen::WriteRawModel(raw), model, palette)) << c.what;
+        std::string why;
+        EXPECT_FALSE(Read(titlegen::WriteRawModel(raw), model, palette, why)) << c.what;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.what << ": " << why;
     }
 }
 
@@ -225,7 +236,12 @@ TEST(ReadModel, EveryTruncationFails) {
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
         Model model;
         MaterialPalette palette;
-        EXPECT_FALSE(Read(bytes.substr(0, cut), model, palette)) << "cut at " << cut;
+        std::string why;
+        EXPECT_FALSE(Read(bytes.substr(0, cut), model, palette, why)) << "cut at " << cut;
+        // Reading stops inside the bytes that are there.
+        const size_t at = why.rfind(" at byte ");
+        ASSERT_NE(at, std::string::npos) << "cut at " << cut << ": " << why;
+        EXPECT_LE(std::stoul(why.substr(at + 9)), cut) << why;
     }
 }
 
