@@ -1,14 +1,10 @@
 // tarvox-cli model: a model entry's structure as JSON.
-#include <charconv>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "cli/assets_option.h"
 #include "cli/command.h"
+#include "cli/json_output.h"
 #include "formats/formats.h"
 #include "gamedata/gamedata.h"
 
@@ -17,28 +13,12 @@ namespace tarvox::cli {
 namespace {
 
 // Keys stay in the order written, so the description reads top-down.
-using json = nlohmann::ordered_json;
+using json = OrderedJson;
 
 std::string Hex(std::uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", value);
     return text;
-}
-
-// A float as the shortest decimal that reads back as the same float (0.15, not the double
-// 0.15000000596046448); not-a-number and infinities become null.
-json FloatValue(float value) {
-    if (!std::isfinite(value)) return nullptr;
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    *end = 0;
-    return std::strtod(text, nullptr);
-}
-
-json FloatArray(const float* values, int n) {
-    json out = json::array();
-    for (int i = 0; i < n; ++i) out.push_back(FloatValue(values[i]));
-    return out;
 }
 
 json PaletteJson(const MaterialPalette& palette) {
@@ -100,11 +80,11 @@ json ModelJson(const std::string& name, const Model& model, const MaterialPalett
     for (const ModelBone& b : model.bones) {
         bones.push_back({{"nameHash", Hex(b.nameHash)},
                          {"referenced", b.referenced},
-                         {"translation", FloatArray(b.transform[3], 3)},
-                         {"bounds", FloatArray(b.bounds, 6)}});
+                         {"translation", ShortestFloats(b.transform[3], 3)},
+                         {"bounds", ShortestFloats(b.bounds, 6)}});
     }
     return {{"name", name},
-            {"bounds", {{"min", FloatArray(model.bounds, 3)}, {"max", FloatArray(model.bounds + 3, 3)}}},
+            {"bounds", {{"min", ShortestFloats(model.bounds, 3)}, {"max", ShortestFloats(model.bounds + 3, 3)}}},
             {"palette", palette ? PaletteJson(*palette) : json(nullptr)},
             {"meshes", meshes},
             {"drawCalls", drawCalls},
@@ -122,14 +102,12 @@ int RunModel(const Arguments& args) {
     if (!store.ReadEntry(name.c_str(), bytes)) return Failure("cannot read \"" + name + "\"");
     Model model;
     MaterialPalette palette;
-    if (!ReadModel(model, bytes, palette)) return Failure("error parsing \"" + name + "\"");
+    std::string why;
+    if (!ReadModel(model, bytes, palette, why)) return Failure("error parsing \"" + name + "\": " + why);
     // The header's palette size says whether the model carries a palette of its own.
     const bool embedded = bytes.Size() >= 12 && LoadU32(bytes.Data() + 8) != 0;
 
-    const std::string text = ModelJson(name, model, embedded ? &palette : nullptr).dump(2);
-    std::printf("%s\n", text.c_str());
-    if (std::fflush(stdout) != 0) return Failure("cannot write the model description");
-    return kExitOk;
+    return PrintJson(ModelJson(name, model, embedded ? &palette : nullptr), "the model description");
 }
 
 }  // namespace

@@ -49,11 +49,22 @@ class CliModel : public ::testing::Test {
         std::string plainBytes;
         ASSERT_TRUE(WriteModel(plain, plainBytes, error)) << error;
 
+        // Palettes store texture names as bytes; this one is not UTF-8.
+        ModelData latin1;
+        PaletteData latin1Palette;
+        latin1Palette.textures = {"caf\xE9.dds"};
+        latin1Palette.materials = {MaterialNamed("Static", "caf\xE9.dds")};
+        latin1.palette = WritePalette(latin1Palette);
+        latin1.meshes = {mesh};
+        std::string latin1Bytes;
+        ASSERT_TRUE(WriteModel(latin1, latin1Bytes, error)) << error;
+
         PackSet set;
         set.packs.resize(1);
         set.packs[0].entries = {{"props\\crate.dmod", bytes, {}, 0},
                                 {"props\\plain.dmod", plainBytes, {}, 0},
-                                {"props\\broken.dmod", bytes.substr(0, bytes.size() - 5), {}, 0}};
+                                {"props\\broken.dmod", bytes.substr(0, bytes.size() - 5), {}, 0},
+                                {"props\\latin1.dmod", latin1Bytes, {}, 0}};
         ASSERT_TRUE(WritePackSet(set, folder_.Path(), error)) << error;
     }
 
@@ -118,6 +129,14 @@ TEST_F(CliModel, ModelWithoutItsOwnPalette) {
     EXPECT_TRUE(j["bones"].empty());
 }
 
+TEST_F(CliModel, NamesThatAreNotUtf8StillPrint) {
+    const auto result = clitest::RunCli({"model", "--assets", folder_.Path(), "props\\latin1.dmod"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const json j = json::parse(result.out);
+    EXPECT_EQ(j["palette"]["textures"][0]["name"], "caf\xEF\xBF\xBD.dds");
+    EXPECT_EQ(j["palette"]["materials"][0]["parameters"][0]["texture"], "caf\xEF\xBF\xBD.dds");
+}
+
 TEST_F(CliModel, FailuresAndUsage) {
     struct Case {
         std::vector<std::string> args;
@@ -125,7 +144,8 @@ TEST_F(CliModel, FailuresAndUsage) {
         std::string inErr;
     } cases[] = {
         {{"model", "--assets", folder_.Path(), "props\\none.dmod"}, 1, "cannot read \"props\\none.dmod\""},
-        {{"model", "--assets", folder_.Path(), "props\\broken.dmod"}, 1, "error parsing \"props\\broken.dmod\""},
+        {{"model", "--assets", folder_.Path(), "props\\broken.dmod"}, 1,
+         "error parsing \"props\\broken.dmod\": 3 bones, more than the data holds at byte "},
         {{"model", "--assets", folder_.Path()}, 2, "NAME"},
         {{"model", "--assets", folder_.Path(), "a", "b"}, 2, "NAME"},
         {{"model", "props\\crate.dmod"}, 2, ""},
