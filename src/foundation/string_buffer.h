@@ -109,45 +109,45 @@ class CStringBufferW {
 };
 
 // The inline storage of the templates: while the text is inline, capacity records the last
-// size asked for (never less than the text needs).
-template <std::uint32_t N>
-class TStringBufferA : public CStringBufferA {
+// size asked for (never less than the text needs). One template serves both widths.
+template <class Base, class C, std::uint32_t N>
+class TInlineStringBuffer : public Base {
   static_assert(N > 0);
 
  public:
-  TStringBufferA() = default;
-  explicit TStringBufferA(const char* text) { Assign(text); }
+  TInlineStringBuffer() = default;
+  explicit TInlineStringBuffer(const C* text) { this->Assign(text); }
   // The base part starts empty; the text is copied once this object can hold it inline.
-  TStringBufferA(const TStringBufferA& other) : CStringBufferA() { Assign(other.Text()); }
-  TStringBufferA& operator=(const TStringBufferA& other) {
-    if (this != &other) Assign(other.Text());
+  TInlineStringBuffer(const TInlineStringBuffer& other) : Base() { this->Assign(other.Text()); }
+  TInlineStringBuffer& operator=(const TInlineStringBuffer& other) {
+    if (this != &other) this->Assign(other.Text());
     return *this;
   }
-  ~TStringBufferA() override { LeaveInline(); }
+  ~TInlineStringBuffer() override { LeaveInline(); }
 
   bool Reserve(std::uint32_t n) override {
-    if (n <= N && (IsInline() || IsShared())) {
+    if (n <= N && (IsInline() || this->IsShared())) {
       if (!IsInline()) {
-        data_ = inline_;
-        inline_[0] = '\0';
-        length_ = 0;
+        this->data_ = inline_;
+        inline_[0] = C{};
+        this->length_ = 0;
       }
-      if (length_ == 0) inline_[0] = '\0';
-      capacity_ = n > length_ ? n : length_ + 1;
+      if (this->length_ == 0) inline_[0] = C{};
+      this->capacity_ = n > this->length_ ? n : this->length_ + 1;
       return true;
     }
-    if (!IsInline()) return ReserveHeap(n);
-    const std::uint32_t length = length_;
-    const std::uint32_t capacity = capacity_;
+    if (!IsInline()) return this->ReserveHeap(n);
+    const std::uint32_t length = this->length_;
+    const std::uint32_t capacity = this->capacity_;
     LeaveInline();
-    if (!ReserveHeap(n)) {
-      data_ = inline_;
-      capacity_ = capacity;
-      length_ = length;
+    if (!this->ReserveHeap(n)) {
+      this->data_ = inline_;
+      this->capacity_ = capacity;
+      this->length_ = length;
       return false;
     }
-    for (std::uint32_t i = 0; i <= length; ++i) data_[i] = inline_[i];
-    length_ = length;
+    for (std::uint32_t i = 0; i <= length; ++i) this->data_[i] = inline_[i];
+    this->length_ = length;
     return true;
   }
 
@@ -156,82 +156,26 @@ class TStringBufferA : public CStringBufferA {
       LeaveInline();
       return;
     }
-    CStringBufferA::Clear(release);
+    Base::Clear(release);
   }
 
-  bool IsInline() const { return data_ == inline_; }
+  bool IsInline() const { return this->data_ == inline_; }
   static constexpr std::uint32_t InlineCapacity() { return N; }
 
  private:
   void LeaveInline() {
     if (!IsInline()) return;
-    data_ = SharedEmpty();
-    capacity_ = 0;
-    length_ = 0;
+    this->data_ = Base::SharedEmpty();
+    this->capacity_ = 0;
+    this->length_ = 0;
   }
 
-  char inline_[N];
+  C inline_[N];
 };
 
 template <std::uint32_t N>
-class TStringBufferW : public CStringBufferW {
-  static_assert(N > 0);
-
- public:
-  TStringBufferW() = default;
-  TStringBufferW(const TStringBufferW& other) : CStringBufferW() { Assign(other.Text()); }
-  TStringBufferW& operator=(const TStringBufferW& other) {
-    if (this != &other) Assign(other.Text());
-    return *this;
-  }
-  ~TStringBufferW() override { LeaveInline(); }
-
-  bool Reserve(std::uint32_t n) override {
-    if (n <= N && (IsInline() || IsShared())) {
-      if (!IsInline()) {
-        data_ = inline_;
-        inline_[0] = u'\0';
-        length_ = 0;
-      }
-      if (length_ == 0) inline_[0] = u'\0';
-      capacity_ = n > length_ ? n : length_ + 1;
-      return true;
-    }
-    if (!IsInline()) return ReserveHeap(n);
-    const std::uint32_t length = length_;
-    const std::uint32_t capacity = capacity_;
-    LeaveInline();
-    if (!ReserveHeap(n)) {
-      data_ = inline_;
-      capacity_ = capacity;
-      length_ = length;
-      return false;
-    }
-    for (std::uint32_t i = 0; i <= length; ++i) data_[i] = inline_[i];
-    length_ = length;
-    return true;
-  }
-
-  void Clear(bool release) override {
-    if (IsInline()) {
-      LeaveInline();
-      return;
-    }
-    CStringBufferW::Clear(release);
-  }
-
-  bool IsInline() const { return data_ == inline_; }
-  static constexpr std::uint32_t InlineCapacity() { return N; }
-
- private:
-  void LeaveInline() {
-    if (!IsInline()) return;
-    data_ = SharedEmpty();
-    capacity_ = 0;
-    length_ = 0;
-  }
-
-  char16_t inline_[N];
-};
+using TStringBufferA = TInlineStringBuffer<CStringBufferA, char, N>;
+template <std::uint32_t N>
+using TStringBufferW = TInlineStringBuffer<CStringBufferW, char16_t, N>;
 
 }  // namespace tarvox
