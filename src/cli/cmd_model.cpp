@@ -99,7 +99,11 @@ int RunModel(const Arguments& args) {
     if (const int code = OpenTitleAssets(args, store); code != kExitOk) return code;
 
     ByteBuffer bytes(8192);
-    if (!store.ReadEntry(name.c_str(), bytes)) return Failure("cannot read \"" + name + "\"");
+    const PackEntry* entry = store.FindEntry(name.c_str());
+    if (!entry) return Failure("cannot read \"" + name + "\": no such entry in the packs");
+    if (!AssetStore::ReadPackEntry(entry, bytes))
+        return Failure("cannot read \"" + name + "\": its " + std::to_string(entry->length) + " bytes at offset " +
+                       std::to_string(entry->offset) + " of pack " + std::to_string(entry->packNumber) + " are not there");
     Model model;
     MaterialPalette palette;
     std::string why;

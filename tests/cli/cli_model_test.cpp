@@ -143,7 +143,7 @@ TEST_F(CliModel, FailuresAndUsage) {
         int exitCode;
         std::string inErr;
     } cases[] = {
-        {{"model", "--assets", folder_.Path(), "props\\none.dmod"}, 1, "cannot read \"props\\none.dmod\""},
+        {{"model", "--assets", folder_.Path(), "props\\none.dmod"}, 1, "cannot read \"props\\none.dmod\": no such entry in the packs"},
         {{"model", "--assets", folder_.Path(), "props\\broken.dmod"}, 1,
          "error parsing \"props\\broken.dmod\": 3 bones, more than the data holds at byte "},
         {{"model", "--assets", folder_.Path()}, 2, "NAME"},
