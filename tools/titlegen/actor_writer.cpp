@@ -63,17 +63,15 @@ bool ParseActorDescriptorJson(const std::string& jsonText, ActorDescriptorData& 
 }
 
 bool WriteActorFromJsonFile(const std::string& jsonPath, const std::string& outPath, std::string& error) {
-  std::string text;
-  if (!ReadWholeFile(jsonPath, text)) {
-    error = "cannot read " + jsonPath;
-    return false;
-  }
-  ActorDescriptorData actor;
-  if (!ParseActorDescriptorJson(text, actor, error)) {
-    error = jsonPath + ": " + error;
-    return false;
-  }
-  return WriteWholeFile(outPath, WriteActorDescriptor(actor), error);
+  return WriteFromDescription(
+      jsonPath, outPath,
+      [](const std::string& jsonText, std::string& bytes, std::string& failure) {
+        ActorDescriptorData actor;
+        if (!ParseActorDescriptorJson(jsonText, actor, failure)) return false;
+        bytes = WriteActorDescriptor(actor);
+        return true;
+      },
+      error);
 }
 
 std::string WriteActorDescriptor(const ActorDescriptorData& actor) {

@@ -39,4 +39,19 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, std::stri
   return true;
 }
 
+bool WriteFromDescription(const std::string& jsonPath, const std::string& outPath, RenderDescription render,
+                          std::string& error) {
+  std::string text;
+  if (!ReadWholeFile(jsonPath, text)) {
+    error = "cannot read " + jsonPath;
+    return false;
+  }
+  std::string bytes;
+  if (!render(text, bytes, error)) {
+    error = jsonPath + ": " + error;
+    return false;
+  }
+  return WriteWholeFile(outPath, bytes, error);
+}
+
 }  // namespace tarvox::titlegen

@@ -170,17 +170,15 @@ bool ParseMaterialFileJson(const std::string& jsonText, MaterialFile& file, std:
 
 
 bool WriteMaterialsFromJsonFile(const std::string& jsonPath, const std::string& outPath, std::string& error) {
-  std::string text;
-  if (!ReadWholeFile(jsonPath, text)) {
-    error = "cannot read " + jsonPath;
-    return false;
-  }
-  MaterialFile file;
-  if (!ParseMaterialFileJson(text, file, error)) {
-    error = jsonPath + ": " + error;
-    return false;
-  }
-  return WriteWholeFile(outPath, WriteMaterialsXml(file), error);
+  return WriteFromDescription(
+      jsonPath, outPath,
+      [](const std::string& jsonText, std::string& bytes, std::string& failure) {
+        MaterialFile file;
+        if (!ParseMaterialFileJson(jsonText, file, failure)) return false;
+        bytes = WriteMaterialsXml(file);
+        return true;
+      },
+      error);
 }
 
 std::string WriteMaterialsXml(const MaterialFile& file) {
