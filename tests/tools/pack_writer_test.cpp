@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/byte_buffer.h"
+#include "gamedata/pack_test_support.h"
 #include "gamedata/asset_store.h"
 #include "titlegen/demo_title.h"
 #include "titlegen/pack_writer.h"
@@ -16,29 +17,8 @@
 namespace tarvox::titlegen {
 namespace {
 
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvox-writer-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string File(const std::string& name) const { return (std::filesystem::path(path_) / name).string(); }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-PackEntryData Entry(const std::string& name, const std::string& data) {
-  PackEntryData entry;
-  entry.name = name;
-  entry.data = data;
-  return entry;
-}
+using Scratch = packtest::ScratchFolder;
+using packtest::Entry;
 
 std::string Hex(const std::string& bytes) {
   static const char digits[] = "0123456789abcdef";
