@@ -207,7 +207,17 @@ bool ParseXMLStream(IStream* stream, CXMLTreeBuilder& builder, XMLParseReport& r
     if (got == 0 || !Guard(state, guard, chunk, got)) break;
     xmlParseChunk(parser.get(), chunk, static_cast<int>(got), 0);
   }
-  if (!state.failed) xmlParseChunk(parser.get(), nullptr, 0, 1);
+  if (!state.failed) {
+    xmlParseChunk(parser.get(), nullptr, 0, 1);
+    // Fed in pieces, the parser calls a document that stops inside an element "extra content
+    // at the end"; say what is really wrong, as it does when given the whole text at once.
+    if (state.failed && report.code == XML_ERR_DOCUMENT_END && builder.Depth() > 0 && !builder.RootComplete()) {
+      report.code = XML_ERR_TAG_NOT_FINISHED;
+      report.hasReason = true;
+      report.reason.Format("Premature end of data: %u element%s not closed", builder.Depth(),
+                           builder.Depth() == 1 ? " is" : "s are");
+    }
+  }
 
   const bool wellFormed = parser->wellFormed != 0;
   if (!state.failed && !wellFormed) {

@@ -264,6 +264,24 @@ TEST(XMLDocument, ReportNamesTheParsersCodeLineAndPosition) {
   EXPECT_EQ(std::string(xml.document->GetLastError()).substr(0, 40), "XML parse error 0000004C at line 2, posi");
 }
 
+// A document cut off inside its elements is told as such, not as content after its end.
+TEST(XMLDocument, ADocumentEndingInsideAnElementSaysSo) {
+  const struct {
+    const char* text;
+    const char* reason;
+  } cases[] = {
+      {"<a>", "1 element is not closed"},
+      {"<a><b x=\"1\"/><c>text", "2 elements are not closed"},
+  };
+  for (const auto& c : cases) {
+    LoadedXML xml = LoadXML(c.text);
+    ASSERT_FALSE(xml.loaded) << c.text;
+    const std::string error = xml.document->GetLastError();
+    EXPECT_EQ(error.substr(0, 24), "XML parse error 0000004D") << error;  // the parser's error 77
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
+
 TEST(XMLDocument, ReloadingReplacesTheTreeAndAFailedLoadEmptiesIt) {
   TXMLRef<IXML> document(CreateXMLDocument());
   const std::string first = "<one a=\"1\" xmlns=\"\"><c/></one>";
