@@ -118,6 +118,9 @@ bool AssetStore::ReadEntry(const char* name, ByteBuffer& buffer) const {
 
 bool AssetStore::ReadPackEntry(const PackEntry* entry, ByteBuffer& buffer) {
   if (entry == nullptr) return false;
+  // The length is untrusted: what the pack cannot hold is refused before memory is taken for it.
+  std::uint64_t fileSize = 0;
+  if (!GetFileSize(entry->file, &fileSize) || std::uint64_t{entry->offset} + entry->length > fileSize) return false;
   if (!buffer.Resize(entry->length)) return false;
   if (entry->length == 0) return true;
   std::size_t got = 0;

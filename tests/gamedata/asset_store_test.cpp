@@ -262,6 +262,21 @@ TEST_F(AssetStoreTest, AnEntryWhoseDataIsMissingFailsOnlyItsRead) {
   EXPECT_EQ(Read(store_, "far"), "<unreadable>");
 }
 
+// A length the pack cannot hold fails the read before the buffer grows to it.
+TEST_F(AssetStoreTest, AnEntryLongerThanItsPackTakesNoMemoryForIt) {
+  PackLayout layout;
+  layout.entries = {Entry("fine", "ok"), Entry("huge", "zz"), Entry("tail", "end")};
+  std::string bytes = PackBytes(layout);
+  packtest::SetU32(bytes, 8 + 20 + 4 + 4 + 4, 0xFFFFFFF0u);  // the data length of "huge"
+  WriteRaw(0, bytes);
+  ASSERT_TRUE(Open()) << store_.OpenFailure();
+  ByteBuffer buffer(16);
+  EXPECT_FALSE(store_.ReadEntry("huge", buffer));
+  EXPECT_LT(buffer.Capacity(), 1u << 20);
+  EXPECT_EQ(Read(store_, "fine"), "ok");
+  EXPECT_EQ(Read(store_, "tail"), "end");
+}
+
 TEST_F(AssetStoreTest, ReadsOfOnePackFromSeveralThreadsDoNotDisturbEachOther) {
   PackLayout layout;
   for (int i = 0; i < 8; ++i) layout.entries.push_back(Entry("part" + std::to_string(i), std::string(50000, static_cast<char>('a' + i))));
