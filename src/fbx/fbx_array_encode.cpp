@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include "fbx/fbx_record.h"
@@ -45,22 +46,20 @@ public:
     // Arrays that do not shrink to three quarters are stored raw: what little
     // they would save does not pay for the time, and the output buffer stays small.
     // False when the data does not fit that (or compression fails); out is then unspecified.
-    bool Compress(const unsigned char* raw, std::size_t size, std::vector<unsigned char>& out) {
+    bool Compress(const unsigned char* raw, std::size_t size, FbxByteBlock& out) {
         const std::size_t capacity = size / 4 * 3;
-        out.resize(capacity);
+        if (!out.Allocate(capacity)) return false;
 #ifdef TARVOX_HAVE_LIBDEFLATE
         if (compressor_) {
             const std::size_t n = libdeflate_zlib_compress(compressor_, raw, size, out.data(), capacity);
             if (n == 0) return false;
-            out.resize(n);
-            out.shrink_to_fit();
+            out.ShrinkTo(n);
             return true;
         }
 #endif
         uLongf n = static_cast<uLongf>(capacity);
         if (compress2(out.data(), &n, raw, static_cast<uLong>(size), level_) != Z_OK) return false;
-        out.resize(n);
-        out.shrink_to_fit();
+        out.ShrinkTo(n);
         return true;
     }
 
@@ -74,17 +73,22 @@ private:
 bool EncodeOne(FbxArrayPayload& a, int level, Compressor& compressor) {
     try {
         const std::size_t size = static_cast<std::size_t>(a.count) * ArrayElementSize(a.type);
-        std::vector<unsigned char> filled;
+        FbxByteBlock filled;
         const unsigned char* raw = a.direct;
         if (!raw) {
-            filled.resize(size);
-            if (size > 0 && a.fill) a.fill(filled.data());
+            if (!filled.Allocate(size)) return false;
+            if (size > 0) {
+                if (a.fill)
+                    a.fill(filled.data());
+                else
+                    std::memset(filled.data(), 0, size);
+            }
             raw = filled.data();
         }
         a.fill = nullptr;
         a.encoding = 0;
         if (level > 0 && size >= kCompressFrom) {
-            std::vector<unsigned char> packed;
+            FbxByteBlock packed;
             if (compressor.Compress(raw, size, packed)) {
                 a.encoding = 1;
                 a.direct = nullptr;

@@ -52,6 +52,12 @@ public:
             return false;
         }
     }
+    // Makes the array count elements long and returns them for the caller to write in one pass
+    // (nullptr, recorded as Failed, when memory runs out or count is not positive).
+    Stored* ResizeForFill(int count) noexcept {
+        if (count <= 0 || !Resize(count)) return nullptr;
+        return items_.data();
+    }
     void Clear() { items_.clear(); }
     int GetCount() const { return static_cast<int>(items_.size()); }
     T GetAt(int index) const { return index >= 0 && index < GetCount() ? T(items_[index]) : T{}; }

@@ -1,7 +1,10 @@
 // Geometry (control points, layers, deformers) and polygon meshes.
 #pragma once
 
+#include <climits>
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "fbx/fbx_layer.h"
@@ -21,6 +24,8 @@ public:
     FbxVector4 GetControlPointAt(int index) const;
     // The points as the file holds them: three doubles each.
     const std::vector<FbxDouble3>& ControlPoints() const { return controlPoints_; }
+    // The points for writing in one pass after InitControlPoints; nullptr when there are none.
+    FbxDouble3* MutableControlPoints() { return controlPoints_.empty() ? nullptr : controlPoints_.data(); }
 
     // nullptr if absent.
     FbxLayer* GetLayer(int index);
@@ -85,6 +90,11 @@ public:
     // stored as -(index + 1). Its first GetPolygonVertexCount() entries count.
     const std::vector<int>& FilePolygonVertices() const { return polygonVertices_; }
     void ReservePolygons(int polygons, int verticesPerPolygon);
+    // Appends count polygons of size corners each in one step, corner(p, k) giving corner k of
+    // polygon p (not negative). False, adding nothing, when a polygon is open, an argument is out
+    // of range or memory runs out.
+    template <class Corner>
+    bool AddPolygons(int count, int size, Corner corner);
 
 private:
     friend class FbxManager;
@@ -94,5 +104,34 @@ private:
     std::vector<int> polygonStarts_;
     int openStart_ = -1;
 };
+
+template <class Corner>
+bool FbxMesh::AddPolygons(int count, int size, Corner corner) {
+    if (openStart_ >= 0 || count < 0 || size <= 0) return false;
+    const std::size_t start = polygonVertices_.size();
+    const std::size_t total = static_cast<std::size_t>(count) * static_cast<std::size_t>(size);
+    if (start + total > static_cast<std::size_t>(INT_MAX)) return false;
+    try {
+        polygonStarts_.reserve(polygonStarts_.size() + static_cast<std::size_t>(count));
+        polygonVertices_.resize(start + total);
+    } catch (const std::bad_alloc&) {
+        NoteFailure();
+        return false;
+    }
+    int* out = polygonVertices_.data() + start;
+    for (int p = 0; p < count; ++p) {
+        polygonStarts_.push_back(static_cast<int>(start) + p * size);
+        for (int k = 0; k < size; ++k) {
+            const int index = corner(p, k);
+            if (index < 0) {
+                polygonVertices_.resize(start);
+                polygonStarts_.resize(polygonStarts_.size() - static_cast<std::size_t>(p) - 1);
+                return false;
+            }
+            *out++ = k + 1 == size ? -(index + 1) : index;
+        }
+    }
+    return true;
+}
 
 }  // namespace tarvox::fbx

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +10,56 @@
 #include <vector>
 
 namespace tarvox::fbx {
+
+// Bytes held in memory of their own: allocated without being zeroed (pages a compressor never
+// reaches cost nothing) and shrunk in place once the final size is known.
+class FbxByteBlock {
+public:
+    FbxByteBlock() = default;
+    ~FbxByteBlock() { std::free(data_); }
+    FbxByteBlock(const FbxByteBlock&) = delete;
+    FbxByteBlock& operator=(const FbxByteBlock&) = delete;
+    FbxByteBlock(FbxByteBlock&& other) noexcept : data_(other.data_), size_(other.size_) {
+        other.data_ = nullptr;
+        other.size_ = 0;
+    }
+    FbxByteBlock& operator=(FbxByteBlock&& other) noexcept {
+        if (this != &other) {
+            std::free(data_);
+            data_ = other.data_;
+            size_ = other.size_;
+            other.data_ = nullptr;
+            other.size_ = 0;
+        }
+        return *this;
+    }
+
+    // Replaces the block by size unset bytes; false (and empty) when memory runs out.
+    bool Allocate(std::size_t size) {
+        std::free(data_);
+        data_ = size > 0 ? static_cast<unsigned char*>(std::malloc(size)) : nullptr;
+        size_ = data_ ? size : 0;
+        return data_ != nullptr || size == 0;
+    }
+    // Keeps the first size bytes (size not above Size()).
+    void ShrinkTo(std::size_t size) {
+        if (size >= size_) return;
+        if (size == 0) {
+            std::free(data_);
+            data_ = nullptr;
+        } else if (void* shrunk = std::realloc(data_, size)) {
+            data_ = static_cast<unsigned char*>(shrunk);
+        }
+        size_ = size;
+    }
+    unsigned char* data() { return data_; }
+    const unsigned char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    unsigned char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 // A typed array property. The raw little-endian element bytes are either read
 // in place (direct, when the scene stores them as the file does) or produced on
@@ -22,7 +73,7 @@ struct FbxArrayPayload {
     // Set by EncodeArrays: 0 raw, 1 zlib. Raw arrays read in place stay in
     // place (direct), others are held in bytes.
     std::uint32_t encoding = 0;
-    std::vector<unsigned char> bytes;
+    FbxByteBlock bytes;
 
     std::size_t StoredSize() const;
     const unsigned char* StoredData() const { return direct ? direct : bytes.data(); }

@@ -42,4 +42,14 @@ void FbxCluster::AddControlPointIndex(int index, double weight) {
     }
 }
 
+void FbxCluster::ReserveControlPoints(int count) {
+    if (count <= 0) return;
+    try {
+        indices_.reserve(indices_.size() + static_cast<std::size_t>(count));
+        weights_.reserve(weights_.size() + static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc&) {
+        failed_ = true;
+    }
+}
+
 }  // namespace tarvox::fbx

@@ -64,6 +64,8 @@ public:
 
     // Negative indices are ignored.
     void AddControlPointIndex(int index, double weight);
+    // Room for count more control points, so that adding them does not reallocate.
+    void ReserveControlPoints(int count);
     int GetControlPointIndicesCount() const { return static_cast<int>(indices_.size()); }
     const int* GetControlPointIndices() const { return indices_.data(); }
     const double* GetControlPointWeights() const { return weights_.data(); }

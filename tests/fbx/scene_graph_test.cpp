@@ -130,6 +130,25 @@ TEST_F(SceneGraph, PolygonsCloseAndDropEmptyOnes) {
     EXPECT_EQ(mesh->GetControlPointsCount(), 4);
 }
 
+// Polygons added in one step follow those added corner by corner, stored as the file holds
+// them; a negative corner or an open polygon adds nothing.
+TEST_F(SceneGraph, PolygonsAddedInOneStep) {
+    FbxMesh* mesh = FbxMesh::Create(scene_, "Mesh_0");
+    mesh->BeginPolygon();
+    mesh->AddPolygon(5);
+    EXPECT_FALSE(mesh->AddPolygons(1, 3, [](int, int k) { return k; }));  // a polygon is open
+    mesh->EndPolygon();
+    ASSERT_TRUE(mesh->AddPolygons(2, 3, [](int p, int k) { return 3 * p + k; }));
+    EXPECT_FALSE(mesh->AddPolygons(2, 3, [](int p, int k) { return p == 1 && k == 2 ? -1 : 0; }));
+    EXPECT_FALSE(mesh->AddPolygons(1, 0, [](int, int) { return 0; }));
+    ASSERT_EQ(mesh->GetPolygonCount(), 3);
+    EXPECT_EQ(mesh->GetPolygonSize(0), 1);
+    EXPECT_EQ(mesh->GetPolygonSize(2), 3);
+    EXPECT_EQ(mesh->GetPolygonVertex(2, 2), 5);
+    EXPECT_EQ(mesh->FilePolygonVertices(), (std::vector<int>{-6, 0, 1, -3, 3, 4, -6}));
+    EXPECT_FALSE(mesh->Failed());
+}
+
 TEST_F(SceneGraph, SkinsAndClustersBelongToOneOwner) {
     FbxMesh* a = FbxMesh::Create(scene_, "a");
     FbxMesh* b = FbxMesh::Create(scene_, "b");
