@@ -133,7 +133,7 @@ int main() {
             return 1;
         }
         best = std::min(best, Seconds(start));
-        checksum += static_cast<std::uint64_t>(out.vertices[run].influences[0].bone);
+        checksum += static_cast<std::uint64_t>(out.influences[run * kExportInfluencesPerVertex].bone);
         bestFloor = std::min(bestFloor, FloorLoop(mesh, checksum));
         bestWarmFloor = std::min(bestWarmFloor, FloorLoop(mesh, checksum, &warm));
     }

@@ -1,8 +1,10 @@
 #include "fbx_export/mesh_export.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "fbx_export/input_layout_choice.h"
@@ -20,34 +22,60 @@ using fbx::FbxVector4;
 
 constexpr std::uint32_t kUvChannelCount = 8;
 
-void SetControlPoints(FbxMesh& fbxMesh, const ExportMesh& mesh) {
-    const int count = static_cast<int>(mesh.vertexCount);
-    fbxMesh.InitControlPoints(count);
-    const ExportVertex* vertices = mesh.vertices.Data();
-    for (int v = 0; v < count; ++v) {
-        const ExportVertex& vertex = vertices[v];
-        fbxMesh.SetControlPointAt(FbxVector4(vertex.position.x, vertex.position.y, vertex.position.z), v);
+// Copies n records of the decoded mesh into an FBX array, on several threads for large meshes:
+// each is a plain conversion of its own range.
+constexpr std::uint32_t kRecordsPerThread = 65536;
+constexpr unsigned kMaxFillThreads = 8;
+
+template <class Fill>
+void ParallelFill(std::uint32_t n, Fill fill) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = std::min({cores, kMaxFillThreads, std::max(1u, n / kRecordsPerThread)});
+    const std::uint32_t run = n / threads + 1;
+    std::vector<std::thread> pool;
+    std::uint32_t first = 0;
+    try {
+        pool.reserve(threads - 1);
+        for (unsigned t = 1; t < threads; ++t, first += run) pool.emplace_back(fill, first, first + run);
+    } catch (const std::exception&) {
+        // Fewer threads than planned: the calling thread copies what is left.
     }
+    fill(first, n);
+    for (std::thread& t : pool) t.join();
 }
 
-void AddNormals(FbxMesh& fbxMesh, const ExportMesh& mesh) {
-    fbx::FbxLayerElementNormal* normals = fbxMesh.CreateElementNormal();
-    if (normals == nullptr) return;
-    normals->SetMappingMode(FbxLayerElement::eByControlPoint);
-    normals->SetReferenceMode(FbxLayerElement::eDirect);
-    auto& direct = normals->GetDirectArray();
-    direct.Reserve(static_cast<int>(mesh.vertexCount));
-    const ExportVertex* vertices = mesh.vertices.Data();
-    for (std::uint32_t v = 0; v < mesh.vertexCount; ++v) {
-        const ExportVertex& vertex = vertices[v];
-        direct.Add(FbxVector4(vertex.normal.x, vertex.normal.y, vertex.normal.z));
+void SetControlPoints(FbxMesh& fbxMesh, ExportMesh& mesh) {
+    fbxMesh.InitControlPoints(static_cast<int>(mesh.vertexCount));
+    fbx::FbxDouble3* points = fbxMesh.MutableControlPoints();
+    const Float3* positions = mesh.positions.Data();
+    if (points != nullptr && positions != nullptr) {
+        ParallelFill(mesh.vertexCount, [points, positions](std::uint32_t first, std::uint32_t end) {
+            for (std::uint32_t v = first; v < end; ++v)
+                points[v] = fbx::FbxDouble3(positions[v].x, positions[v].y, positions[v].z);
+        });
     }
+    mesh.positions.Release();
+}
+
+void AddNormals(FbxMesh& fbxMesh, ExportMesh& mesh) {
+    fbx::FbxLayerElementNormal* normals = fbxMesh.CreateElementNormal();
+    if (normals != nullptr) {
+        normals->SetMappingMode(FbxLayerElement::eByControlPoint);
+        normals->SetReferenceMode(FbxLayerElement::eDirect);
+        fbx::FbxDouble3* out = normals->GetDirectArray().ResizeForFill(static_cast<int>(mesh.vertexCount));
+        const Float3* in = mesh.normals.Data();
+        if (out != nullptr && in != nullptr) {
+            ParallelFill(mesh.vertexCount, [out, in](std::uint32_t first, std::uint32_t end) {
+                for (std::uint32_t v = first; v < end; ++v) out[v] = fbx::FbxDouble3(in[v].x, in[v].y, in[v].z);
+            });
+        }
+    }
+    mesh.normals.Release();
 }
 
 // Each UV set present gets a layer of its own, the first on layer 0; V is flipped.
-void AddUvSets(FbxMesh& fbxMesh, const ExportMesh& mesh) {
+void AddUvSets(FbxMesh& fbxMesh, ExportMesh& mesh) {
     int layerIndex = 0;
-    const ExportVertex* vertices = mesh.vertices.Data();
     for (std::uint32_t k = 0; k < kUvChannelCount; ++k) {
         if ((mesh.flags & ExportUvFlag(k)) == 0) continue;
         fbx::FbxLayer* layer = fbxMesh.GetLayer(layerIndex);
@@ -62,12 +90,15 @@ void AddUvSets(FbxMesh& fbxMesh, const ExportMesh& mesh) {
         if (uvs == nullptr) continue;
         uvs->SetMappingMode(FbxLayerElement::eByControlPoint);
         uvs->SetReferenceMode(FbxLayerElement::eDirect);
-        auto& direct = uvs->GetDirectArray();
-        direct.Reserve(static_cast<int>(mesh.vertexCount));
-        for (std::uint32_t v = 0; v < mesh.vertexCount; ++v) {
-            const ExportVertex& vertex = vertices[v];
-            direct.Add(FbxVector2(vertex.uv[k].x, 1.0 - static_cast<double>(vertex.uv[k].y)));
+        FbxVector2* out = uvs->GetDirectArray().ResizeForFill(static_cast<int>(mesh.vertexCount));
+        const Float2* in = mesh.uvs[k].Data();
+        if (out != nullptr && in != nullptr) {
+            ParallelFill(mesh.vertexCount, [out, in](std::uint32_t first, std::uint32_t end) {
+                for (std::uint32_t v = first; v < end; ++v)
+                    out[v] = FbxVector2(in[v].x, 1.0 - static_cast<double>(in[v].y));
+            });
         }
+        mesh.uvs[k].Release();
         layer->SetUVs(uvs, FbxLayerElement::eTextureDiffuse);
         ++layerIndex;
     }
@@ -75,18 +106,14 @@ void AddUvSets(FbxMesh& fbxMesh, const ExportMesh& mesh) {
 
 // The index list's winding is reversed: (i0, i1, i2) becomes the polygon i0, i2, i1. Indices
 // after the last whole triple are ignored.
-void AddTriangles(FbxMesh& fbxMesh, const ExportMesh& mesh) {
-    const std::uint32_t triangles = mesh.indexCount / 3;
-    fbxMesh.ReservePolygons(static_cast<int>(triangles), 3);
+bool AddTriangles(FbxMesh& fbxMesh, ExportMesh& mesh) {
+    static constexpr int kCorner[3] = {0, 2, 1};
     const std::uint32_t* indices = mesh.indices.Data();
-    for (std::uint32_t t = 0; t < triangles; ++t) {
-        const std::uint32_t* triangle = indices + 3 * t;
-        fbxMesh.BeginPolygon();
-        fbxMesh.AddPolygon(static_cast<int>(triangle[0]));
-        fbxMesh.AddPolygon(static_cast<int>(triangle[2]));
-        fbxMesh.AddPolygon(static_cast<int>(triangle[1]));
-        fbxMesh.EndPolygon();
-    }
+    const bool added = fbxMesh.AddPolygons(static_cast<int>(mesh.indexCount / 3), 3, [indices](int t, int k) {
+        return static_cast<int>(indices[3 * static_cast<std::size_t>(t) + static_cast<std::size_t>(kCorner[k])]);
+    });
+    mesh.indices.Release();
+    return added;
 }
 
 // A triangle that names a vertex the mesh does not have would make a file no reader can use.
@@ -95,7 +122,8 @@ bool TrianglesInRange(const ExportMesh& mesh) {
     const std::uint32_t* indices = mesh.indices.Data();
     for (std::uint32_t i = 0; i < used; ++i)
         if (indices[i] >= mesh.vertexCount) return false;
-    return true;
+    // The polygon list is int-indexed.
+    return mesh.indexCount / 3 <= static_cast<std::uint32_t>(INT_MAX / 3);
 }
 
 void AddMaterial(FbxMesh& fbxMesh, FbxNode& node, fbx::FbxManager* manager, const char* name) {
@@ -132,9 +160,11 @@ bool AddMeshToScene(ConvertState& state, ExportMesh& mesh, const Model& model, s
 
     AddUvSets(*fbxMesh, mesh);
     if (!AddSkin(state, *fbxMesh, mesh, model)) return false;
-    // The triangles need only the indices; the vertices make the bulk of the decoded mesh.
-    mesh.vertices.Release();
-    AddTriangles(*fbxMesh, mesh);
+    // Each field of the decoded mesh goes once it is copied, so that the mesh and the scene
+    // never hold the whole vertex data twice.
+    mesh.ReleaseVertices();
+
+    if (!AddTriangles(*fbxMesh, mesh)) return false;
     AddMaterial(*fbxMesh, *node, state.manager, name);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "fbx_export/mesh_skin.h"
 
+#include <algorithm>
+#include <climits>
 #include <new>
 #include <vector>
 
@@ -34,19 +36,40 @@ private:
     const fbx::FbxAMatrix identity_;
 };
 
+// The rig bone an influence weights, -1 for none.
+std::int32_t RigBoneOf(const BoneInfluence& influence, const ConvertState& state, std::size_t modelBones) {
+    if (!(influence.weight > 0.0f)) return -1;
+    const std::int32_t b = influence.bone;
+    if (b < 0 || static_cast<std::size_t>(b) >= modelBones) return -1;
+    const std::int32_t r = state.modelToRig[static_cast<std::size_t>(b)];
+    return static_cast<std::size_t>(r) < state.boneNodes.size() ? r : -1;
+}
+
+// The influences are counted per bone first, so that each cluster's arrays are made once at
+// their final size. Clusters are made in the order their bones are first used.
 bool AddWeights(SkinBuilder& builder, const ExportMesh& mesh, const ConvertState& state, std::size_t modelBones) {
-    const ExportVertex* vertices = mesh.vertices.Data();
-    for (std::uint32_t v = 0; v < mesh.vertexCount; ++v) {
-        for (const auto& influence : vertices[v].influences) {
-            if (!(influence.weight > 0.0f)) continue;
-            const std::int32_t b = influence.bone;
-            if (b < 0 || static_cast<std::size_t>(b) >= modelBones) continue;
-            const std::int32_t r = state.modelToRig[static_cast<std::size_t>(b)];
-            if (r < 0) continue;
-            fbx::FbxCluster* cluster = builder.ClusterOf(static_cast<std::size_t>(r));
-            if (cluster == nullptr) return false;
-            cluster->AddControlPointIndex(static_cast<int>(v), static_cast<double>(influence.weight));
-        }
+    const BoneInfluence* influences = mesh.influences.Data();
+    const std::size_t total = static_cast<std::size_t>(mesh.vertexCount) * kExportInfluencesPerVertex;
+    std::vector<std::size_t> counts;
+    try {
+        counts.assign(state.boneNodes.size(), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (std::size_t i = 0; i < total; ++i) {
+        const std::int32_t r = RigBoneOf(influences[i], state, modelBones);
+        if (r < 0) continue;
+        if (counts[static_cast<std::size_t>(r)]++ == 0 && builder.ClusterOf(static_cast<std::size_t>(r)) == nullptr)
+            return false;
+    }
+    for (std::size_t r = 0; r < counts.size(); ++r)
+        if (counts[r] > 0)
+            builder.ClusterOf(r)->ReserveControlPoints(static_cast<int>(std::min<std::size_t>(counts[r], INT_MAX)));
+    for (std::size_t i = 0; i < total; ++i) {
+        const std::int32_t r = RigBoneOf(influences[i], state, modelBones);
+        if (r < 0) continue;
+        const int v = static_cast<int>(i / kExportInfluencesPerVertex);
+        builder.ClusterOf(static_cast<std::size_t>(r))->AddControlPointIndex(v, static_cast<double>(influences[i].weight));
     }
     return true;
 }

@@ -1,8 +1,13 @@
 #include "formats/export_mesh.h"
 
+#include <algorithm>
+#include <functional>
 #include <new>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
-#include "formats/bone_palette.h"
+#include "foundation/debug_print.h"
 #include "formats/mesh_elements.h"
 #include "formats/mesh_vectors.h"
 #include "formats/vertex_decode.h"
@@ -90,48 +95,181 @@ std::uint32_t FindElements(const InputLayout* layout, const ModelMesh& mesh, std
     return flags;
 }
 
-ExportVertex DecodeVertex(const ExportElements& e, std::uint32_t v) {
-    ExportVertex out = kInitialVertex;
-    out.position = DecodeFloat3(e.position.At(v), e.position.type);
+// Writes vertices [first, end) into the fields `flags` names; every field array is allocated.
+void DecodeRange(const ExportElements& e, ExportMesh& out, std::uint32_t first, std::uint32_t end) {
+    for (std::uint32_t v = first; v < end; ++v) out.positions[v] = DecodeFloat3(e.position.At(v), e.position.type);
 
     switch (e.normals) {
         case NormalSource::kNone: break;
         case NormalSource::kNormal:
-            out.normal = NormalizeSnapped(Expand(DecodeFloat3(e.normal.At(v), e.normal.type)));
+            for (std::uint32_t v = first; v < end; ++v)
+                out.normals[v] = NormalizeSnapped(Expand(DecodeFloat3(e.normal.At(v), e.normal.type)));
             break;
         case NormalSource::kNormalAndFrame:
-            out.normal = NormalizeSnapped(Expand(DecodeFloat3(e.normal.At(v), e.normal.type)));
-            out.binormal = NormalizeSnapped(Expand(DecodeFloat3(e.binormal.At(v), e.binormal.type)));
-            out.tangent = NormalizeSnapped(Expand(DecodeFloat3(e.tangent.At(v), e.tangent.type)));
+            for (std::uint32_t v = first; v < end; ++v) {
+                out.normals[v] = NormalizeSnapped(Expand(DecodeFloat3(e.normal.At(v), e.normal.type)));
+                out.binormals[v] = NormalizeSnapped(Expand(DecodeFloat3(e.binormal.At(v), e.binormal.type)));
+                out.tangents[v] = NormalizeSnapped(Expand(DecodeFloat3(e.tangent.At(v), e.tangent.type)));
+            }
             break;
         case NormalSource::kFrame:
-            out.normal = NormalFromTangentFrame(e.binormal, e.tangent, v, &out.binormal, &out.tangent);
+            for (std::uint32_t v = first; v < end; ++v)
+                out.normals[v] = NormalFromTangentFrame(e.binormal, e.tangent, v, &out.binormals[v], &out.tangents[v]);
             break;
     }
 
-    for (int i = 0; i < e.uvCount; ++i) out.uv[e.uvChannels[i]] = DecodeFloat2(e.uv[i].At(v), e.uv[i].type);
+    for (int i = 0; i < e.uvCount; ++i) {
+        DecodedArray<Float2>& uvs = out.uvs[e.uvChannels[i]];
+        for (std::uint32_t v = first; v < end; ++v) uvs[v] = DecodeFloat2(e.uv[i].At(v), e.uv[i].type);
+    }
 
     if (e.hasColour) {
-        if (e.colourAlpha) {
-            out.colour = DecodeFloat4(e.colour.At(v), e.colour.type);
-        } else {
-            const Float3 rgb = DecodeFloat3(e.colour.At(v), e.colour.type);
-            out.colour = {rgb.x, rgb.y, rgb.z, 0.0f};
+        for (std::uint32_t v = first; v < end; ++v) {
+            if (e.colourAlpha) {
+                out.colours[v] = DecodeFloat4(e.colour.At(v), e.colour.type);
+            } else {
+                const Float3 rgb = DecodeFloat3(e.colour.At(v), e.colour.type);
+                out.colours[v] = {rgb.x, rgb.y, rgb.z, 0.0f};
+            }
         }
     }
 
     if (e.skinning == Skinning::kSkinned) {
-        const Int4 bones = DecodeInt4(e.indices.At(v), e.indices.type);
-        const Float4 weights = DecodeFloat4(e.weights.At(v), e.weights.type);
-        out.influences[0] = {bones.x, weights.x};
-        out.influences[1] = {bones.y, weights.y};
-        out.influences[2] = {bones.z, weights.z};
-        out.influences[3] = {bones.w, weights.w};
+        for (std::uint32_t v = first; v < end; ++v) {
+            const Int4 bones = DecodeInt4(e.indices.At(v), e.indices.type);
+            const Float4 weights = DecodeFloat4(e.weights.At(v), e.weights.type);
+            BoneInfluence* influences = &out.influences[v * kExportInfluencesPerVertex];
+            influences[0] = {bones.x, weights.x};
+            influences[1] = {bones.y, weights.y};
+            influences[2] = {bones.z, weights.z};
+            influences[3] = {bones.w, weights.w};
+        }
     } else if (e.skinning == Skinning::kRigid) {
-        out.influences[0] = {DecodeInt4(e.binormal.At(v), e.binormal.type).w, 1.0f};
-        for (int j = 1; j < 4; ++j) out.influences[j] = {0, 0.0f};
+        for (std::uint32_t v = first; v < end; ++v) {
+            BoneInfluence* influences = &out.influences[v * kExportInfluencesPerVertex];
+            influences[0] = {DecodeInt4(e.binormal.At(v), e.binormal.type).w, 1.0f};
+            for (int j = 1; j < kExportInfluencesPerVertex; ++j) influences[j] = {0, 0.0f};
+        }
     }
-    return out;
+}
+
+// Vertices are independent, so large meshes are cut into one run per thread; small ones are not
+// worth a thread's start.
+constexpr std::uint32_t kVerticesPerThread = 32768;
+constexpr unsigned kMaxDecodeThreads = 8;
+
+void DecodeVertices(const ExportElements& e, ExportMesh& out) {
+    const std::uint32_t n = out.vertexCount;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = std::min({cores, kMaxDecodeThreads, std::max(1u, n / kVerticesPerThread)});
+    const std::uint32_t run = n / threads + 1;
+    std::vector<std::thread> pool;
+    std::uint32_t first = 0;
+    try {
+        pool.reserve(threads - 1);
+        for (unsigned t = 1; t < threads; ++t, first += run)
+            pool.emplace_back(DecodeRange, std::cref(e), std::ref(out), first, first + run);
+    } catch (const std::exception&) {
+        // Fewer threads than planned: the calling thread decodes what is left.
+    }
+    DecodeRange(e, out, first, n);
+    for (std::thread& t : pool) t.join();
+}
+
+// The palette's slots: slots below 65536 are a plain table; a palette that claims more keeps
+// only the high slots some vertex names, since no other high slot is ever read.
+class PaletteSlots {
+public:
+    static constexpr std::uint32_t kDenseSlots = 65536;
+
+    explicit PaletteSlots(std::uint32_t size) : size_(size), dense_(std::min(size, kDenseSlots), 0) {}
+
+    void WatchSlot(std::int32_t slot) {
+        if (slot >= static_cast<std::int64_t>(kDenseSlots) && static_cast<std::uint32_t>(slot) < size_)
+            high_.emplace(static_cast<std::uint32_t>(slot), 0);
+    }
+    void Set(std::uint32_t slot, std::uint32_t bone) {
+        if (slot < kDenseSlots) {
+            dense_[slot] = bone;
+            return;
+        }
+        if (auto it = high_.find(slot); it != high_.end()) it->second = bone;
+    }
+    // `slot` is below the palette size.
+    std::uint32_t Get(std::uint32_t slot) const {
+        if (slot < kDenseSlots) return dense_[slot];
+        const auto it = high_.find(slot);
+        return it == high_.end() ? 0 : it->second;
+    }
+    std::uint32_t Size() const { return size_; }
+    bool NeedsHighSlots() const { return size_ > kDenseSlots; }
+
+private:
+    std::uint32_t size_;
+    std::vector<std::uint32_t> dense_;
+    std::unordered_map<std::uint32_t, std::uint32_t> high_;
+};
+
+bool ResolveVertices(BoneInfluence* all, const PaletteSlots& slots, std::uint32_t first, std::uint32_t count,
+                     int influenceCount) {
+    const std::uint32_t size = slots.Size();
+    for (std::uint32_t v = first; v < first + count; ++v) {
+        BoneInfluence* influences = all + static_cast<std::size_t>(v) * kExportInfluencesPerVertex;
+        for (int j = 0; j < influenceCount; ++j) {
+            const std::int32_t slot = influences[j].bone;
+            if (slot < 0 || static_cast<std::uint32_t>(slot) >= size) return false;
+            influences[j].bone = static_cast<std::int32_t>(slots.Get(static_cast<std::uint32_t>(slot)));
+        }
+    }
+    return true;
+}
+
+// Each draw call in turn fills part of the palette (which is not cleared between draw calls)
+// from the model's bone map, then turns the slots of the vertices it covers into bones. In the
+// rigid case every bone-map entry is also written to the diagnostics output as "slot - bone".
+bool ResolveInfluences(ExportMesh& out, const Model& model, const ModelMesh& mesh, int influenceCount,
+                       bool writeDiagnostics) {
+    BoneInfluence* all = out.influences.Data();
+    PaletteSlots slots(mesh.BonePaletteSize());
+    if (slots.NeedsHighSlots())
+        for (std::uint32_t v = 0; v < out.vertexCount; ++v)
+            for (int j = 0; j < influenceCount; ++j) slots.WatchSlot(all[v * kExportInfluencesPerVertex + j].bone);
+
+    const std::uint64_t drawCallTotal = model.drawCalls.size();
+    for (std::uint64_t k = 0; k < mesh.drawCallCount; ++k) {
+        const std::uint64_t d = static_cast<std::uint64_t>(mesh.firstDrawCall) + k;
+        if (d >= drawCallTotal) break;  // every later draw call is missing as well
+        const DrawCall& drawCall = model.drawCalls[d];
+
+        const std::uint64_t entryEnd =
+            static_cast<std::uint64_t>(drawCall.FirstBoneMapEntry()) + drawCall.BoneMapEntryCount();
+        const std::uint64_t vertexEnd = static_cast<std::uint64_t>(drawCall.FirstVertex()) + drawCall.VertexCount();
+        if (entryEnd > model.boneMap.size() || vertexEnd > mesh.vertexCount) return false;
+        if (slots.Size() == 0 && (drawCall.BoneMapEntryCount() > 0 || drawCall.VertexCount() > 0)) return false;
+
+        for (std::uint32_t e = drawCall.FirstBoneMapEntry(); e < entryEnd; ++e) {
+            const BoneMapEntry entry = model.boneMap[e];
+            if (writeDiagnostics) DebugPrintW(u"%u - %u\n", entry.Slot(), entry.Bone());
+            // 32-bit sum, as the palette base and slot are stored.
+            slots.Set((entry.Slot() + drawCall.PaletteBase()) % slots.Size(), entry.Bone());
+        }
+        if (!ResolveVertices(all, slots, drawCall.FirstVertex(), drawCall.VertexCount(), influenceCount)) return false;
+    }
+    return true;
+}
+
+bool AllocateFields(ExportMesh& out, std::uint32_t flags, std::uint32_t n) {
+    if (!out.positions.Allocate(n)) return false;
+    if ((flags & kExportNormals) && !out.normals.Allocate(n)) return false;
+    if ((flags & kExportTangentFrame) && !(out.tangents.Allocate(n) && out.binormals.Allocate(n))) return false;
+    for (std::uint32_t k = 0; k < 8; ++k)
+        if ((flags & ExportUvFlag(k)) && !out.uvs[k].Allocate(n)) return false;
+    if ((flags & kExportColour) && !out.colours.Allocate(n)) return false;
+    if (flags & kExportInfluences) {
+        if (n > UINT32_MAX / kExportInfluencesPerVertex) return false;
+        if (!out.influences.Allocate(n * kExportInfluencesPerVertex)) return false;
+    }
+    return true;
 }
 
 bool Build(ExportMesh& out, const Model& model, const ModelMesh& mesh, const InputLayout* layout,
@@ -145,13 +283,12 @@ bool Build(ExportMesh& out, const Model& model, const ModelMesh& mesh, const Inp
     if (!StreamsHoldVertices(mesh)) return false;
     const std::uint32_t flags = FindElements(layout, mesh, propertyFlags, e);
 
-    if (!out.vertices.Allocate(mesh.vertexCount)) return false;
+    if (!AllocateFields(out, flags, mesh.vertexCount)) return false;
     out.vertexCount = mesh.vertexCount;
-    // Each vertex is assembled in place of the stack and written to the array once.
-    for (std::uint32_t v = 0; v < mesh.vertexCount; ++v) out.vertices[v] = DecodeVertex(e, v);
+    DecodeVertices(e, out);
 
-    if (e.skinning == Skinning::kSkinned && !ResolveBonePalette(out.vertices, model, mesh, 4, false)) return false;
-    if (e.skinning == Skinning::kRigid && !ResolveBonePalette(out.vertices, model, mesh, 1, true)) return false;
+    if (e.skinning == Skinning::kSkinned && !ResolveInfluences(out, model, mesh, 4, false)) return false;
+    if (e.skinning == Skinning::kRigid && !ResolveInfluences(out, model, mesh, 1, true)) return false;
     out.flags = flags;
     return true;
 }
@@ -159,11 +296,35 @@ bool Build(ExportMesh& out, const Model& model, const ModelMesh& mesh, const Inp
 }  // namespace
 
 void ExportMesh::Clear() {
-    vertices.Release();
+    ReleaseVertices();
     indices.Release();
     vertexCount = 0;
     indexCount = 0;
     flags = 0;
+}
+
+void ExportMesh::ReleaseVertices() {
+    positions.Release();
+    normals.Release();
+    tangents.Release();
+    binormals.Release();
+    for (DecodedArray<Float2>& channel : uvs) channel.Release();
+    colours.Release();
+    influences.Release();
+}
+
+ExportVertex ExportMesh::VertexAt(std::uint32_t v) const {
+    ExportVertex out = kInitialVertex;
+    if (!positions.Empty()) out.position = positions[v];
+    if (!normals.Empty()) out.normal = normals[v];
+    if (!tangents.Empty()) out.tangent = tangents[v];
+    if (!binormals.Empty()) out.binormal = binormals[v];
+    for (std::uint32_t k = 0; k < 8; ++k)
+        if (!uvs[k].Empty()) out.uv[k] = uvs[k][v];
+    if (!colours.Empty()) out.colour = colours[v];
+    if (!influences.Empty())
+        for (int j = 0; j < kExportInfluencesPerVertex; ++j) out.influences[j] = influences[v * kExportInfluencesPerVertex + j];
+    return out;
 }
 
 bool BuildExportMesh(ExportMesh& exportMesh, const Model& model, const ModelMesh& mesh, const InputLayout* layout,

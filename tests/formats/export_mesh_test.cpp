@@ -63,7 +63,7 @@ TEST(BuildExportMesh, PositionOnlyLayout) {
     ASSERT_EQ(mesh.vertexCount, 3u);
     ASSERT_EQ(mesh.indexCount, 3u);
     EXPECT_EQ(mesh.indices[2], 2u);
-    const ExportVertex& v = mesh.vertices[2];
+    const ExportVertex& v = mesh.VertexAt(2);
     EXPECT_EQ(v.position.x, 2.0f);
     EXPECT_EQ(v.position.y, 20.0f);
     EXPECT_EQ(v.position.z, -1.0f);
@@ -84,15 +84,15 @@ TEST(BuildExportMesh, QuantisedAxisNormalSnapsExactly) {
     ExportMesh mesh;
     ASSERT_TRUE(Build(raw, {kPosition, {0, VertexType::Ubyte4n, VertexUsage::Normal, 0}}, mesh));
     EXPECT_EQ(mesh.flags, kExportPositions | kExportNormals);
-    const Float3 snapped = mesh.vertices[0].normal;
+    const Float3 snapped = mesh.VertexAt(0).normal;
     EXPECT_EQ(snapped.x, 1.0f);
     EXPECT_EQ(snapped.y, 0.0f);
     EXPECT_EQ(snapped.z, 0.0f);
-    const Float3 plain = mesh.vertices[1].normal;
+    const Float3 plain = mesh.VertexAt(1).normal;
     EXPECT_LT(plain.x, 1.0f);
     EXPECT_GT(plain.y, 0.0f);
     EXPECT_NEAR(Length(plain), 1.0f, 1e-6f);
-    EXPECT_EQ(mesh.vertices[2].normal.y, -1.0f);
+    EXPECT_EQ(mesh.VertexAt(2).normal.y, -1.0f);
 }
 
 // Binormal (0,0,1) and tangent (1,0,0) stored as Ubyte4n; the tangent's fourth byte is the sign.
@@ -108,10 +108,10 @@ TEST(BuildExportMesh, NormalFromTangentFrameFollowsTheSign) {
                       mesh));
     EXPECT_EQ(mesh.flags, kExportPositions | kExportNormals | kExportTangentFrame);
     // T x B = (1,0,0) x (0,0,1) = (0,-1,0), up to the stored quantisation.
-    EXPECT_NEAR(mesh.vertices[0].normal.y, 1.0f, 1e-4f);
-    EXPECT_NEAR(mesh.vertices[1].normal.y, -1.0f, 1e-4f);
-    EXPECT_NEAR(mesh.vertices[1].tangent.x, 1.0f, 1e-4f);
-    EXPECT_NEAR(mesh.vertices[1].binormal.z, 1.0f, 1e-4f);
+    EXPECT_NEAR(mesh.VertexAt(0).normal.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(mesh.VertexAt(1).normal.y, -1.0f, 1e-4f);
+    EXPECT_NEAR(mesh.VertexAt(1).tangent.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(mesh.VertexAt(1).binormal.z, 1.0f, 1e-4f);
 }
 
 TEST(BuildExportMesh, NormalWithFrameSetsTangentFlag) {
@@ -127,9 +127,9 @@ TEST(BuildExportMesh, NormalWithFrameSetsTangentFlag) {
                        {0, VertexType::Ubyte4n, VertexUsage::Tangent, 0}},
                       mesh));
     EXPECT_EQ(mesh.flags, kExportPositions | kExportNormals | kExportTangentFrame);
-    EXPECT_EQ(mesh.vertices[0].normal.y, 1.0f);
-    EXPECT_EQ(mesh.vertices[0].binormal.z, 1.0f);
-    EXPECT_EQ(mesh.vertices[0].tangent.x, 1.0f);
+    EXPECT_EQ(mesh.VertexAt(0).normal.y, 1.0f);
+    EXPECT_EQ(mesh.VertexAt(0).binormal.z, 1.0f);
+    EXPECT_EQ(mesh.VertexAt(0).tangent.x, 1.0f);
 }
 
 TEST(BuildExportMesh, UvChannelsByUsageIndex) {
@@ -146,10 +146,10 @@ TEST(BuildExportMesh, UvChannelsByUsageIndex) {
                       mesh));
     EXPECT_EQ(mesh.flags, kExportPositions | ExportUvFlag(0) | ExportUvFlag(2));
     EXPECT_EQ(mesh.flags, 0x1u | 0x8u | 0x20u);
-    EXPECT_EQ(mesh.vertices[1].uv[0].y, 1.0f);
-    EXPECT_EQ(mesh.vertices[1].uv[1].x, 0.0f);
-    EXPECT_EQ(mesh.vertices[1].uv[2].x, 0.5f);
-    EXPECT_EQ(mesh.vertices[1].uv[2].y, 0.75f);
+    EXPECT_EQ(mesh.VertexAt(1).uv[0].y, 1.0f);
+    EXPECT_EQ(mesh.VertexAt(1).uv[1].x, 0.0f);
+    EXPECT_EQ(mesh.VertexAt(1).uv[2].x, 0.5f);
+    EXPECT_EQ(mesh.VertexAt(1).uv[2].y, 0.75f);
 }
 
 TEST(BuildExportMesh, ColourAlphaDependsOnTheType) {
@@ -179,8 +179,8 @@ TEST(BuildExportMesh, ColourAlphaDependsOnTheType) {
         ExportMesh mesh;
         ASSERT_TRUE(Build(raw, {kPosition, {0, c.type, VertexUsage::Color, 0}}, mesh));
         EXPECT_EQ(mesh.flags, kExportPositions | c.flags) << static_cast<int>(c.type);
-        EXPECT_EQ(mesh.vertices[0].colour.x, 1.0f);
-        EXPECT_EQ(mesh.vertices[0].colour.w, c.alpha) << static_cast<int>(c.type);
+        EXPECT_EQ(mesh.VertexAt(0).colour.x, 1.0f);
+        EXPECT_EQ(mesh.VertexAt(0).colour.w, c.alpha) << static_cast<int>(c.type);
     }
 }
 
@@ -208,14 +208,14 @@ TEST(BuildExportMesh, SkinnedBonesResolveThroughThePalette) {
     ASSERT_TRUE(Build(SkinnedModel(4, {2, 0, 3}), kSkinnedLayout, mesh, kPropertySkinned));
     EXPECT_EQ(mesh.flags, kExportPositions | kExportInfluences);
     // Palette base 2: slot 0 lands at 2 (bone 7), slot 1 at 3 (bone 9); unfilled slots give 0.
-    EXPECT_EQ(mesh.vertices[0].influences[0].bone, 7);
-    EXPECT_EQ(mesh.vertices[1].influences[0].bone, 0);
-    EXPECT_EQ(mesh.vertices[2].influences[0].bone, 9);
-    EXPECT_EQ(mesh.vertices[0].influences[1].bone, 9);
+    EXPECT_EQ(mesh.VertexAt(0).influences[0].bone, 7);
+    EXPECT_EQ(mesh.VertexAt(1).influences[0].bone, 0);
+    EXPECT_EQ(mesh.VertexAt(2).influences[0].bone, 9);
+    EXPECT_EQ(mesh.VertexAt(0).influences[1].bone, 9);
     // Zero weights are resolved like the others.
-    EXPECT_EQ(mesh.vertices[0].influences[3].bone, 0);
-    EXPECT_EQ(mesh.vertices[0].influences[3].weight, 0.0f);
-    EXPECT_EQ(mesh.vertices[0].influences[0].weight, 1.0f);
+    EXPECT_EQ(mesh.VertexAt(0).influences[3].bone, 0);
+    EXPECT_EQ(mesh.VertexAt(0).influences[3].weight, 0.0f);
+    EXPECT_EQ(mesh.VertexAt(0).influences[0].weight, 1.0f);
 }
 
 // The palette is filled once per mesh: a later draw call without entries of its own resolves
@@ -226,9 +226,9 @@ TEST(BuildExportMesh, PaletteIsNotClearedBetweenDrawCalls) {
     raw.drawCalls = {{0, 0, 2, 2, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 0, 2, 1, 0, 0}};
     ExportMesh mesh;
     ASSERT_TRUE(Build(raw, kSkinnedLayout, mesh, kPropertySkinned));
-    EXPECT_EQ(mesh.vertices[0].influences[0].bone, 7);
-    EXPECT_EQ(mesh.vertices[1].influences[0].bone, 1);  // covered by neither draw call: the slot stays
-    EXPECT_EQ(mesh.vertices[2].influences[0].bone, 9);
+    EXPECT_EQ(mesh.VertexAt(0).influences[0].bone, 7);
+    EXPECT_EQ(mesh.VertexAt(1).influences[0].bone, 1);  // covered by neither draw call: the slot stays
+    EXPECT_EQ(mesh.VertexAt(2).influences[0].bone, 9);
 }
 
 TEST(BuildExportMesh, SkinnedWinsOverRigid) {
@@ -236,14 +236,14 @@ TEST(BuildExportMesh, SkinnedWinsOverRigid) {
     ASSERT_TRUE(Build(SkinnedModel(4, {2, 0, 3}), kSkinnedLayout, both, kPropertySkinned | kPropertyRigidSkinned));
     ASSERT_TRUE(Build(SkinnedModel(4, {2, 0, 3}), kSkinnedLayout, skinned, kPropertySkinned));
     for (std::uint32_t v = 0; v < 3; ++v)
-        for (int j = 0; j < 4; ++j) EXPECT_EQ(both.vertices[v].influences[j].bone, skinned.vertices[v].influences[j].bone);
+        for (int j = 0; j < 4; ++j) EXPECT_EQ(both.VertexAt(v).influences[j].bone, skinned.VertexAt(v).influences[j].bone);
 }
 
 TEST(BuildExportMesh, WithoutSkinPropertyInfluencesStayInitial) {
     ExportMesh mesh;
     ASSERT_TRUE(Build(SkinnedModel(4, {2, 0, 3}), kSkinnedLayout, mesh, 0));
     EXPECT_EQ(mesh.flags, kExportPositions);
-    EXPECT_EQ(mesh.vertices[0].influences[0].bone, -1);
+    EXPECT_EQ(mesh.VertexAt(0).influences[0].bone, -1);
 }
 
 TEST(BuildExportMesh, RigidBoneComesFromTheBinormalsFourthComponent) {
@@ -259,12 +259,12 @@ TEST(BuildExportMesh, RigidBoneComesFromTheBinormalsFourthComponent) {
     const std::string diagnostics = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(ok);
     EXPECT_EQ(mesh.flags, kExportPositions | kExportInfluences);
-    EXPECT_EQ(mesh.vertices[0].influences[0].bone, 5);
-    EXPECT_EQ(mesh.vertices[0].influences[0].weight, 1.0f);
-    EXPECT_EQ(mesh.vertices[1].influences[0].bone, 6);
+    EXPECT_EQ(mesh.VertexAt(0).influences[0].bone, 5);
+    EXPECT_EQ(mesh.VertexAt(0).influences[0].weight, 1.0f);
+    EXPECT_EQ(mesh.VertexAt(1).influences[0].bone, 6);
     for (int j = 1; j < 4; ++j) {
-        EXPECT_EQ(mesh.vertices[1].influences[j].bone, 0);
-        EXPECT_EQ(mesh.vertices[1].influences[j].weight, 0.0f);
+        EXPECT_EQ(mesh.VertexAt(1).influences[j].bone, 0);
+        EXPECT_EQ(mesh.VertexAt(1).influences[j].weight, 0.0f);
     }
     EXPECT_NE(diagnostics.find("0 - 5\n1 - 6\n"), std::string::npos) << diagnostics;
 }
@@ -293,7 +293,7 @@ TEST(BuildExportMesh, FailsWithoutUsableInput) {
         EXPECT_EQ(mesh.vertexCount, 0u) << c.what;
         EXPECT_EQ(mesh.indexCount, 0u) << c.what;
         EXPECT_EQ(mesh.flags, 0u) << c.what;
-        EXPECT_EQ(mesh.vertices.Data(), nullptr) << c.what;
+        EXPECT_EQ(mesh.positions.Data(), nullptr) << c.what;
         EXPECT_EQ(mesh.indices.Data(), nullptr) << c.what;
     }
     LoadedModel loaded;
@@ -362,7 +362,7 @@ TEST(BuildExportMesh, DrawCallsTheModelLacksAreSkipped) {
     raw.meshes[0].header[0] = 1;  // first draw call 1 of a model with one
     ExportMesh mesh;
     ASSERT_TRUE(Build(raw, kSkinnedLayout, mesh, kPropertySkinned));
-    EXPECT_EQ(mesh.vertices[0].influences[0].bone, 2);  // left as the slot number
+    EXPECT_EQ(mesh.VertexAt(0).influences[0].bone, 2);  // left as the slot number
 }
 
 // A palette larger than 65536 slots, with a vertex naming slot 70000 and an entry placed there.
@@ -384,8 +384,8 @@ TEST(BuildExportMesh, LargePalettesResolveHighSlots) {
                       {kPosition, {0, VertexType::Float4, VertexUsage::BlendIndices, 0},
                        {0, VertexType::Ubyte4n, VertexUsage::BlendWeight, 0}},
                       mesh, kPropertySkinned));
-    EXPECT_EQ(mesh.vertices[0].influences[0].bone, 2);
-    EXPECT_EQ(mesh.vertices[1].influences[0].bone, 0);
+    EXPECT_EQ(mesh.VertexAt(0).influences[0].bone, 2);
+    EXPECT_EQ(mesh.VertexAt(1).influences[0].bone, 0);
 }
 
 TEST(BuildExportMesh, MeshWhoseStreamsHoldNoBytesForItsVerticesFails) {
@@ -445,7 +445,7 @@ TEST(BuildExportMesh, GeneratedCharacterDecodes) {
     EXPECT_EQ(mesh.flags, kExportPositions | kExportNormals | ExportUvFlag(0) | ExportUvFlag(1) | kExportInfluences);
     ASSERT_EQ(mesh.vertexCount, shape.VertexCount());
     for (std::uint32_t v = 0; v < mesh.vertexCount; ++v) {
-        const ExportVertex& e = mesh.vertices[v];
+        const ExportVertex& e = mesh.VertexAt(v);
         ASSERT_EQ(e.position.x, shape.positions[v].x);
         ASSERT_NEAR(Length(e.normal), 1.0f, 1e-5f);
         ASSERT_NEAR(e.normal.y, shape.normals[v].y, 0.02f);
@@ -458,4 +458,42 @@ TEST(BuildExportMesh, GeneratedCharacterDecodes) {
 }
 
 }  // namespace
+// A mesh large enough to decode on several threads: every vertex, including those on either
+// side of where the work is cut, holds its own position, UV and resolved bones.
+TEST(BuildExportMesh, LargeMeshDecodesEveryVertex) {
+    constexpr std::uint32_t kVertices = 300001;
+    titlegen::MeshData data;
+    data.layout = {kPosition,
+                   {0, VertexType::Float2, VertexUsage::Texcoord, 0},
+                   {1, VertexType::Ubyte4, VertexUsage::BlendIndices, 0},
+                   {1, VertexType::Ubyte4n, VertexUsage::BlendWeight, 0}};
+    data.vertices.uvs.resize(1);
+    for (std::uint32_t v = 0; v < kVertices; ++v) {
+        data.vertices.positions.push_back({static_cast<float>(v), 0, 0});
+        data.vertices.uvs[0].push_back({0, static_cast<float>(v % 1000)});
+        data.vertices.blendIndices.push_back({static_cast<uint8_t>(v % 3), 0, 0, 0});
+        data.vertices.blendWeights.push_back({1, 0, 0, 0});
+    }
+    data.indexSize = 4;
+    data.indices = {0, 1, kVertices - 1};
+    data.drawCalls = {titlegen::DrawAll(kVertices, {4, 5, 6})};
+    titlegen::ModelData model;
+    model.meshes = {data};
+    for (int b = 0; b < 7; ++b) model.bones.push_back(titlegen::BoneAt("B" + std::to_string(b), 0, 0, 0));
+    std::string bytes, error;
+    ASSERT_TRUE(titlegen::WriteModel(model, bytes, error)) << error;
+    LoadedModel loaded;
+    ASSERT_TRUE(testing::LoadModel(bytes, loaded));
+    InputLayout layout = MakeLayout(data.layout);
+    ExportMesh mesh;
+    ASSERT_TRUE(BuildExportMesh(mesh, loaded.model, loaded.model.meshes[0], &layout, kPropertySkinned));
+    ASSERT_EQ(mesh.vertexCount, kVertices);
+    for (std::uint32_t v = 0; v < kVertices; ++v) {
+        ASSERT_EQ(mesh.positions[v].x, static_cast<float>(v)) << v;
+        ASSERT_EQ(mesh.uvs[0][v].y, static_cast<float>(v % 1000)) << v;
+        ASSERT_EQ(mesh.influences[v * kExportInfluencesPerVertex].bone, static_cast<std::int32_t>(4 + v % 3)) << v;
+    }
+    EXPECT_EQ(mesh.indices[2], kVertices - 1);
+}
+
 }  // namespace tarvox
