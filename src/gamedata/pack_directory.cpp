@@ -92,7 +92,7 @@ class DirectoryReader {
       if (!ReadBlock(block, next, end)) return false;
       if (OverlapsLaterBlock(ranges_, block, end))
         return Fail("the directory block " + At(block) + " overlaps a block already read");
-      ranges_.emplace(block, end);
+      Remember(block, end);
       if (next == 0) return Flush();
       block = next;
     }
@@ -103,6 +103,21 @@ class DirectoryReader {
     error_ = message;
     return false;
   }
+  // Blocks that follow each other without a gap are kept as one range, so a long chain of
+  // back-to-back blocks costs no memory per block.
+  void Remember(std::uint64_t start, std::uint64_t end) {
+    auto after = ranges_.lower_bound(start);
+    if (after != ranges_.end() && after->first == end) {
+      end = after->second;
+      after = ranges_.erase(after);
+    }
+    if (after != ranges_.begin() && std::prev(after)->second == start) {
+      std::prev(after)->second = end;
+      return;
+    }
+    ranges_.emplace_hint(after, start, end);
+  }
+
   // A refused batch has set its own message already.
   bool ReadFailure(const std::string& message) { return error_.empty() ? Fail(message) : false; }
 
