@@ -14,6 +14,7 @@ struct ConvertRun {
     std::vector<std::string> log;
     bool asked = false;  // the file name was asked for
     std::string path;
+    std::string printed;  // standard output
 };
 
 ConvertRun Convert(const DiskTitle& title, const ActorLine* actor, bool choose = true, const RigChooser& chooseRig = nullptr,
@@ -31,7 +32,7 @@ ConvertRun Convert(const DiskTitle& title, const ActorLine* actor, bool choose =
     LogCapture capture;
     ::testing::internal::CaptureStdout();
     run.outcome = ConvertCommand(sources, actor, choices);
-    ::testing::internal::GetCapturedStdout();
+    run.printed = ::testing::internal::GetCapturedStdout();
     run.log = capture.lines;
     return run;
 }
@@ -60,6 +61,7 @@ TEST_P(ConvertFailures, LogOneLineAndWriteNothing) {
     EXPECT_EQ(run.log, std::vector<std::string>{c.line}) << c.what;
     EXPECT_FALSE(run.asked) << c.what;
     EXPECT_FALSE(std::filesystem::exists(run.path)) << c.what;
+    EXPECT_EQ(run.printed, "") << c.what;
 }
 
 titlegen::ModelData ThreeMeshesSecondUnknown() {
@@ -123,21 +125,12 @@ class ConvertCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::map<std::string, std::string> entries = StandardEntries();
+        entries.merge(BorrowerEntries());
         titlegen::ModelData bare = StandardModel();
         bare.palette.clear();
         entries["Tinted.adr"] = ActorXml("Bare.dmod", "Tinted.dmat");
         entries["Bare.dmod"] = ModelBytes(bare);
         entries["Tinted.dmat"] = PaletteBytes();
-        // Its bones, hand and Spine, are all in both skeletons, so both fit.
-        titlegen::ModelData borrowed = StandardModel();
-        borrowed.bones.pop_back();
-        borrowed.meshes[0].drawCalls = {titlegen::DrawAll(4, {0, 1})};
-        entries["Borrower.adr"] = ActorXml("Borrowed.dmod", "", "", "", true);
-        entries["Borrowed.dmod"] = ModelBytes(borrowed);
-        titlegen::NetworkData second;
-        second.skeletons = {StandardSkeleton(9)};
-        second.names = {{"Spare", 9}};
-        entries["Second_Rig.mrn"] = titlegen::WriteNetwork(second);
         std::string error;
         ASSERT_TRUE(title_.Load(entries, error)) << error;
     }
@@ -214,10 +207,10 @@ TEST_F(ConvertCommandTest, BorrowingActorOffersTheFittingSkeletonsInCatalogOrder
     EXPECT_EQ(declined.outcome, ConvertOutcome::kWritten);
 #ifdef TARVOX_HAVE_ASSIMP
     Assimp::Importer importer;
-    const aiScene* scene = ImportFbx(importer, declined.path);
-    ASSERT_NE(scene, nullptr) << importer.GetErrorString();
-    EXPECT_EQ(FindMesh(scene, "Mesh_0")->mNumBones, 0u);
-    EXPECT_EQ(FindNode(scene->mRootNode, "Hand"), nullptr);
+    const aiMesh* bare = ImportedMesh(importer, declined.path);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->mNumBones, 0u);
+    EXPECT_EQ(FindNode(importer.GetScene()->mRootNode, "Hand"), nullptr);
 #endif
 
     const ConvertRun chosen = Convert(title_, title_.Actor("Borrower.adr"), true, [](const std::vector<RigCandidate>&) {
@@ -225,26 +218,45 @@ TEST_F(ConvertCommandTest, BorrowingActorOffersTheFittingSkeletonsInCatalogOrder
     });
     EXPECT_EQ(chosen.outcome, ConvertOutcome::kWritten);
 #ifdef TARVOX_HAVE_ASSIMP
-    Assimp::Importer again;
-    const aiScene* skinned = ImportFbx(again, chosen.path);
-    ASSERT_NE(skinned, nullptr) << again.GetErrorString();
-    EXPECT_NE(FindBone(FindMesh(skinned, "Mesh_0"), "Hand"), nullptr);
+    EXPECT_TRUE(SkinnedToHand(chosen.path));
+#endif
+}
+
+TEST_F(ConvertCommandTest, WrittenFileReportsTheFormatVersionOnStandardOutput) {
+    const ConvertRun run = Convert(title_, title_.Actor("Knight.adr"));
+    ASSERT_EQ(run.outcome, ConvertOutcome::kWritten);
+    EXPECT_TRUE(run.log.empty());
+    int major = 0, minor = 0, revision = 0;
+    fbx::FbxManager::GetFileFormatVersion(major, minor, revision);
+    EXPECT_EQ(run.printed, "FBX file format version " + std::to_string(major) + "." + std::to_string(minor) + "." +
+                               std::to_string(revision) + "\n\n");
+#ifdef TARVOX_HAVE_ASSIMP
+    Assimp::Importer importer;
+    const aiMesh* mesh = ImportedMesh(importer, run.path);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_NE(FindBone(mesh, "Hand"), nullptr);
+    EXPECT_NE(FindNode(importer.GetScene()->mRootNode, "Knight"), nullptr);
 #endif
 }
 
 TEST_F(ConvertCommandTest, UnwritableFileIsAWriteFailureWithoutLogLine) {
-    ConvertRun run;
     ConvertChoices choices;
-    choices.chooseFileName = [](std::string& fileName) {
-        fileName = TempPath("x") + "/no/such/folder/out.fbx";
+    const std::string path = TempPath("x") + "/no/such/folder/out.fbx";
+    choices.chooseFileName = [&](std::string& fileName) {
+        fileName = path;
         return true;
     };
     LogCapture capture;
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(ConvertCommand(title_.Sources(), title_.Actor("Knight.adr"), choices), ConvertOutcome::kWriteFailed);
     const std::string printed = ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(printed.find("Call to FbxExporter::Initialize() failed.\n"), std::string::npos);
+    const std::string first = "Call to FbxExporter::Initialize() failed.\nError returned: ";
+    EXPECT_EQ(printed.compare(0, first.size(), first), 0) << printed;
+    ASSERT_GT(printed.size(), first.size() + 2) << "the error text is missing: " << printed;
+    EXPECT_EQ(printed.substr(printed.size() - 2), "\n\n") << printed;
+    EXPECT_EQ(printed.find('\n', first.size()), printed.size() - 2) << "more than the two lines: " << printed;
     EXPECT_TRUE(capture.lines.empty());
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

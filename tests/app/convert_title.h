@@ -47,20 +47,41 @@ inline std::map<std::string, std::string> StandardEntries() {
     };
 }
 
+// Borrower.adr, whose model's bones (hand and Spine) are in both the skeleton of Knight_Rig.mrn
+// (named Combat) and that of Second_Rig.mrn (named Spare), so that both fit.
+inline std::map<std::string, std::string> BorrowerEntries() {
+    titlegen::ModelData borrowed = StandardModel();
+    borrowed.bones.pop_back();
+    borrowed.meshes[0].drawCalls = {titlegen::DrawAll(4, {0, 1})};
+    titlegen::NetworkData second;
+    second.skeletons = {StandardSkeleton(9)};
+    second.names = {{"Spare", 9}};
+    return {
+        {"Borrower.adr", ActorXml("Borrowed.dmod", "", "", "", true)},
+        {"Borrowed.dmod", ModelBytes(borrowed)},
+        {"Second_Rig.mrn", titlegen::WriteNetwork(second)},
+    };
+}
+
+// The entries as one pack in `folder`.
+inline bool WritePack(const std::map<std::string, std::string>& entries, const std::string& folder, std::string& error) {
+    titlegen::PackSet set;
+    set.packs.emplace_back();
+    for (const auto& [name, data] : entries) {
+        titlegen::PackEntryData entry;
+        entry.name = name;
+        entry.data = data;
+        set.packs.back().entries.push_back(entry);
+    }
+    return titlegen::WritePackSet(set, folder, error);
+}
+
 // Writes the entries as one pack and loads them as the title.
 class DiskTitle {
 public:
     bool Load(const std::map<std::string, std::string>& entries, std::string& error) {
         folder_ = TempPath("assets");
-        titlegen::PackSet set;
-        set.packs.emplace_back();
-        for (const auto& [name, data] : entries) {
-            titlegen::PackEntryData entry;
-            entry.name = name;
-            entry.data = data;
-            set.packs.back().entries.push_back(entry);
-        }
-        if (!titlegen::WritePackSet(set, folder_, error)) return false;
+        if (!WritePack(entries, folder_, error)) return false;
         if (!store.OpenPacks(folder_.c_str())) {
             error = store.OpenFailure();
             return false;
@@ -99,6 +120,26 @@ public:
 private:
     std::string folder_;
 };
+
+#ifdef TARVOX_HAVE_ASSIMP
+// The file's first mesh as assimp reads it; null, after a failure, when the file or mesh is not
+// there. The scene stays with the importer.
+inline const aiMesh* ImportedMesh(Assimp::Importer& importer, const std::string& path) {
+    const aiScene* scene = ImportFbx(importer, path);
+    EXPECT_NE(scene, nullptr) << path << ": " << importer.GetErrorString();
+    if (scene == nullptr) return nullptr;
+    const aiMesh* mesh = FindMesh(scene, "Mesh_0");
+    EXPECT_NE(mesh, nullptr) << path;
+    return mesh;
+}
+
+// Whether the file's first mesh is skinned to the rig bone Hand.
+inline bool SkinnedToHand(const std::string& path) {
+    Assimp::Importer importer;
+    const aiMesh* mesh = ImportedMesh(importer, path);
+    return mesh != nullptr && FindBone(mesh, "Hand") != nullptr;
+}
+#endif
 
 // Collects every log line while it lives.
 class LogCapture {
