@@ -64,19 +64,50 @@ std::string WithFbxExtension(const std::string& path) {
     return path + ".fbx";
 }
 
-// Creates the file only if it does not exist yet, so that no other writer's file is replaced
-// between the check and the write. On failure `problem` says why.
-bool ClaimNewFile(const std::string& path, std::string& problem) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0) {
-        const int error = errno;
-        problem = error == EEXIST ? path + " exists; give --force to replace it"
-                                  : "cannot create " + path + ": " + std::strerror(error);
-        return false;
+// The output file of one conversion. Without --force it is created, empty, when the conversion
+// asks for its name, so that no file that appeared since the first look is replaced; the empty
+// file goes again unless the conversion wrote the file.
+class OutputFile {
+public:
+    OutputFile(std::string path, bool force) : path_(std::move(path)), force_(force) {}
+    ~OutputFile() {
+        if (claimed_ && !kept_) std::remove(path_.c_str());
     }
-    ::close(fd);
-    return true;
-}
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // The file-name choice of the conversion: false (nothing is written) when the file cannot be
+    // claimed; Problem() then says why.
+    FbxFileNameChooser Chooser() {
+        return [this](std::string& fileName) {
+            if (!force_ && !Claim()) return false;
+            fileName = path_;
+            return true;
+        };
+    }
+    void Keep() { kept_ = true; }
+    const std::string& Problem() const { return problem_; }
+
+private:
+    bool Claim() {
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0) {
+            const int error = errno;
+            problem_ = error == EEXIST ? path_ + " exists; give --force to replace it"
+                                       : "cannot create " + path_ + ": " + std::strerror(error);
+            return false;
+        }
+        ::close(fd);
+        claimed_ = true;
+        return true;
+    }
+
+    std::string path_;
+    bool force_;
+    bool claimed_ = false;
+    bool kept_ = false;
+    std::string problem_;
+};
 
 std::string CandidateLabel(const RigCandidate& candidate) {
     return candidate.hasName ? candidate.name : std::string("(unnamed)");
@@ -91,15 +122,34 @@ std::string DescribeCandidates(const std::vector<RigCandidate>& candidates, cons
     return text;
 }
 
-// The candidate --rig names: a candidate name first, else a position from 0.
-std::optional<size_t> FindRigPick(const std::vector<RigCandidate>& candidates, const std::string& pick) {
-    for (size_t i = 0; i < candidates.size(); ++i)
-        if (candidates[i].hasName && candidates[i].name == pick) return i;
+// The candidate --rig names: the one candidate of that name, else the one at that position
+// from 0. Empty, with the reason in `problem`, when it names none or several.
+std::optional<size_t> FindRigPick(const std::vector<RigCandidate>& candidates, const std::string& pick,
+                                  std::string& problem) {
+    std::optional<size_t> named;
+    size_t sameName = 0;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (!candidates[i].hasName || candidates[i].name != pick) continue;
+        if (!named) named = i;
+        ++sameName;
+    }
+    if (sameName > 1) {
+        problem = "names " + std::to_string(sameName) + " of the skeletons that fit; pick one by its position";
+        return std::nullopt;
+    }
+    if (named) return named;
+    problem = "names none of the skeletons that fit";
     if (pick.empty() || pick.find_first_not_of("0123456789") != std::string::npos || pick.size() > 9)
         return std::nullopt;
     const size_t index = std::stoul(pick);
     if (index < candidates.size()) return index;
     return std::nullopt;
+}
+
+// -o of one actor names the file; a folder there is a slip for --all.
+bool NamesFolder(const std::string& path) {
+    std::error_code ec;
+    return path.back() == '/' || std::filesystem::is_directory(path, ec);
 }
 
 // --- one actor ----------------------------------------------------------------------------
@@ -110,19 +160,22 @@ int ConvertOne(const Arguments& args, const LoadedTitle& title) {
     auto found = std::find_if(lines.begin(), lines.end(), [&](const ActorLine& line) { return line.name == actorName; });
     if (found == lines.end()) return Failure("no actor named \"" + actorName + "\" (see tarvox-cli actors)");
 
+    if (NamesFolder(args.Value("o")))
+        return UsageError("-o " + args.Value("o") + " is a folder; give the file to write (--all fills a folder)");
     const std::string output = WithFbxExtension(args.Value("o"));
     const bool force = args.Has("force");
+    // A first look, so that an existing file is reported before the work of converting.
     if (!force && FileExists(output)) return Failure(output + " exists; give --force to replace it");
 
+    OutputFile file(output, force);
     int stopCode = kExitOk;
+    bool rigAsked = false;
     ConvertChoices choices;
-    choices.chooseFileName = [&](std::string& fileName) {
-        fileName = output;
-        return true;
-    };
+    choices.chooseFileName = file.Chooser();
     const bool hasPick = args.Has("rig");
     const std::string pick = args.Value("rig");
     choices.chooseRig = [&](const std::vector<RigCandidate>& candidates) {
+        rigAsked = true;
         RigChoice choice;
         choice.kind = RigChoice::kStop;
         if (!hasPick) {
@@ -131,10 +184,11 @@ int ConvertOne(const Arguments& args, const LoadedTitle& title) {
             stopCode = kExitUsage;
             return choice;
         }
-        const std::optional<size_t> index = FindRigPick(candidates, pick);
+        std::string problem;
+        const std::optional<size_t> index = FindRigPick(candidates, pick, problem);
         if (!index) {
-            std::fprintf(stderr, "tarvox-cli: --rig %s names none of the skeletons that fit %s:\n%s", pick.c_str(),
-                         actorName.c_str(), DescribeCandidates(candidates, "  ").c_str());
+            std::fprintf(stderr, "tarvox-cli: --rig %s %s %s:\n%s", pick.c_str(), problem.c_str(), actorName.c_str(),
+                         DescribeCandidates(candidates, "  ").c_str());
             stopCode = kExitFailure;
             return choice;
         }
@@ -145,10 +199,16 @@ int ConvertOne(const Arguments& args, const LoadedTitle& title) {
 
     switch (ConvertCommand(SourcesOf(title), &*found, choices)) {
         case ConvertOutcome::kWritten:
+            file.Keep();
             std::printf("%s -> %s\n", actorName.c_str(), output.c_str());
+            if (hasPick && !rigAsked)
+                std::fprintf(stderr, "tarvox-cli: --rig %s was not used: %s had no skeletons to choose between\n",
+                             pick.c_str(), actorName.c_str());
             return kExitOk;
         case ConvertOutcome::kStopped:
             return stopCode;
+        case ConvertOutcome::kCancelled:
+            return Failure(file.Problem());
         case ConvertOutcome::kWriteFailed:
             return Failure("cannot write " + output);
         default:
@@ -189,9 +249,12 @@ private:
         if (!progress_) return;
         std::fputs("\r\033[K", stderr);
     }
+    // The cursor goes back to the start of the line, so that what the conversions print
+    // meanwhile on standard output (the exporter's version lines, longer than this text) writes
+    // over the progress instead of running on after it.
     void DrawProgress() {
         if (!progress_ || done_ >= total_) return;
-        std::fprintf(stderr, "converting: %zu of %zu done", done_, total_);
+        std::fprintf(stderr, "converting %zu/%zu\r", done_, total_);
         std::fflush(stderr);
     }
 
@@ -232,19 +295,11 @@ bool RunJob(const ActorJob& job, const ConvertSources& sources, bool force, cons
     std::vector<std::string> logLines;
     tCapturedLog = &logLines;
     std::string stopReason;
-    std::string claimProblem;
-    bool claimed = false;
+    OutputFile file(job.output, force);
 
     ConvertChoices choices;
     choices.writeOptions = &options;
-    choices.chooseFileName = [&](std::string& fileName) {
-        if (!force) {
-            if (!ClaimNewFile(job.output, claimProblem)) return false;
-            claimed = true;
-        }
-        fileName = job.output;
-        return true;
-    };
+    choices.chooseFileName = file.Chooser();
     choices.chooseRig = [&](const std::vector<RigCandidate>& candidates) {
         stopReason = "several skeletons fit; convert it alone with --rig NAME or --rig INDEX:\n" +
                      DescribeCandidates(candidates, "    ");
@@ -254,19 +309,18 @@ bool RunJob(const ActorJob& job, const ConvertSources& sources, bool force, cons
     };
     const ConvertOutcome outcome = ConvertCommand(sources, job.actor, choices);
     tCapturedLog = nullptr;
-    // A failed write leaves the file as it was before; the empty one made to claim the name goes.
-    if (claimed && outcome != ConvertOutcome::kWritten) std::remove(job.output.c_str());
 
     std::string why;
     switch (outcome) {
         case ConvertOutcome::kWritten:
+            file.Keep();
             report = "converted " + name + " -> " + job.output + "\n";
             return true;
         case ConvertOutcome::kStopped:
             why = stopReason;
             break;
         case ConvertOutcome::kCancelled:
-            why = claimProblem;
+            why = file.Problem();
             break;
         case ConvertOutcome::kWriteFailed:
             why = "cannot write " + job.output;
@@ -284,10 +338,18 @@ int ConvertAll(const Arguments& args, const LoadedTitle& title) {
     const std::string folder = args.Value("o");
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (!std::filesystem::is_directory(folder, ec)) return Failure("cannot make the folder " + folder);
+    std::error_code notFolder;
+    if (!std::filesystem::is_directory(folder, notFolder))
+        return Failure("cannot make the folder " + folder + (ec ? ": " + ec.message() : std::string()));
 
     const bool force = args.Has("force");
-    const std::vector<ActorJob> jobs = PlanJobs(title, folder, args.Value("pattern"), force);
+    const std::string pattern = args.Value("pattern");
+    const std::vector<ActorJob> jobs = PlanJobs(title, folder, pattern, force);
+    if (jobs.empty() && !pattern.empty()) {
+        std::fprintf(stderr, "tarvox-cli: no actor matches *%s*\n", pattern.c_str());
+        std::printf("0 converted, 0 failed\n");
+        return kExitFailure;
+    }
     const ConvertSources sources = SourcesOf(title);
     // The actors already spread over the cores; each file compresses on its own thread.
     fbx::FbxWriteOptions options;

@@ -42,29 +42,17 @@ bool HasLine(const std::string& text, const std::string& wanted) {
 // Knight (own skeleton), Borrower (fits two skeletons), Lost (its model is missing).
 class CliConvert : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { WriteTitle({}); }
+
+    // The standard title with `extra` entries added or replaced.
+    void WriteTitle(const std::map<std::string, std::string>& extra) {
         std::map<std::string, std::string> entries = StandardEntries();
-        titlegen::ModelData borrowed = StandardModel();
-        borrowed.bones.pop_back();
-        borrowed.meshes[0].drawCalls = {titlegen::DrawAll(4, {0, 1})};
-        entries["Borrower.adr"] = ActorXml("Borrowed.dmod", "", "", "", true);
-        entries["Borrowed.dmod"] = ModelBytes(borrowed);
+        entries.merge(BorrowerEntries());
         entries["Lost.adr"] = ActorXml("Missing.dmod");
-        titlegen::NetworkData second;
-        second.skeletons = {StandardSkeleton(9)};
-        second.names = {{"Spare", 9}};
-        entries["Second_Rig.mrn"] = titlegen::WriteNetwork(second);
-        titlegen::PackSet set;
-        set.packs.emplace_back();
-        for (const auto& [name, data] : entries) {
-            titlegen::PackEntryData entry;
-            entry.name = name;
-            entry.data = data;
-            set.packs.back().entries.push_back(entry);
-        }
+        for (const auto& [name, data] : extra) entries[name] = data;
         assets_ = TempPath("assets");
         std::string error;
-        ASSERT_TRUE(titlegen::WritePackSet(set, assets_, error)) << error;
+        ASSERT_TRUE(WritePack(entries, assets_, error)) << error;
         out_ = fs::path(assets_).parent_path().string() + "/out";
         fs::create_directories(out_);
     }
@@ -86,10 +74,7 @@ TEST_F(CliConvert, OneActorToTheNamedFileWithFbxAdded) {
     EXPECT_TRUE(HasLine(result.out, "Knight.adr -> " + out_ + "/hero.fbx")) << result.out;
     EXPECT_NE(result.out.find("FBX file format version "), std::string::npos) << result.out;
 #ifdef TARVOX_HAVE_ASSIMP
-    Assimp::Importer importer;
-    const aiScene* scene = ImportFbx(importer, out_ + "/hero.fbx");
-    ASSERT_NE(scene, nullptr) << importer.GetErrorString();
-    EXPECT_NE(FindBone(FindMesh(scene, "Mesh_0"), "Hand"), nullptr);
+    EXPECT_TRUE(SkinnedToHand(out_ + "/hero.fbx"));
 #endif
 }
 
@@ -134,6 +119,55 @@ TEST_F(CliConvert, SeveralFittingSkeletonsNeedRig) {
     }
 }
 
+TEST_F(CliConvert, RigNameOfSeveralCandidatesIsRefused) {
+    titlegen::NetworkData twin;
+    twin.skeletons = {StandardSkeleton(3)};
+    twin.names = {{"Spare", 3}};
+    WriteTitle({{"Twin_Rig.mrn", titlegen::WriteNetwork(twin)}});
+    const std::string path = out_ + "/borrower.fbx";
+    const auto ambiguous = Convert({"Borrower.adr", "-o", path, "--rig", "Spare"});
+    EXPECT_EQ(ambiguous.exitCode, 1) << ambiguous.err;
+    EXPECT_NE(ambiguous.err.find("--rig Spare names 2 of the skeletons that fit"), std::string::npos) << ambiguous.err;
+    EXPECT_FALSE(fs::exists(path));
+    const auto byPosition = Convert({"Borrower.adr", "-o", path, "--rig", "2"});
+    EXPECT_EQ(byPosition.exitCode, 0) << byPosition.err;
+    EXPECT_TRUE(fs::exists(path));
+}
+
+TEST_F(CliConvert, RigWithoutAChoiceIsNotedAndTheActorConverts) {
+    const auto result = Convert({"Knight.adr", "-o", out_ + "/knight.fbx", "--rig", "Spare"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fs::exists(out_ + "/knight.fbx"));
+    EXPECT_NE(result.err.find("--rig Spare was not used: Knight.adr had no skeletons to choose between"),
+              std::string::npos)
+        << result.err;
+}
+
+TEST_F(CliConvert, OutputThatCannotBeTheFileWritesNothing) {
+    fs::create_directories(out_ + "/folder");
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message;
+        const char* absent;  // a file that must not appear
+    } cases[] = {
+        {"an existing folder", {"-o", out_ + "/folder"}, 2, "is a folder", "/folder.fbx"},
+        {"a name ending in a slash", {"-o", out_ + "/new/"}, 2, "is a folder", "/new/.fbx"},
+        {"a file in a missing folder", {"-o", out_ + "/missing/k.fbx"}, 1, "cannot create ", "/missing/k.fbx"},
+        {"the same, forced", {"-o", out_ + "/missing/k.fbx", "--force"}, 1, "cannot write ", "/missing/k.fbx"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"Knight.adr"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto result = Convert(args);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.what << ": " << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.what << ": " << result.err;
+        EXPECT_FALSE(fs::exists(out_ + c.absent)) << c.what;
+    }
+    EXPECT_TRUE(fs::is_empty(out_ + "/folder"));
+}
+
 TEST_F(CliConvert, AllActorsIntoAFolderWithASummaryLast) {
     const auto first = Convert({"--all", "-o", out_});
     EXPECT_EQ(first.exitCode, 1);
@@ -144,18 +178,43 @@ TEST_F(CliConvert, AllActorsIntoAFolderWithASummaryLast) {
     EXPECT_NE(first.err.find("failed Lost.adr: Error reading \"Missing.dmod\"."), std::string::npos) << first.err;
     EXPECT_NE(first.err.find("failed Borrower.adr: several skeletons fit"), std::string::npos) << first.err;
     EXPECT_NE(first.err.find("1  Spare  (rig Second_Rig"), std::string::npos) << first.err;
+    // Not on a terminal: no progress line.
+    EXPECT_EQ(first.err.find("converting"), std::string::npos) << first.err;
+    EXPECT_EQ(first.err.find('\r'), std::string::npos) << first.err;
     EXPECT_TRUE(fs::exists(out_ + "/Knight.fbx"));
     EXPECT_FALSE(fs::exists(out_ + "/Borrower.fbx"));
     EXPECT_FALSE(fs::exists(out_ + "/Lost.fbx"));
+#ifdef TARVOX_HAVE_ASSIMP
+    EXPECT_TRUE(SkinnedToHand(out_ + "/Knight.fbx"));
+#endif
+}
 
-    const auto again = Convert({"--all", "-o", out_, "--pattern", "nig"});
-    EXPECT_EQ(again.exitCode, 1);
-    EXPECT_EQ(SplitLines(again.out).back(), "0 converted, 1 failed") << again.out;
-    EXPECT_NE(again.err.find("Knight.fbx exists"), std::string::npos) << again.err;
+TEST_F(CliConvert, AllActorsKeepExistingFilesUnlessForced) {
+    WriteText(out_ + "/Knight.fbx", "keep me");
+    const auto kept = Convert({"--all", "-o", out_, "--pattern", "nig"});
+    EXPECT_EQ(kept.exitCode, 1);
+    EXPECT_EQ(SplitLines(kept.out).back(), "0 converted, 1 failed") << kept.out;
+    EXPECT_NE(kept.err.find("failed Knight.adr: " + out_ + "/Knight.fbx exists; give --force"), std::string::npos)
+        << kept.err;
+    EXPECT_EQ(clitest::ReadText(out_ + "/Knight.fbx"), "keep me");
 
     const auto forced = Convert({"--all", "-o", out_, "--pattern", "NIG", "--force"});
     EXPECT_EQ(forced.exitCode, 0) << forced.err;
     EXPECT_EQ(SplitLines(forced.out).back(), "1 converted, 0 failed") << forced.out;
+    EXPECT_NE(clitest::ReadText(out_ + "/Knight.fbx"), "keep me");
+
+    const auto none = Convert({"--all", "-o", out_, "--pattern", "Nobody"});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(SplitLines(none.out).back(), "0 converted, 0 failed") << none.out;
+    EXPECT_NE(none.err.find("no actor matches *Nobody*"), std::string::npos) << none.err;
+}
+
+TEST_F(CliConvert, AllActorsIntoAFileFails) {
+    WriteText(out_ + "/plain", "not a folder");
+    const auto result = Convert({"--all", "-o", out_ + "/plain"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("cannot make the folder " + out_ + "/plain"), std::string::npos) << result.err;
+    EXPECT_EQ(clitest::ReadText(out_ + "/plain"), "not a folder");
 }
 
 TEST_F(CliConvert, UsageErrors) {
