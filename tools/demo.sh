@@ -17,10 +17,6 @@ echo "== extract two entries of the demo packs"
 "$BIN/tarvox-cli" extract --assets "$DEMO/assets" -o "$DEMO/extracted" readme.txt version.txt
 cat "$DEMO/extracted/readme.txt" "$DEMO/extracted/version.txt"
 echo "== convert every actor of the demo title"
-if ! "$BIN/tarvox-cli" entries --assets "$DEMO/assets" 2>/dev/null | grep -q '^materials_3.xml'; then
-    echo "the demo title has no material file yet, so no actor to convert"
-    exit 0
-fi
 # Per actor, the file written or the line that stopped it; the debugger diagnostics and the
 # exporter's version lines go to a log of their own.
 status=0
@@ -34,14 +30,20 @@ if ! grep -qE '^[0-9]+ converted, [0-9]+ failed$' "$DEMO/convert.out"; then
     grep -vE ' -> [0-9A-F]+$' "$DEMO/convert.err" >&2
     exit 1
 fi
-grep -hE '^(converted |failed |    [0-9]+  )' "$DEMO/convert.out" "$DEMO/convert.err" || true
+# The actors convert side by side; their lines are shown in actor order.
+grep -hE '^converted ' "$DEMO/convert.out" | sort || true
+grep -hE '^(failed |    [0-9]+  )' "$DEMO/convert.err" || true
 tail -n 1 "$DEMO/convert.out"
-# An actor that several skeletons fit is converted on its own with the first candidate.
+# An actor that several skeletons fit is converted on its own with the first candidate; when that
+# fails too, the lines that say why are shown without the diagnostics.
 grep -hE '^failed .*: several skeletons fit' "$DEMO/convert.err" | sed -E 's/^failed (.*): several skeletons fit.*/\1/' |
     while IFS= read -r actor; do
         echo "== $actor with --rig 0"
-        "$BIN/tarvox-cli" convert --assets "$DEMO/assets" "$actor" -o "$DEMO/fbx/rig0_$(echo "${actor%.*}" | sed 's/.*[\\/]//').fbx" \
-            --rig 0 --force 2>/dev/null | grep -v -e '^FBX file format version' -e '^$' || true
+        if ! "$BIN/tarvox-cli" convert --assets "$DEMO/assets" "$actor" -o "$DEMO/fbx/rig0_$(echo "${actor%.*}" | sed 's/.*[\\/]//').fbx" \
+            --rig 0 --force >"$DEMO/rig0.out" 2>"$DEMO/rig0.err"; then
+            grep -vE -e ' -> [0-9A-F]+$' -e '^[0-9]+ - [0-9]+$' -e '^(Initializing game data|Loaded) ' "$DEMO/rig0.err" || true
+        fi
+        grep -v -e '^FBX file format version' -e '^$' "$DEMO/rig0.out" || true
     done
 echo "== titles discovery finds under the demo's user data folder"
 # The user data folder must be given as an absolute path.
