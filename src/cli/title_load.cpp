@@ -49,7 +49,9 @@ int LoadTitle(const Arguments& args, GameData& data, IActorList& actors) {
         int index = -1;
         std::string error;
         if (!FindInstalledTitle(args.Value("title"), discovery, index, error)) return Failure(error);
-        if (!InitGameData(data, index, discovery.installFolders, actors)) return Failure("the title did not load");
+        // The load's own log line above says which step failed.
+        if (!InitGameData(data, index, discovery.installFolders, actors))
+            return Failure(std::string("\"") + GameTitleTable[index] + "\" did not load");
         return kExitOk;
     }
     const std::string folder = args.Value("assets");
@@ -58,7 +60,7 @@ int LoadTitle(const Arguments& args, GameData& data, IActorList& actors) {
     if (!std::filesystem::is_directory(folder, ec)) return Failure(folder + ": no such folder");
     const std::string programPath = FromSystemPath(folder);
     if (!LoadGameDataFolder(data, -1, folder.c_str(), programPath.c_str(), actors))
-        return Failure("the title did not load");
+        return Failure(folder + " did not load");
     return kExitOk;
 }
 

@@ -58,6 +58,7 @@ TEST(CliActors, FailuresAndUsage) {
     };
     const Case cases[] = {
         {{"actors", "--assets", empty.Path()}, 1, "Failed to read materials_3.xml."},
+        {{"actors", "--assets", empty.Path()}, 1, empty.Path() + " did not load"},
         {{"actors", "--assets", empty.Path() + "/missing"}, 1, "no such folder"},
         {{"actors", "--title", "Skarn"}, 1, "not installed"},
         {{"actors", "--title", "No Such Title"}, 1, "not a title"},
