@@ -224,8 +224,10 @@ TEST_F(CliConvert, UsageErrors) {
         {"Knight.adr", "--all", "-o", out_},
         {"--all", "-o", out_, "--rig", "0"},
         {"Knight.adr", "-o", out_ + "/k.fbx", "--pattern", "K"},
+        {"Knight.adr", "-o", out_ + "/k.fbx", "--forse"},
     };
     for (const auto& args : cases) EXPECT_EQ(Convert(args).exitCode, 2) << ::testing::PrintToString(args);
+    EXPECT_FALSE(fs::exists(out_ + "/k.fbx"));
 }
 
 }  // namespace
