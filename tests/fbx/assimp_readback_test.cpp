@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <assimp/Importer.hpp>
+#include <assimp/config.h>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -141,6 +142,22 @@ TEST_F(AssimpReadback, GivesEachMeshItsPhongMaterial) {
         ASSERT_EQ(material->Get(AI_MATKEY_SHADING_MODEL, shading), aiReturn_SUCCESS);
         EXPECT_EQ(shading, aiShadingMode_Phong);
     }
+}
+
+// Asked to read every material of the file, not only those the meshes use, assimp walks every
+// object, the implicit root included.
+TEST_F(AssimpReadback, ReadsWithEveryMaterialAsked) {
+    Assimp::Importer importer;
+    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_ALL_MATERIALS, true);
+    const aiScene* scene = importer.ReadFileFromMemory(bytes_.data(), bytes_.size(), 0, "fbx");
+    ASSERT_NE(scene, nullptr) << importer.GetErrorString();
+    std::map<std::string, int> materials;
+    for (unsigned i = 0; i < scene->mNumMaterials; ++i) {
+        aiString name;
+        if (scene->mMaterials[i]->Get(AI_MATKEY_NAME, name) == aiReturn_SUCCESS) ++materials[name.C_Str()];
+    }
+    for (const test::MeshRecipe& ms : recipe_.meshes) EXPECT_EQ(materials[ms.name], 1) << ms.name;
+    EXPECT_EQ(scene->mNumMeshes, scene_->mNumMeshes);
 }
 
 TEST_F(AssimpReadback, GivesBonesTheirOffsetsAndWeights) {
