@@ -10,10 +10,6 @@
 namespace tarvox {
 namespace {
 
-// Written with nothing but its terminator, never freed.
-char gEmptyA[1] = {'\0'};
-char16_t gEmptyW[1] = {u'\0'};
-
 // n rounded up to whole granules; 0 when that does not fit in 32 bits.
 std::uint32_t RoundToGranule(std::uint32_t n, std::uint32_t granule) {
   const std::uint64_t rounded = (std::uint64_t{n} + granule - 1) / granule * granule;
@@ -22,29 +18,34 @@ std::uint32_t RoundToGranule(std::uint32_t n, std::uint32_t granule) {
 
 }  // namespace
 
-// ---- 8-bit ----
+// ---- storage ----
 
-char* CStringBufferA::SharedEmpty() { return gEmptyA; }
+// Written with nothing but its terminator, never freed.
+template <class C>
+C* TStringBufferStorage<C>::SharedEmpty() {
+  static C empty[1] = {C{}};
+  return empty;
+}
 
-CStringBufferA::~CStringBufferA() { ReleaseHeap(); }
-
-void CStringBufferA::ReleaseHeap() {
+template <class C>
+void TStringBufferStorage<C>::ReleaseHeap() {
   if (!IsShared()) MemFree(data_);
   data_ = SharedEmpty();
   capacity_ = 0;
   length_ = 0;
 }
 
-bool CStringBufferA::ReserveHeap(std::uint32_t n) {
+template <class C>
+bool TStringBufferStorage<C>::ReserveHeap(std::uint32_t n) {
   if (n <= capacity_) return true;
   const std::uint32_t capacity = RoundToGranule(n, kGranule);
   if (capacity == 0) return false;
-  auto* storage = static_cast<char*>(MemAllocate(capacity));
+  auto* storage = static_cast<C*>(MemAllocate(std::size_t{capacity} * sizeof(C)));
   if (storage == nullptr) return false;
   if (IsShared()) {
-    storage[0] = '\0';
+    storage[0] = C{};
   } else {
-    std::memcpy(storage, data_, std::size_t{length_} + 1);
+    std::memcpy(storage, data_, (std::size_t{length_} + 1) * sizeof(C));
     MemFree(data_);
   }
   data_ = storage;
@@ -52,23 +53,35 @@ bool CStringBufferA::ReserveHeap(std::uint32_t n) {
   return true;
 }
 
-bool CStringBufferA::Reserve(std::uint32_t n) { return ReserveHeap(n); }
-
-void CStringBufferA::Clear(bool release) {
+template <class C>
+void TStringBufferStorage<C>::Clear(bool release) {
   if (release) {
     ReleaseHeap();
     return;
   }
-  if (capacity_ != 0) data_[0] = '\0';
+  if (capacity_ != 0) data_[0] = C{};
   length_ = 0;
 }
 
-void CStringBufferA::SetLength(std::uint32_t n) {
+template <class C>
+void TStringBufferStorage<C>::SetLength(std::uint32_t n) {
   if (capacity_ == 0) return;
   if (n >= capacity_) n = capacity_ - 1;
-  data_[n] = '\0';
+  data_[n] = C{};
   length_ = n;
 }
+
+template <class C>
+void TStringBufferStorage<C>::Store(const C* text, std::uint32_t units) {
+  std::memmove(data_, text, std::size_t{units} * sizeof(C));
+  data_[units] = C{};
+  length_ = units;
+}
+
+template class TStringBufferStorage<char>;
+template class TStringBufferStorage<char16_t>;
+
+// ---- 8-bit ----
 
 int CStringBufferA::FormatV(const char* format, va_list args) {
   va_list counting;
@@ -147,58 +160,6 @@ int CStringBufferA::AssignWide(const char16_t* text) {
 }
 
 // ---- 16-bit ----
-
-char16_t* CStringBufferW::SharedEmpty() { return gEmptyW; }
-
-CStringBufferW::~CStringBufferW() { ReleaseHeap(); }
-
-void CStringBufferW::ReleaseHeap() {
-  if (!IsShared()) MemFree(data_);
-  data_ = SharedEmpty();
-  capacity_ = 0;
-  length_ = 0;
-}
-
-bool CStringBufferW::ReserveHeap(std::uint32_t n) {
-  if (n <= capacity_) return true;
-  const std::uint32_t capacity = RoundToGranule(n, kGranule);
-  if (capacity == 0) return false;
-  auto* storage = static_cast<char16_t*>(MemAllocate(std::size_t{capacity} * sizeof(char16_t)));
-  if (storage == nullptr) return false;
-  if (IsShared()) {
-    storage[0] = u'\0';
-  } else {
-    std::memcpy(storage, data_, (std::size_t{length_} + 1) * sizeof(char16_t));
-    MemFree(data_);
-  }
-  data_ = storage;
-  capacity_ = capacity;
-  return true;
-}
-
-bool CStringBufferW::Reserve(std::uint32_t n) { return ReserveHeap(n); }
-
-void CStringBufferW::Clear(bool release) {
-  if (release) {
-    ReleaseHeap();
-    return;
-  }
-  if (capacity_ != 0) data_[0] = u'\0';
-  length_ = 0;
-}
-
-void CStringBufferW::SetLength(std::uint32_t n) {
-  if (capacity_ == 0) return;
-  if (n >= capacity_) n = capacity_ - 1;
-  data_[n] = u'\0';
-  length_ = n;
-}
-
-void CStringBufferW::Store(const char16_t* text, std::uint32_t units) {
-  std::memmove(data_, text, std::size_t{units} * sizeof(char16_t));
-  data_[units] = u'\0';
-  length_ = units;
-}
 
 int CStringBufferW::FormatV(const char16_t* format, va_list args) {
   std::u16string text;

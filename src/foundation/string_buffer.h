@@ -8,35 +8,65 @@
 
 namespace tarvox {
 
-class CStringBufferA {
+// The storage both widths share: the text, its length and the room it has.
+template <class C>
+class TStringBufferStorage {
  public:
   static constexpr std::uint32_t kGranule = 256;
 
-  CStringBufferA() = default;
   // Frees heap storage; never inline storage or the shared empty text.
-  virtual ~CStringBufferA();
-
-  // Copies hold their own copy of the text (up to its terminator); moves copy too.
-  CStringBufferA(const CStringBufferA& other) { Assign(other.Text()); }
-  CStringBufferA& operator=(const CStringBufferA& other) {
-    if (this != &other) Assign(other.Text());
-    return *this;
-  }
+  virtual ~TStringBufferStorage() { ReleaseHeap(); }
+  TStringBufferStorage(const TStringBufferStorage&) = delete;
+  TStringBufferStorage& operator=(const TStringBufferStorage&) = delete;
 
   // Room for n characters, terminator included; keeps the text. False when memory runs out
   // (the buffer is then unchanged).
-  virtual bool Reserve(std::uint32_t n);
+  virtual bool Reserve(std::uint32_t n) { return ReserveHeap(n); }
   // Empties the text; with `release` heap storage is freed as well.
   virtual void Clear(bool release);
 
-  const char* Text() const { return data_; }
+  const C* Text() const { return data_; }
   // Writable storage of Capacity() characters; do not write while Capacity() is 0.
-  char* Data() { return data_; }
+  C* Data() { return data_; }
   std::uint32_t Length() const { return length_; }
   std::uint32_t Capacity() const { return capacity_; }
   bool Empty() const { return length_ == 0; }
   // For text written through Data(): n must be below Capacity() (the terminator is set here).
   void SetLength(std::uint32_t n);
+
+  // The shared empty text every storage-less buffer shows.
+  static C* SharedEmpty();
+
+ protected:
+  TStringBufferStorage() = default;
+
+  // The heap part of Reserve, for the templates.
+  bool ReserveHeap(std::uint32_t n);
+  void ReleaseHeap();
+  bool IsShared() const { return data_ == SharedEmpty(); }
+  // Copies `units` characters (which may lie in this buffer) and a terminator; Reserve must
+  // have made room.
+  void Store(const C* text, std::uint32_t units);
+
+  C* data_ = SharedEmpty();
+  std::uint32_t capacity_ = 0;
+  std::uint32_t length_ = 0;
+};
+
+extern template class TStringBufferStorage<char>;
+extern template class TStringBufferStorage<char16_t>;
+
+class CStringBufferA : public TStringBufferStorage<char> {
+ public:
+  CStringBufferA() = default;
+  ~CStringBufferA() override = default;
+
+  // Copies hold their own copy of the text (up to its terminator); moves copy too.
+  CStringBufferA(const CStringBufferA& other) : TStringBufferStorage() { Assign(other.Text()); }
+  CStringBufferA& operator=(const CStringBufferA& other) {
+    if (this != &other) Assign(other.Text());
+    return *this;
+  }
 
   // printf-style (C format syntax). Return the new length.
   int Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -48,43 +78,18 @@ class CStringBufferA {
   const char* Assign(const char* text);
   // Replaces the text by the UTF-8 form of a zero-terminated UTF-16 text; returns the length.
   int AssignWide(const char16_t* text);
-
-  // The shared empty text every storage-less buffer shows.
-  static char* SharedEmpty();
-
- protected:
-  // The heap part of Reserve, for the templates.
-  bool ReserveHeap(std::uint32_t n);
-  void ReleaseHeap();
-  bool IsShared() const { return data_ == SharedEmpty(); }
-
-  char* data_ = SharedEmpty();
-  std::uint32_t capacity_ = 0;
-  std::uint32_t length_ = 0;
 };
 
-class CStringBufferW {
+class CStringBufferW : public TStringBufferStorage<char16_t> {
  public:
-  static constexpr std::uint32_t kGranule = 256;
-
   CStringBufferW() = default;
-  virtual ~CStringBufferW();
+  ~CStringBufferW() override = default;
 
-  CStringBufferW(const CStringBufferW& other) { Assign(other.Text()); }
+  CStringBufferW(const CStringBufferW& other) : TStringBufferStorage() { Assign(other.Text()); }
   CStringBufferW& operator=(const CStringBufferW& other) {
     if (this != &other) Assign(other.Text());
     return *this;
   }
-
-  virtual bool Reserve(std::uint32_t n);
-  virtual void Clear(bool release);
-
-  const char16_t* Text() const { return data_; }
-  char16_t* Data() { return data_; }
-  std::uint32_t Length() const { return length_; }
-  std::uint32_t Capacity() const { return capacity_; }
-  bool Empty() const { return length_ == 0; }
-  void SetLength(std::uint32_t n);
 
   // 16-bit printf-style formatting (see wide_format.h for the conversions). Return the length.
   int Format(const char16_t* format, ...);
@@ -93,19 +98,6 @@ class CStringBufferW {
   const char16_t* Assign(const char16_t* text);
   // Replaces the text by the UTF-16 form of a zero-terminated UTF-8 text; returns the length.
   int AssignUtf8(const char* text);
-
-  static char16_t* SharedEmpty();
-
- protected:
-  bool ReserveHeap(std::uint32_t n);
-  void ReleaseHeap();
-  bool IsShared() const { return data_ == SharedEmpty(); }
-  // Copies `units` units and a terminator; Reserve must have made room.
-  void Store(const char16_t* text, std::uint32_t units);
-
-  char16_t* data_ = SharedEmpty();
-  std::uint32_t capacity_ = 0;
-  std::uint32_t length_ = 0;
 };
 
 // The inline storage of the templates: while the text is inline, capacity records the last
