@@ -209,6 +209,15 @@ TEST_F(CliConvert, AllActorsKeepExistingFilesUnlessForced) {
     EXPECT_NE(none.err.find("no actor matches *Nobody*"), std::string::npos) << none.err;
 }
 
+TEST_F(CliConvert, AllActorsOfOneBaseNameWriteOneFile) {
+    WriteTitle({{"Old\\Knight.adr", ActorXml("Knight.dmod", "", "Knight_Rig.mrn", "combat")}});
+    const auto result = Convert({"--all", "-o", out_, "--pattern", "Knight"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(SplitLines(result.out).back(), "1 converted, 1 failed") << result.out;
+    EXPECT_NE(result.err.find(": same output file as "), std::string::npos) << result.err;
+    EXPECT_TRUE(fs::exists(out_ + "/Knight.fbx"));
+}
+
 TEST_F(CliConvert, AllActorsIntoAFileFails) {
     WriteText(out_ + "/plain", "not a folder");
     const auto result = Convert({"--all", "-o", out_ + "/plain"});
