@@ -151,15 +151,6 @@ TEST_F(DemoTitle, EveryActorsModelMaterialsAndSkeletonFit) {
     }
 }
 
-// Vertex v of an export mesh, whether the mesh keeps whole vertices or one array per field.
-template <class Mesh>
-ExportVertex VertexOf(const Mesh& mesh, uint32_t v) {
-    if constexpr (requires { mesh.VertexAt(v); })
-        return mesh.VertexAt(v);
-    else
-        return mesh.vertices[v];
-}
-
 // What the export makes of each demo actor's meshes, summed over the meshes.
 struct DemoShape {
     uint32_t vertices = 0;
@@ -194,7 +185,7 @@ DemoShape ExportShape(const GameData& data, const LoadedActor& loaded) {
         for (uint32_t v = 0; v < mesh.vertexCount; ++v) {
             float sum = 0;
             int weighted = 0;
-            const ExportVertex vertex = VertexOf(mesh, v);
+            const ExportVertex vertex = mesh.VertexAt(v);
             for (const BoneInfluence& influence : vertex.influences) {
                 if (influence.weight <= 0) continue;
                 sum += influence.weight;
