@@ -1,5 +1,8 @@
 #include "fbx/fbx_skin.h"
 
+#include <climits>
+#include <new>
+
 namespace tarvox::fbx {
 
 FbxSkin* FbxSkin::Create(FbxManager* manager, const char* name) { return CreateInManager<FbxSkin>(manager, name); }
@@ -42,14 +45,22 @@ void FbxCluster::AddControlPointIndex(int index, double weight) {
     }
 }
 
-void FbxCluster::ReserveControlPoints(int count) {
-    if (count <= 0) return;
-    try {
-        indices_.reserve(indices_.size() + static_cast<std::size_t>(count));
-        weights_.reserve(weights_.size() + static_cast<std::size_t>(count));
-    } catch (const std::bad_alloc&) {
+int FbxCluster::AppendControlPoints(int count) {
+    const std::size_t start = indices_.size();
+    if (count < 0 || start + static_cast<std::size_t>(count) > static_cast<std::size_t>(INT_MAX)) {
         failed_ = true;
+        return -1;
     }
+    try {
+        indices_.resize(start + static_cast<std::size_t>(count), 0);
+        weights_.resize(start + static_cast<std::size_t>(count), 0.0);
+    } catch (const std::bad_alloc&) {
+        indices_.resize(start);
+        weights_.resize(start);
+        failed_ = true;
+        return -1;
+    }
+    return static_cast<int>(start);
 }
 
 }  // namespace tarvox::fbx

@@ -64,8 +64,11 @@ public:
 
     // Negative indices are ignored.
     void AddControlPointIndex(int index, double weight);
-    // Room for count more control points, so that adding them does not reallocate.
-    void ReserveControlPoints(int count);
+    // Appends count control points (index 0, weight 0) to be set in one pass through the arrays
+    // below; the position of the first of them, -1 (Failed) when memory runs out.
+    int AppendControlPoints(int count);
+    int* MutableControlPointIndices() { return indices_.data(); }
+    double* MutableControlPointWeights() { return weights_.data(); }
     int GetControlPointIndicesCount() const { return static_cast<int>(indices_.size()); }
     const int* GetControlPointIndices() const { return indices_.data(); }
     const double* GetControlPointWeights() const { return weights_.data(); }

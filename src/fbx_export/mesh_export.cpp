@@ -4,11 +4,11 @@
 #include <climits>
 #include <cstdio>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "fbx_export/input_layout_choice.h"
 #include "fbx_export/mesh_skin.h"
+#include "fbx_export/parallel_runs.h"
 
 namespace tarvox {
 
@@ -24,24 +24,12 @@ constexpr std::uint32_t kUvChannelCount = 8;
 
 // Copies n records of the decoded mesh into an FBX array, on several threads for large meshes:
 // each is a plain conversion of its own range.
-constexpr std::uint32_t kRecordsPerThread = 65536;
-constexpr unsigned kMaxFillThreads = 8;
+constexpr std::uint32_t kRecordsPerRun = 65536;
 
 template <class Fill>
 void ParallelFill(std::uint32_t n, Fill fill) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned threads = std::min({cores, kMaxFillThreads, std::max(1u, n / kRecordsPerThread)});
-    const std::uint32_t run = n / threads + 1;
-    std::vector<std::thread> pool;
-    std::uint32_t first = 0;
-    try {
-        pool.reserve(threads - 1);
-        for (unsigned t = 1; t < threads; ++t, first += run) pool.emplace_back(fill, first, first + run);
-    } catch (const std::exception&) {
-        // Fewer threads than planned: the calling thread copies what is left.
-    }
-    fill(first, n);
-    for (std::thread& t : pool) t.join();
+    ParallelRuns(n, RunCount(n, kRecordsPerRun),
+                 [&fill](unsigned, std::uint32_t first, std::uint32_t end) { fill(first, end); });
 }
 
 void SetControlPoints(FbxMesh& fbxMesh, ExportMesh& mesh) {

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <new>
+#include <utility>
 #include <vector>
+
+#include "fbx_export/parallel_runs.h"
 
 namespace tarvox {
 
@@ -45,32 +49,80 @@ std::int32_t RigBoneOf(const BoneInfluence& influence, const ConvertState& state
     return static_cast<std::size_t>(r) < state.boneNodes.size() ? r : -1;
 }
 
-// The influences are counted per bone first, so that each cluster's arrays are made once at
-// their final size. Clusters are made in the order their bones are first used.
+// The influences are counted per bone and run of vertices first, so that each cluster's
+// arrays are made once at their final size and every run writes its own part of them. Clusters
+// are made in the order their bones are first used, and list their points in vertex order.
+constexpr std::uint32_t kVerticesPerRun = 32768;
+constexpr std::size_t kUnused = SIZE_MAX;
+
 bool AddWeights(SkinBuilder& builder, const ExportMesh& mesh, const ConvertState& state, std::size_t modelBones) {
     const BoneInfluence* influences = mesh.influences.Data();
-    const std::size_t total = static_cast<std::size_t>(mesh.vertexCount) * kExportInfluencesPerVertex;
-    std::vector<std::size_t> counts;
+    const std::size_t bones = state.boneNodes.size();
+    const unsigned runs = RunCount(mesh.vertexCount, kVerticesPerRun);
+    std::vector<std::size_t> counts, firstUse, offsets;
+    std::vector<fbx::FbxCluster*> clusters;
     try {
-        counts.assign(state.boneNodes.size(), 0);
+        counts.assign(runs * bones, 0);
+        firstUse.assign(runs * bones, kUnused);
+        clusters.assign(bones, nullptr);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    for (std::size_t i = 0; i < total; ++i) {
-        const std::int32_t r = RigBoneOf(influences[i], state, modelBones);
-        if (r < 0) continue;
-        if (counts[static_cast<std::size_t>(r)]++ == 0 && builder.ClusterOf(static_cast<std::size_t>(r)) == nullptr)
-            return false;
+    auto influencesOf = [influences](std::uint32_t v) {
+        return influences + std::size_t{v} * kExportInfluencesPerVertex;
+    };
+    ParallelRuns(mesh.vertexCount, runs, [&](unsigned run, std::uint32_t first, std::uint32_t end) {
+        std::size_t* count = counts.data() + run * bones;
+        std::size_t* used = firstUse.data() + run * bones;
+        for (std::uint32_t v = first; v < end; ++v) {
+            for (int j = 0; j < kExportInfluencesPerVertex; ++j) {
+                const std::int32_t r = RigBoneOf(influencesOf(v)[j], state, modelBones);
+                if (r < 0) continue;
+                if (count[r]++ == 0) used[r] = std::size_t{v} * kExportInfluencesPerVertex + static_cast<std::size_t>(j);
+            }
+        }
+    });
+
+    std::vector<std::pair<std::size_t, std::size_t>> order;  // (first use, rig bone)
+    try {
+        offsets.assign(runs * bones, 0);
+        for (std::size_t r = 0; r < bones; ++r) {
+            std::size_t first = kUnused;
+            for (unsigned run = 0; run < runs && first == kUnused; ++run) first = firstUse[run * bones + r];
+            if (first != kUnused) order.emplace_back(first, r);
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    for (std::size_t r = 0; r < counts.size(); ++r)
-        if (counts[r] > 0)
-            builder.ClusterOf(r)->ReserveControlPoints(static_cast<int>(std::min<std::size_t>(counts[r], INT_MAX)));
-    for (std::size_t i = 0; i < total; ++i) {
-        const std::int32_t r = RigBoneOf(influences[i], state, modelBones);
-        if (r < 0) continue;
-        const int v = static_cast<int>(i / kExportInfluencesPerVertex);
-        builder.ClusterOf(static_cast<std::size_t>(r))->AddControlPointIndex(v, static_cast<double>(influences[i].weight));
+    std::sort(order.begin(), order.end());
+    for (const auto& [first, r] : order) {
+        std::size_t total = 0;
+        for (unsigned run = 0; run < runs; ++run) {
+            offsets[run * bones + r] = total;
+            total += counts[run * bones + r];
+        }
+        fbx::FbxCluster* cluster = builder.ClusterOf(r);
+        if (cluster == nullptr || total > static_cast<std::size_t>(INT_MAX)) return false;
+        const int start = cluster->AppendControlPoints(static_cast<int>(total));
+        if (start < 0) return false;
+        for (unsigned run = 0; run < runs; ++run) offsets[run * bones + r] += static_cast<std::size_t>(start);
+        clusters[r] = cluster;
     }
+
+    ParallelRuns(mesh.vertexCount, runs, [&](unsigned run, std::uint32_t first, std::uint32_t end) {
+        std::size_t* at = offsets.data() + run * bones;
+        for (std::uint32_t v = first; v < end; ++v) {
+            for (int j = 0; j < kExportInfluencesPerVertex; ++j) {
+                const BoneInfluence& influence = influencesOf(v)[j];
+                const std::int32_t r = RigBoneOf(influence, state, modelBones);
+                if (r < 0) continue;
+                const std::size_t k = at[r]++;
+                fbx::FbxCluster* cluster = clusters[static_cast<std::size_t>(r)];
+                cluster->MutableControlPointIndices()[k] = static_cast<int>(v);
+                cluster->MutableControlPointWeights()[k] = static_cast<double>(influence.weight);
+            }
+        }
+    });
     return true;
 }
 

@@ -149,6 +149,24 @@ TEST_F(SceneGraph, PolygonsAddedInOneStep) {
     EXPECT_FALSE(mesh->Failed());
 }
 
+// Points appended in one step follow those added one by one and are set in place.
+TEST_F(SceneGraph, ClusterPointsAppendedInOneStep) {
+    FbxCluster* cluster = FbxCluster::Create(scene_, "");
+    cluster->AddControlPointIndex(7, 0.5);
+    ASSERT_EQ(cluster->AppendControlPoints(2), 1);
+    cluster->MutableControlPointIndices()[2] = 9;
+    cluster->MutableControlPointWeights()[2] = 0.25;
+    ASSERT_EQ(cluster->GetControlPointIndicesCount(), 3);
+    EXPECT_EQ(cluster->GetControlPointIndices()[0], 7);
+    EXPECT_EQ(cluster->GetControlPointIndices()[1], 0);
+    EXPECT_EQ(cluster->GetControlPointIndices()[2], 9);
+    EXPECT_EQ(cluster->GetControlPointWeights()[2], 0.25);
+    EXPECT_FALSE(cluster->Failed());
+    EXPECT_EQ(cluster->AppendControlPoints(-1), -1);
+    EXPECT_TRUE(cluster->Failed());
+    EXPECT_EQ(cluster->GetControlPointIndicesCount(), 3);
+}
+
 TEST_F(SceneGraph, SkinsAndClustersBelongToOneOwner) {
     FbxMesh* a = FbxMesh::Create(scene_, "a");
     FbxMesh* b = FbxMesh::Create(scene_, "b");
