@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef TARVOX_HAVE_ASSIMP
@@ -285,10 +286,18 @@ int main(int argc, char** argv) {
     std::printf("assimp is not installed: the import is not timed\n");
 #endif
 
+    // Both times suffer when other work shares the machine, the conversion's threads the most.
+    double load[3] = {0, 0, 0};
+    if (FILE* in = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(in, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3) load[0] = load[1] = load[2] = 0;
+        std::fclose(in);
+    }
     const double mib = 1024.0 * 1024.0;
     const double budget = 3.0 * static_cast<double>(modelSize + outputSize);
     std::printf("actor: %d vertices, %d triangles, %d bones, 2 UV sets, normals\n", kGrid * kGrid,
                 2 * (kGrid - 1) * (kGrid - 1), kBones);
+    std::printf("machine: %u cores, load average %.2f %.2f %.2f\n", std::thread::hardware_concurrency(), load[0], load[1],
+                load[2]);
     std::printf("model entry: %.1f MiB, output: %.1f MiB\n", modelSize / mib, outputSize / mib);
     std::printf("conversion (read, decode, build, write): %.3f s (best of %d)\n", convertSeconds, kRuns);
     std::printf("  of which %s", breakdown.c_str());
