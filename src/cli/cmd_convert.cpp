@@ -389,12 +389,6 @@ int ConvertAll(const Arguments& args, const LoadedTitle& title) {
 }
 
 int RunConvert(const Arguments& args) {
-    // A mistyped --force must not pass unnoticed as a conversion that replaces nothing.
-    static const char* const kOptions[] = {"assets", "title", "o", "rig", "pattern", "all", "force"};
-    for (const auto& [name, value] : args.options) {
-        if (std::find(std::begin(kOptions), std::end(kOptions), name) == std::end(kOptions))
-            return UsageError("convert has no option " + std::string(name.size() == 1 ? "-" : "--") + name);
-    }
     const bool all = args.Has("all");
     if (!args.Has("o") || args.Value("o").empty()) return UsageError("give the output with -o");
     if (all && !args.positional.empty()) return UsageError("give either an actor or --all, not both");
@@ -412,6 +406,6 @@ int RunConvert(const Arguments& args) {
 TARVOX_COMMAND("convert",
                "convert (--assets DIR | --title NAME) (ACTOR -o FILE.fbx [--rig NAME|INDEX] | --all -o OUTDIR "
                "[--pattern TEXT]) [--force]",
-               {"assets", "title", "o", "rig", "pattern"}, RunConvert);
+               {"assets", "title", "o", "rig", "pattern"}, RunConvert, {"all", "force"});
 
 }  // namespace tarvox::cli

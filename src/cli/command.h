@@ -27,6 +27,9 @@ struct Command {
     // Options that take a value (the others are flags), e.g. {"assets", "title", "o"}.
     std::vector<std::string> valueOptions;
     int (*run)(const Arguments& args);
+    // Options that take no value, e.g. {"all", "force"}. Any option in neither list is refused,
+    // so a mistyped flag never passes unnoticed.
+    std::vector<std::string> flagOptions = {};
 };
 
 void RegisterCommand(const Command& command);

@@ -33,6 +33,11 @@ bool TakesValue(const Command& command, const std::string& option) {
            command.valueOptions.end();
 }
 
+bool IsFlag(const Command& command, const std::string& option) {
+    return option == "help" || std::find(command.flagOptions.begin(), command.flagOptions.end(), option) !=
+                                   command.flagOptions.end();
+}
+
 // Splits argv into options and positionals. "--name=value", "--name value" and "-o value" are
 // accepted; "--" ends the options.
 bool ParseArguments(const Command& command, int argc, char** argv, Arguments& out, std::string& error) {
@@ -49,11 +54,16 @@ bool ParseArguments(const Command& command, int argc, char** argv, Arguments& ou
         }
         std::string name = word.substr(word[1] == '-' ? 2 : 1);
         std::string value;
+        const std::string shown = (word[1] == '-' ? "--" : "-");
         bool hasInlineValue = false;
         if (size_t eq = name.find('='); eq != std::string::npos) {
             value = name.substr(eq + 1);
             name = name.substr(0, eq);
             hasInlineValue = true;
+        }
+        if (!TakesValue(command, name) && !IsFlag(command, name)) {
+            error = std::string(command.name) + " has no option " + shown + name;
+            return false;
         }
         if (TakesValue(command, name) && !hasInlineValue) {
             if (i + 1 >= argc) {
