@@ -97,13 +97,16 @@ class TDenseHashMap {
   // Adds an entry for a key the caller knows to be absent, at the head of its chain; the key is
   // moved in. Null when memory for growing runs out (the map is then unchanged).
   Entry* InsertHashed(K&& key, std::uint32_t hash, V value) {
-    if (count_ >= capacity_ && !Grow(capacity_ == 0 ? 1 : capacity_ * 2 + 1)) return nullptr;
-    const std::uint32_t index = count_++;
-    Entry* entry = new (&entries_[index]) Entry{std::move(key), std::move(value)};
-    const std::uint32_t bucket = BucketOf(hash);
-    links_[index] = Link{hash, buckets_[bucket]};
-    buckets_[bucket] = index;
-    return entry;
+    const std::uint32_t index = Claim(hash);
+    if (index == kNoIndex) return nullptr;
+    return new (&entries_[index]) Entry{std::move(key), std::move(value)};
+  }
+  // As InsertHashed with a default-constructed key, which the caller sets at once to a key
+  // whose hash is `hash`.
+  Entry* InsertDefaultKey(std::uint32_t hash, V value) {
+    const std::uint32_t index = Claim(hash);
+    if (index == kNoIndex) return nullptr;
+    return new (&entries_[index]) Entry{K{}, std::move(value)};
   }
 
   // Removes the first entry of the chain of `hash` whose key `matches`; the final entry moves
@@ -157,6 +160,17 @@ class TDenseHashMap {
   }
 
  private:
+  // Makes room for one more entry and links its index at the head of the chain of `hash`; the
+  // caller constructs the entry there. kNoIndex when memory for growing runs out.
+  std::uint32_t Claim(std::uint32_t hash) {
+    if (count_ >= capacity_ && !Grow(capacity_ == 0 ? 1 : capacity_ * 2 + 1)) return kNoIndex;
+    const std::uint32_t index = count_++;
+    const std::uint32_t bucket = BucketOf(hash);
+    links_[index] = Link{hash, buckets_[bucket]};
+    buckets_[bucket] = index;
+    return index;
+  }
+
   // An entry's hash and the index after it in its chain, side by side so that walking a chain
   // touches one place per entry.
   struct Link {

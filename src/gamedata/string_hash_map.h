@@ -55,9 +55,10 @@ class TStringHashMap : public TDenseHashMap<CStringA, V> {
   // Insert with a key that refers to `text` (which the caller keeps alive and unchanged while
   // the entry exists) and whose HashName is `hash`.
   V* InsertReference(const char* text, std::uint32_t hash, V value) {
-    CStringA key;
-    key.Refer(text);
-    return InsertHashed(std::move(key), hash, std::move(value));
+    Entry* entry = Base::InsertDefaultKey(hash, std::move(value));
+    if (entry == nullptr) return nullptr;
+    entry->key.Refer(text);
+    return &entry->value;
   }
 
   // The value of the key's entry, or of a new entry with a default value (the key is then
