@@ -6,6 +6,7 @@
 
 #include "cli/assets_option.h"
 #include "cli/command.h"
+#include "cli/json_output.h"
 #include "descriptors/descriptors.h"
 #include "foundation/foundation.h"
 #include "gamedata/gamedata.h"
@@ -14,7 +15,7 @@ namespace tarvox::cli {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = OrderedJson;
 
 Json TextureAliasesJson(const AliasList<TextureAlias>& list) {
   Json groups = Json::array();
@@ -37,10 +38,10 @@ Json TintAliasesJson(const AliasList<TintAlias>& list) {
     Json entries = Json::array();
     for (const TintAlias* alias = group->first; alias != nullptr; alias = alias->next) {
       entries.push_back(Json{{"semanticHash", alias->semanticHash},
-                             {"red", alias->red},
-                             {"green", alias->green},
-                             {"blue", alias->blue},
-                             {"alpha", alias->alpha},
+                             {"red", ShortestFloat(alias->red)},
+                             {"green", ShortestFloat(alias->green)},
+                             {"blue", ShortestFloat(alias->blue)},
+                             {"alpha", ShortestFloat(alias->alpha)},
                              {"materialIndex", alias->materialIndex},
                              {"isDefault", alias->isDefault}});
     }
@@ -87,10 +88,7 @@ int RunActor(const Arguments& args) {
                  {"invisible", actor.invisible},
                  {"textureAliases", TextureAliasesJson(actor.textureAliases)},
                  {"tintAliases", TintAliasesJson(actor.tintAliases)}};
-  const std::string text = out.dump(2, ' ', false, Json::error_handler_t::replace);
-  std::printf("%s\n", text.c_str());
-  if (std::fflush(stdout) != 0) return Failure("cannot write the descriptor");
-  return kExitOk;
+  return PrintJson(out, "the descriptor");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/command.h"
+#include "cli/json_output.h"
 #include "cli/title_load.h"
 #include "descriptors/descriptors.h"
 
@@ -12,7 +13,7 @@ namespace tarvox::cli {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = OrderedJson;
 
 Json LayoutJson(const InputLayout& layout) {
   Json strides = Json::array();
@@ -63,10 +64,7 @@ int RunMaterials(const Arguments& args) {
   for (std::uint32_t i = 0; i < library.definitions.Count(); ++i)
     definitions.push_back(DefinitionJson(library.definitions.ValueAt(i)));
   const Json out{{"inputLayouts", std::move(layouts)}, {"definitions", std::move(definitions)}};
-  const std::string text = out.dump(2, ' ', false, Json::error_handler_t::replace);
-  std::printf("%s\n", text.c_str());
-  if (std::fflush(stdout) != 0) return Failure("cannot write the material library");
-  return kExitOk;
+  return PrintJson(out, "the material library");
 }
 
 }  // namespace

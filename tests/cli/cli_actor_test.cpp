@@ -39,7 +39,7 @@ std::string FullDescriptor() {
   titlegen::TintAliasData tint;
   tint.aliasName = "Paint";
   tint.red = "0.5";
-  tint.green = "0.25";
+  tint.green = "0.1";  // printed as the float reads back, not as the double it widens to
   tint.blue = "1";
   tint.alpha = "0";
   tint.semanticHash = "9";
@@ -60,7 +60,7 @@ TEST(CliActor, PrintsEveryField) {
       {"semanticHash": -5, "textureName": "decal_\u00e9.dds", "materialIndex": 2, "isDefault": true},
       {"semanticHash": -5, "textureName": "decal2.dds", "materialIndex": 2, "isDefault": false}]}],
     "tintAliases": [{"aliasName": "Paint", "entries": [
-      {"semanticHash": 9, "red": 0.5, "green": 0.25, "blue": 1.0, "alpha": 0.0, "materialIndex": 3,
+      {"semanticHash": 9, "red": 0.5, "green": 0.1, "blue": 1.0, "alpha": 0.0, "materialIndex": 3,
        "isDefault": true}]}]})");
   EXPECT_EQ(Json::parse(result.out), expected);
 }
