@@ -2,12 +2,15 @@
 // (stream 0: Float3 position, Ubyte4n normal and tangent; stream 1: two Float16_2 UV sets,
 // Ubyte4 blend indices, Ubyte4n weights; 16-bit indices, one draw call with a 64-bone palette),
 // against a floor loop that reads every stream byte once and writes every byte of the output
-// vertex array once. Both write into freshly allocated arrays, as the builder does.
+// vertex array once. Both write into freshly allocated arrays, as the builder does. The builder
+// writes only the fields the layout holds, one array per field, and decodes large meshes on
+// several threads, so the single-threaded floor over whole vertices bounds it from above.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "descriptors/descriptors.h"
 #include "formats/formats.h"
@@ -144,6 +147,9 @@ int main() {
     std::printf("floor loop (read %zu stream bytes, write %zu output bytes per vertex): %.2f ms\n", size_t{36},
                 sizeof(ExportVertex), bestFloor * 1e3);
     std::printf("ratio to the floor: %.2fx (goal: within 3x) %s\n", ratio, ratio <= 3.0 ? "met" : "NOT met");
+    std::printf("(the builder writes %zu bytes per vertex for this layout, on up to %u threads)\n",
+                sizeof(Float3) * 2 + sizeof(Float2) * 2 + sizeof(BoneInfluence) * kExportInfluencesPerVertex,
+                std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
     std::printf("floor loop into an array already in memory: %.2f ms; ratio %.2fx (the builder's own array is "
                 "always new)\n",
                 bestWarmFloor * 1e3, best / bestWarmFloor);
