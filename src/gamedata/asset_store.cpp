@@ -118,11 +118,13 @@ bool AssetStore::ReadEntry(const char* name, ByteBuffer& buffer) const {
 
 bool AssetStore::ReadPackEntry(const PackEntry* entry, ByteBuffer& buffer) {
   if (entry == nullptr) return false;
+  if (!buffer.Resize(0)) return false;
+  // An empty entry needs no bytes, wherever it points.
+  if (entry->length == 0) return true;
   // The length is untrusted: what the pack cannot hold is refused before memory is taken for it.
   std::uint64_t fileSize = 0;
   if (!GetFileSize(entry->file, &fileSize) || std::uint64_t{entry->offset} + entry->length > fileSize) return false;
   if (!buffer.Resize(entry->length)) return false;
-  if (entry->length == 0) return true;
   std::size_t got = 0;
   if (!ReadFileAt(entry->file, entry->offset, buffer.Data(), entry->length, &got)) return false;
   return got == entry->length;
