@@ -2,7 +2,6 @@
 // mesh assembly.
 #pragma once
 
-#include "formats/bone_palette.h"
 #include "formats/byte_reader.h"
 #include "formats/decoded_array.h"
 #include "formats/export_mesh.h"
