@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 #include "fbx/fbx_record.h"
@@ -16,6 +17,13 @@ namespace {
 
 // Arrays this small are stored raw: compression would not pay for its header.
 constexpr std::size_t kCompressFrom = 128;
+// The largest arrays would each keep one thread busy long after the others are done, so
+// from this size on an array is cut into pieces that deflate side by side and follow each
+// other as one zlib stream (every piece but the last ends on a sync flush).
+constexpr std::size_t kSplitFrom = std::size_t{1} << 20;
+constexpr std::size_t kPieceSize = std::size_t{1} << 18;
+constexpr std::size_t kZlibHeader = 2;
+constexpr std::size_t kZlibTrailer = 4;
 
 void Collect(std::vector<std::unique_ptr<FbxRecord>>& records, std::vector<FbxArrayPayload*>& arrays) {
     for (auto& r : records) {
@@ -25,31 +33,44 @@ void Collect(std::vector<std::unique_ptr<FbxRecord>>& records, std::vector<FbxAr
     }
 }
 
-// One compressor per worker thread. libdeflate compresses whole buffers about
-// three times faster than zlib at level 1 and a little smaller; both write
-// the zlib format every reader inflates.
+std::size_t RawSize(const FbxArrayPayload& a) { return static_cast<std::size_t>(a.count) * ArrayElementSize(a.type); }
+
+// Arrays that do not shrink to three quarters are stored raw: what little they would save
+// does not pay for the time, and the output buffers stay small.
+std::size_t PackedLimit(std::size_t size) { return size / 4 * 3; }
+
+// The two bytes zlib itself writes before a stream deflated at this level.
+void WriteZlibHeader(unsigned char* out, int level) {
+    const unsigned levelFlags = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    unsigned header = (0x78u << 8) | (levelFlags << 6);
+    header += 31 - header % 31;
+    out[0] = static_cast<unsigned char>(header >> 8);
+    out[1] = static_cast<unsigned char>(header & 0xFF);
+}
+
+// One compressor per worker thread. libdeflate compresses whole buffers about three times
+// faster than zlib at level 1 and a little smaller; both write the zlib format every reader
+// inflates. Pieces of a split array need a stream that can end without finishing, which only
+// zlib offers.
 class Compressor {
 public:
-    explicit Compressor(int level) : level_(level) {
-#ifdef TARVOX_HAVE_LIBDEFLATE
-        if (level > 0) compressor_ = libdeflate_alloc_compressor(level);
-#endif
-    }
+    explicit Compressor(int level) : level_(level) {}
     ~Compressor() {
 #ifdef TARVOX_HAVE_LIBDEFLATE
         if (compressor_) libdeflate_free_compressor(compressor_);
 #endif
+        if (streamReady_) deflateEnd(&stream_);
     }
     Compressor(const Compressor&) = delete;
     Compressor& operator=(const Compressor&) = delete;
 
-    // Arrays that do not shrink to three quarters are stored raw: what little
-    // they would save does not pay for the time, and the output buffer stays small.
-    // False when the data does not fit that (or compression fails); out is then unspecified.
-    bool Compress(const unsigned char* raw, std::size_t size, FbxByteBlock& out) {
-        const std::size_t capacity = size / 4 * 3;
+    // A whole zlib stream of at most `capacity` bytes; false when the data does not fit that
+    // (or compression fails), out is then unspecified.
+    bool Compress(const unsigned char* raw, std::size_t size, std::size_t capacity, FbxByteBlock& out) {
         if (!out.Allocate(capacity)) return false;
 #ifdef TARVOX_HAVE_LIBDEFLATE
+        // Made on first use: a worker that only deflates pieces never needs one.
+        if (!compressor_ && level_ > 0) compressor_ = libdeflate_alloc_compressor(level_);
         if (compressor_) {
             const std::size_t n = libdeflate_zlib_compress(compressor_, raw, size, out.data(), capacity);
             if (n == 0) return false;
@@ -57,22 +78,56 @@ public:
             return true;
         }
 #endif
+        if (size > std::numeric_limits<uLong>::max() || capacity > std::numeric_limits<uLongf>::max()) return false;
         uLongf n = static_cast<uLongf>(capacity);
         if (compress2(out.data(), &n, raw, static_cast<uLong>(size), level_) != Z_OK) return false;
         out.ShrinkTo(n);
         return true;
     }
 
+    // Raw deflate data of one piece, after `front` and before `back` bytes left free for the
+    // stream's header and trailer. A piece that is not the last ends byte-aligned on a sync
+    // flush, so the next piece's blocks can follow it directly.
+    bool CompressPiece(const unsigned char* raw, std::size_t size, bool last, std::size_t front, std::size_t back,
+                       FbxByteBlock& out) {
+        if (!Ready()) return false;
+        // The bound is for a finished stream; a sync flush adds an empty stored block.
+        const std::size_t bound = deflateBound(&stream_, static_cast<uLong>(size)) + 16;
+        if (!out.Allocate(front + bound + back)) return false;
+        stream_.next_in = const_cast<unsigned char*>(raw);
+        stream_.avail_in = static_cast<uInt>(size);
+        stream_.next_out = out.data() + front;
+        stream_.avail_out = static_cast<uInt>(bound);
+        const int result = deflate(&stream_, last ? Z_FINISH : Z_SYNC_FLUSH);
+        const bool done = last ? result == Z_STREAM_END : result == Z_OK && stream_.avail_out > 0;
+        const std::size_t written = bound - stream_.avail_out;
+        deflateReset(&stream_);
+        if (!done || stream_.avail_in != 0) return false;
+        out.ShrinkTo(front + written + back);
+        return true;
+    }
+
 private:
+    bool Ready() {
+        if (streamReady_) return true;
+        std::memset(&stream_, 0, sizeof stream_);
+        // An 8 KiB window and a small hash cost 100 KiB a worker instead of 260 and, measured
+        // on mesh arrays at level 1, compress as well and as fast as the defaults.
+        streamReady_ = deflateInit2(&stream_, level_, Z_DEFLATED, -13, 7, Z_DEFAULT_STRATEGY) == Z_OK;
+        return streamReady_;
+    }
+
     int level_;
+    z_stream stream_{};
+    bool streamReady_ = false;
 #ifdef TARVOX_HAVE_LIBDEFLATE
     libdeflate_compressor* compressor_ = nullptr;
 #endif
 };
 
-bool EncodeOne(FbxArrayPayload& a, int level, Compressor& compressor) {
+bool EncodeWhole(FbxArrayPayload& a, int level, Compressor& compressor) {
     try {
-        const std::size_t size = static_cast<std::size_t>(a.count) * ArrayElementSize(a.type);
+        const std::size_t size = RawSize(a);
         FbxByteBlock filled;
         const unsigned char* raw = a.direct;
         if (!raw) {
@@ -89,7 +144,7 @@ bool EncodeOne(FbxArrayPayload& a, int level, Compressor& compressor) {
         a.encoding = 0;
         if (level > 0 && size >= kCompressFrom) {
             FbxByteBlock packed;
-            if (compressor.Compress(raw, size, packed)) {
+            if (compressor.Compress(raw, size, PackedLimit(size), packed)) {
                 a.encoding = 1;
                 a.direct = nullptr;
                 a.bytes = std::move(packed);
@@ -104,39 +159,157 @@ bool EncodeOne(FbxArrayPayload& a, int level, Compressor& compressor) {
     }
 }
 
-}  // namespace
+// A large array on its way through the pieces: its bytes (in place or filled), and where
+// its pieces sit in the list of piece jobs.
+struct SplitArray {
+    FbxArrayPayload* array = nullptr;
+    FbxByteBlock filled;
+    const unsigned char* raw = nullptr;
+    std::size_t size = 0;
+    std::size_t firstPiece = 0;
+    std::size_t pieceCount = 0;
+    bool ok = true;
+};
 
-bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads) {
-    std::vector<FbxArrayPayload*> arrays;
-    try {
-        Collect(top, arrays);
-    } catch (const std::bad_alloc&) {
-        return false;
+struct PieceJob {
+    SplitArray* owner = nullptr;
+    std::size_t offset = 0;
+    std::size_t length = 0;
+    FbxByteBlock out;
+    uLong adler = 1;
+    bool ok = false;
+};
+
+bool FillSplit(SplitArray& s) {
+    FbxArrayPayload& a = *s.array;
+    s.raw = a.direct;
+    if (s.raw) return true;
+    if (!s.filled.Allocate(s.size)) return false;
+    if (a.fill)
+        a.fill(s.filled.data());
+    else
+        std::memset(s.filled.data(), 0, s.size);
+    a.fill = nullptr;
+    s.raw = s.filled.data();
+    return true;
+}
+
+void CompressPieceJob(PieceJob& job, const std::vector<PieceJob>& jobs, Compressor& compressor) {
+    const SplitArray& s = *job.owner;
+    if (!s.ok) return;
+    const bool first = &job == &jobs[s.firstPiece];
+    const bool last = &job == &jobs[s.firstPiece + s.pieceCount - 1];
+    const unsigned char* raw = s.raw + job.offset;
+    job.ok = compressor.CompressPiece(raw, job.length, last, first ? kZlibHeader : 0, last ? kZlibTrailer : 0, job.out);
+    if (job.ok) job.adler = adler32(1L, raw, static_cast<uInt>(job.length));
+}
+
+// Joins the pieces into one zlib stream, or stores the array raw when a piece failed or the
+// whole did not shrink enough.
+void FinishSplit(SplitArray& s, std::vector<PieceJob>& jobs, int level) {
+    FbxArrayPayload& a = *s.array;
+    PieceJob* pieces = jobs.data() + s.firstPiece;
+    bool ok = s.ok;
+    std::size_t packed = 0;
+    for (std::size_t i = 0; i < s.pieceCount; ++i) {
+        ok = ok && pieces[i].ok;
+        packed += pieces[i].out.size();
     }
-    level = std::clamp(level, 0, 9);
-    // Largest first, so that the big arrays spread over the threads.
-    std::stable_sort(arrays.begin(), arrays.end(), [](const FbxArrayPayload* a, const FbxArrayPayload* b) {
-        return static_cast<std::size_t>(a->count) * ArrayElementSize(a->type) >
-               static_cast<std::size_t>(b->count) * ArrayElementSize(b->type);
-    });
+    a.encoding = 0;
+    if (ok && packed <= PackedLimit(s.size)) {
+        WriteZlibHeader(pieces[0].out.data(), level);
+        uLong adler = pieces[0].adler;
+        for (std::size_t i = 1; i < s.pieceCount; ++i)
+            adler = adler32_combine(adler, pieces[i].adler, static_cast<z_off_t>(pieces[i].length));
+        FbxByteBlock& tail = pieces[s.pieceCount - 1].out;
+        unsigned char* end = tail.data() + tail.size() - kZlibTrailer;
+        for (int k = 0; k < 4; ++k) end[k] = static_cast<unsigned char>(adler >> (24 - 8 * k));
+        a.pieces.clear();
+        a.pieces.reserve(s.pieceCount);
+        for (std::size_t i = 0; i < s.pieceCount; ++i) a.pieces.push_back(std::move(pieces[i].out));
+        a.encoding = 1;
+        a.direct = nullptr;
+        s.filled = FbxByteBlock();
+        return;
+    }
+    for (std::size_t i = 0; i < s.pieceCount; ++i) pieces[i].out = FbxByteBlock();
+    if (!a.direct) a.bytes = std::move(s.filled);
+}
+
+// Runs work(compressor, i) for every i below n on up to `threads` threads, each with a
+// compressor of its own.
+template <class Work>
+void ParallelFor(std::size_t n, int threads, int level, Work work) {
     std::atomic<std::size_t> next{0};
-    std::atomic<bool> ok{true};
-    auto work = [&] {
+    auto run = [&] {
         Compressor compressor(level);
-        for (std::size_t i = next++; i < arrays.size(); i = next++)
-            if (!EncodeOne(*arrays[i], level, compressor)) ok = false;
+        for (std::size_t i = next++; i < n; i = next++) work(compressor, i);
     };
-    if (threads <= 0) threads = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-    threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), arrays.size()));
+    threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), n));
     std::vector<std::thread> pool;
     try {
-        for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+        for (int t = 1; t < threads; ++t) pool.emplace_back(run);
     } catch (const std::exception&) {
         // Fewer threads than asked for: the calling thread does the rest.
     }
-    work();
+    run();
     for (auto& t : pool) t.join();
-    return ok;
+}
+
+}  // namespace
+
+bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads) {
+    level = std::clamp(level, 0, 9);
+    if (threads <= 0) threads = static_cast<int>(std::min(16u, std::max(1u, std::thread::hardware_concurrency())));
+    try {
+        std::vector<FbxArrayPayload*> arrays;
+        Collect(top, arrays);
+        // Largest first, so that the big arrays spread over the threads.
+        std::stable_sort(arrays.begin(), arrays.end(), [](const FbxArrayPayload* a, const FbxArrayPayload* b) {
+            return RawSize(*a) > RawSize(*b);
+        });
+
+        std::vector<SplitArray> splits;
+        std::vector<PieceJob> jobs;
+        std::size_t whole = 0;
+        while (level > 0 && whole < arrays.size() && RawSize(*arrays[whole]) >= kSplitFrom) ++whole;
+        splits.resize(whole);
+        for (std::size_t i = 0; i < whole; ++i) {
+            SplitArray& s = splits[i];
+            s.array = arrays[i];
+            s.size = RawSize(*arrays[i]);
+            s.firstPiece = jobs.size();
+            for (std::size_t at = 0; at < s.size; at += kPieceSize) {
+                PieceJob job;
+                job.owner = &s;
+                job.offset = at;
+                job.length = std::min(kPieceSize, s.size - at);
+                jobs.push_back(std::move(job));
+            }
+            s.pieceCount = jobs.size() - s.firstPiece;
+        }
+
+        // First every split array's bytes and every other array whole, then the pieces.
+        std::atomic<bool> ok{true};
+        ParallelFor(arrays.size(), threads, level, [&](Compressor& compressor, std::size_t i) {
+            try {
+                if (i < whole) {
+                    if (!FillSplit(splits[i])) splits[i].ok = ok = false;
+                } else if (!EncodeWhole(*arrays[i], level, compressor)) {
+                    ok = false;
+                }
+            } catch (const std::bad_alloc&) {
+                ok = false;
+            }
+        });
+        if (!ok) return false;
+        ParallelFor(jobs.size(), threads, level,
+                    [&](Compressor& compressor, std::size_t i) { CompressPieceJob(jobs[i], jobs, compressor); });
+        for (SplitArray& s : splits) FinishSplit(s, jobs, level);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 }  // namespace tarvox::fbx

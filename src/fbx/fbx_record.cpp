@@ -20,7 +20,9 @@ std::size_t ArrayElementSize(char type) {
 }
 
 std::size_t FbxArrayPayload::StoredSize() const {
-    return direct ? static_cast<std::size_t>(count) * ArrayElementSize(type) : bytes.size();
+    std::size_t size = 0;
+    ForEachStoredPiece([&size](const unsigned char*, std::size_t n) { size += n; });
+    return size;
 }
 
 FbxRecord& FbxRecord::Add(std::string_view name) {
@@ -177,7 +179,7 @@ void WriteProperty(SinkWriter& w, const FbxRecordProperty& p) {
     w.LE(p.array->count);
     w.LE(p.array->encoding);
     w.LE(static_cast<std::uint32_t>(p.array->StoredSize()));
-    w.Bytes(p.array->StoredData(), p.array->StoredSize());
+    p.array->ForEachStoredPiece([&w](const unsigned char* data, std::size_t size) { w.Bytes(data, size); });
 }
 
 std::size_t RecordSize(const FbxRecord& r) {

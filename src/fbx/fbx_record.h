@@ -61,6 +61,8 @@ private:
     std::size_t size_ = 0;
 };
 
+std::size_t ArrayElementSize(char type);
+
 // A typed array property. The raw little-endian element bytes are either read
 // in place (direct, when the scene stores them as the file does) or produced on
 // demand by fill (into a buffer of count x element size), so that repacked
@@ -71,15 +73,28 @@ struct FbxArrayPayload {
     const unsigned char* direct = nullptr;
     std::function<void(unsigned char* out)> fill;
     // Set by EncodeArrays: 0 raw, 1 zlib. Raw arrays read in place stay in
-    // place (direct), others are held in bytes.
+    // place (direct), others are held in bytes. A large array compressed in
+    // parallel is held as pieces that follow each other in the file, one zlib
+    // stream in all.
     std::uint32_t encoding = 0;
     FbxByteBlock bytes;
+    std::vector<FbxByteBlock> pieces;
 
     std::size_t StoredSize() const;
-    const unsigned char* StoredData() const { return direct ? direct : bytes.data(); }
+    // Calls out(data, size) for the stored bytes in file order.
+    template <class Out>
+    void ForEachStoredPiece(Out&& out) const {
+        if (direct) {
+            out(direct, static_cast<std::size_t>(count) * ArrayElementSize(type));
+            return;
+        }
+        if (pieces.empty()) {
+            out(bytes.data(), bytes.size());
+            return;
+        }
+        for (const FbxByteBlock& piece : pieces) out(piece.data(), piece.size());
+    }
 };
-
-std::size_t ArrayElementSize(char type);
 
 struct FbxRecordProperty {
     char type = 'I';

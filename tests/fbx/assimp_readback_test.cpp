@@ -199,6 +199,72 @@ TEST_F(AssimpReadback, GivesBonesTheirOffsetsAndWeights) {
     }
 }
 
+// A mesh large enough that its arrays are compressed in pieces side by side: the pieces
+// must read back as one stream, value for value.
+TEST(AssimpReadbackLarge, ReadsArraysCompressedInPieces) {
+    SceneRecipe recipe = test::SkinnedSceneRecipe();
+    recipe.meshes.resize(1);
+    test::MeshRecipe& ms = recipe.meshes[0];
+    constexpr int kSide = 300;  // 90,000 points, 2 MiB of positions, 2 MiB of corners
+    ms.points.clear();
+    ms.triangles.clear();
+    ms.normals.clear();
+    ms.uvs.assign(2, {});
+    ms.weights.clear();
+    ms.emptyClusterBones.clear();
+    const int bones = static_cast<int>(recipe.bones.size());
+    for (int z = 0; z < kSide; ++z) {
+        for (int x = 0; x < kSide; ++x) {
+            const int point = z * kSide + x;
+            ms.points.emplace_back(x, 0.001 * ((x * 7 + z * 3) % 11), z, 1.0);
+            ms.normals.emplace_back(0.0, 1.0, 0.0, 0.0);
+            ms.uvs[0].emplace_back(x / double(kSide), z / double(kSide));
+            ms.uvs[1].emplace_back(0.5, point % 97 / 97.0);
+            ms.weights.push_back({point % bones, point, 1.0});
+        }
+    }
+    for (int z = 0; z + 1 < kSide; ++z) {
+        for (int x = 0; x + 1 < kSide; ++x) {
+            const int a = z * kSide + x;
+            ms.triangles.insert(ms.triangles.end(), {a, a + 1, a + kSide, a + 1, a + kSide + 1, a + kSide});
+        }
+    }
+    BuiltScene built(recipe);
+    std::vector<unsigned char> bytes;
+    std::string error;
+    ASSERT_TRUE(WriteFbxScene(*built.scene, built.manager->GetIOSettings(), test::FixedTimeOptions(), bytes, error))
+        << error;
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), 0, "fbx");
+    ASSERT_NE(scene, nullptr) << importer.GetErrorString();
+    const aiNode* node = FindNode(scene->mRootNode, ms.name);
+    ASSERT_TRUE(node && node->mNumMeshes == 1);
+    const aiMesh* mesh = scene->mMeshes[node->mMeshes[0]];
+    ASSERT_EQ(mesh->mNumFaces, ms.triangles.size() / 3);
+    ASSERT_TRUE(mesh->HasTextureCoords(1));
+    std::vector<int> pointOf(mesh->mNumVertices, -1);
+    for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
+        const aiVector3D& p = mesh->mVertices[v];
+        const int point = static_cast<int>(std::lround(p.z)) * kSide + static_cast<int>(std::lround(p.x));
+        ASSERT_TRUE(point >= 0 && point < kSide * kSide) << "vertex " << v;
+        ASSERT_NEAR(p.y, ms.points[static_cast<std::size_t>(point)][1], 1e-6) << "vertex " << v;
+        ASSERT_NEAR(mesh->mTextureCoords[1][v].y, ms.uvs[1][static_cast<std::size_t>(point)][1], 1e-6);
+        pointOf[v] = point;
+    }
+    for (unsigned f = 0; f < mesh->mNumFaces; ++f)
+        for (unsigned c = 0; c < 3; ++c)
+            ASSERT_EQ(pointOf[mesh->mFaces[f].mIndices[c]], ms.triangles[3 * f + c]) << "face " << f << " corner " << c;
+    std::size_t weights = 0;
+    for (unsigned b = 0; b < mesh->mNumBones; ++b) {
+        for (unsigned k = 0; k < mesh->mBones[b]->mNumWeights; ++k) {
+            const aiVertexWeight& w = mesh->mBones[b]->mWeights[k];
+            ASSERT_EQ(recipe.bones[static_cast<std::size_t>(pointOf[w.mVertexId] % bones)].name, mesh->mBones[b]->mName.C_Str());
+            ++weights;
+        }
+    }
+    EXPECT_EQ(weights, mesh->mNumVertices);
+}
+
 }  // namespace
 }  // namespace tarvox::fbx
 

@@ -1,0 +1,133 @@
+// Array encoding: every stored array inflates, as one zlib stream, to exactly its raw bytes,
+// whether it was compressed whole, in pieces side by side, or left raw.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fbx/fbx_record.h"
+
+namespace tarvox::fbx {
+namespace {
+
+enum class Content { kRamp, kNoise };
+
+struct EncodeCase {
+    const char* name;
+    char type;
+    std::uint32_t count;
+    Content content;
+    bool inPlace;  // read where it lies, or produced by a fill
+    int level;
+    std::uint32_t encoding;  // expected
+    bool pieces;             // expected to be held as several pieces
+};
+
+std::vector<unsigned char> RawBytes(const EncodeCase& c) {
+    std::vector<unsigned char> raw(static_cast<std::size_t>(c.count) * ArrayElementSize(c.type));
+    std::uint32_t state = 2463534242u;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (c.content == Content::kRamp) {
+            // Little-endian int32 values of a slow ramp: what index and position arrays look like.
+            const std::uint32_t v = static_cast<std::uint32_t>(i / 4 / 3);
+            raw[i] = static_cast<unsigned char>(v >> (8 * (i % 4)));
+        } else {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            raw[i] = static_cast<unsigned char>(state);
+        }
+    }
+    return raw;
+}
+
+std::vector<unsigned char> Stored(const FbxArrayPayload& a) {
+    std::vector<unsigned char> out;
+    a.ForEachStoredPiece([&out](const unsigned char* data, std::size_t size) { out.insert(out.end(), data, data + size); });
+    return out;
+}
+
+// Encodes one array and returns what the file would hold.
+struct Encoded {
+    std::uint32_t encoding = 0;
+    std::size_t pieces = 0;
+    bool inPlace = false;
+    std::vector<unsigned char> stored;
+};
+
+Encoded Encode(const EncodeCase& c, const std::vector<unsigned char>& raw, int threads) {
+    std::vector<std::unique_ptr<FbxRecord>> top;
+    top.push_back(std::make_unique<FbxRecord>("Geometry"));
+    FbxRecord& record = top.back()->Add("Values");
+    if (c.inPlace) {
+        record.Array(MakeDirectArray(c.type, c.count, raw.data()));
+    } else {
+        record.Array(MakeArray(c.type, c.count, [&raw](unsigned char* out) { std::memcpy(out, raw.data(), raw.size()); }));
+    }
+    // A small array beside the large one, so that both kinds of work run in one call.
+    top.back()->Add("Small").Array(MakeIntArray(std::vector<std::int32_t>(100, 7)));
+    EXPECT_TRUE(EncodeArrays(top, c.level, threads));
+    const FbxArrayPayload& a = *top.back()->Children()[0]->Properties()[0].array;
+    Encoded e;
+    e.encoding = a.encoding;
+    e.pieces = a.pieces.size();
+    e.inPlace = a.direct == raw.data();
+    e.stored = Stored(a);
+    return e;
+}
+
+class ArrayEncode : public ::testing::TestWithParam<EncodeCase> {};
+
+TEST_P(ArrayEncode, InflatesToItsRawBytesAsOneStream) {
+    const EncodeCase& c = GetParam();
+    const std::vector<unsigned char> raw = RawBytes(c);
+    const Encoded e = Encode(c, raw, 8);
+    EXPECT_EQ(e.encoding, c.encoding);
+    EXPECT_EQ(e.pieces > 1, c.pieces);
+    if (e.encoding == 0) {
+        EXPECT_EQ(e.stored, raw);
+        EXPECT_EQ(e.inPlace, c.inPlace) << "an array read in place is written from its place";
+        return;
+    }
+    EXPECT_LT(e.stored.size(), raw.size());
+    std::vector<unsigned char> inflated(raw.size() + 1);
+    uLongf size = static_cast<uLongf>(inflated.size());
+    uLong consumed = static_cast<uLong>(e.stored.size());
+    // uncompress2 checks the header and the adler-32 and says how much of the input it used.
+    ASSERT_EQ(uncompress2(inflated.data(), &size, e.stored.data(), &consumed), Z_OK);
+    EXPECT_EQ(consumed, e.stored.size()) << "bytes after the end of the stream";
+    inflated.resize(size);
+    EXPECT_TRUE(inflated == raw);
+}
+
+TEST_P(ArrayEncode, GivesTheSameBytesOnAnyNumberOfThreads) {
+    const EncodeCase& c = GetParam();
+    const std::vector<unsigned char> raw = RawBytes(c);
+    const Encoded one = Encode(c, raw, 1);
+    const Encoded many = Encode(c, raw, 7);
+    EXPECT_EQ(one.encoding, many.encoding);
+    EXPECT_TRUE(one.stored == many.stored);
+}
+
+constexpr std::uint32_t kMiB = 1u << 20;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArrayEncode,
+    ::testing::Values(
+        EncodeCase{"BelowTheSplitSize", 'i', kMiB / 4 - 1, Content::kRamp, true, 1, 1, false},
+        EncodeCase{"AtTheSplitSize", 'i', kMiB / 4, Content::kRamp, true, 1, 1, true},
+        EncodeCase{"WithAShortLastPiece", 'i', kMiB / 4 * 3 + 5, Content::kRamp, true, 1, 1, true},
+        EncodeCase{"OfOneByteElementsEndingInAOneBytePiece", 'b', 4 * kMiB + 1, Content::kRamp, true, 1, 1, true},
+        EncodeCase{"ProducedByAFill", 'd', kMiB / 2 + 3, Content::kRamp, false, 1, 1, true},
+        EncodeCase{"AtAHigherLevel", 'i', kMiB / 2, Content::kRamp, true, 6, 1, true},
+        EncodeCase{"AtLevelZero", 'i', kMiB / 2, Content::kRamp, true, 0, 0, false},
+        EncodeCase{"IncompressibleInPlace", 'i', kMiB / 2, Content::kNoise, true, 1, 0, false},
+        EncodeCase{"IncompressibleFromAFill", 'l', kMiB / 4, Content::kNoise, false, 1, 0, false},
+        EncodeCase{"SmallAndIncompressible", 'i', 1000, Content::kNoise, true, 1, 0, false}),
+    [](const ::testing::TestParamInfo<EncodeCase>& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace tarvox::fbx
