@@ -22,6 +22,13 @@ constexpr std::size_t kCompressFrom = 128;
 // other as one zlib stream (every piece but the last ends on a sync flush).
 constexpr std::size_t kSplitFrom = std::size_t{1} << 20;
 constexpr std::size_t kPieceSize = std::size_t{1} << 18;
+// Deflating a piece with zlib costs about two and a half times what libdeflate takes for the
+// same bytes of a whole array (measured on mesh arrays at level 1).
+#ifdef TARVOX_HAVE_LIBDEFLATE
+constexpr double kPieceCost = 2.5;
+#else
+constexpr double kPieceCost = 1.0;
+#endif
 constexpr std::size_t kZlibHeader = 2;
 constexpr std::size_t kZlibTrailer = 4;
 
@@ -56,10 +63,8 @@ class Compressor {
 public:
     explicit Compressor(int level) : level_(level) {}
     ~Compressor() {
-#ifdef TARVOX_HAVE_LIBDEFLATE
-        if (compressor_) libdeflate_free_compressor(compressor_);
-#endif
-        if (streamReady_) deflateEnd(&stream_);
+        DropWholeCompressor();
+        DropStream();
     }
     Compressor(const Compressor&) = delete;
     Compressor& operator=(const Compressor&) = delete;
@@ -67,6 +72,7 @@ public:
     // A whole zlib stream of at most `capacity` bytes; false when the data does not fit that
     // (or compression fails), out is then unspecified.
     bool Compress(const unsigned char* raw, std::size_t size, std::size_t capacity, FbxByteBlock& out) {
+        DropStream();
         if (!out.Allocate(capacity)) return false;
 #ifdef TARVOX_HAVE_LIBDEFLATE
         // Made on first use: a worker that only deflates pieces never needs one.
@@ -90,6 +96,7 @@ public:
     // flush, so the next piece's blocks can follow it directly.
     bool CompressPiece(const unsigned char* raw, std::size_t size, bool last, std::size_t front, std::size_t back,
                        FbxByteBlock& out) {
+        DropWholeCompressor();
         if (!Ready()) return false;
         // The bound is for a finished stream; a sync flush adds an empty stored block.
         const std::size_t bound = deflateBound(&stream_, static_cast<uLong>(size)) + 16;
@@ -108,6 +115,18 @@ public:
     }
 
 private:
+    // A worker holds one kind of state at a time: every worker's state is alive at the end of
+    // the encoding, when the compressed arrays are too.
+    void DropWholeCompressor() {
+#ifdef TARVOX_HAVE_LIBDEFLATE
+        if (compressor_) libdeflate_free_compressor(compressor_);
+        compressor_ = nullptr;
+#endif
+    }
+    void DropStream() {
+        if (streamReady_) deflateEnd(&stream_);
+        streamReady_ = false;
+    }
     bool Ready() {
         if (streamReady_) return true;
         std::memset(&stream_, 0, sizeof stream_);
@@ -256,6 +275,30 @@ void ParallelFor(std::size_t n, int threads, int level, Work work) {
     for (auto& t : pool) t.join();
 }
 
+// Which arrays go in pieces. Pieces cost more work than whole arrays, so an array is cut only
+// while it alone would take longer than an even share of all the work on the threads there
+// are: on few threads nothing is cut, on many the largest arrays are.
+std::size_t CountSplitArrays(const std::vector<FbxArrayPayload*>& bySize, int level, int threads) {
+    if (level == 0) return 0;
+    double work = 0;
+    for (const FbxArrayPayload* a : bySize) work += static_cast<double>(RawSize(*a));
+    std::size_t split = 0;
+    while (split < bySize.size()) {
+        const double size = static_cast<double>(RawSize(*bySize[split]));
+        if (size < static_cast<double>(kSplitFrom) || size <= work / threads) break;
+        work += size * (kPieceCost - 1.0);
+        ++split;
+    }
+    return split;
+}
+
+// One unit of work: a whole array, or one piece of a split array.
+struct EncodeJob {
+    FbxArrayPayload* whole = nullptr;
+    PieceJob* piece = nullptr;
+    double cost = 0;
+};
+
 }  // namespace
 
 bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads) {
@@ -264,38 +307,55 @@ bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int t
     try {
         std::vector<FbxArrayPayload*> arrays;
         Collect(top, arrays);
-        // Largest first, so that the big arrays spread over the threads.
         std::stable_sort(arrays.begin(), arrays.end(), [](const FbxArrayPayload* a, const FbxArrayPayload* b) {
             return RawSize(*a) > RawSize(*b);
         });
 
-        std::vector<SplitArray> splits;
-        std::vector<PieceJob> jobs;
-        std::size_t whole = 0;
-        while (level > 0 && whole < arrays.size() && RawSize(*arrays[whole]) >= kSplitFrom) ++whole;
-        splits.resize(whole);
-        for (std::size_t i = 0; i < whole; ++i) {
+        const std::size_t splitCount = CountSplitArrays(arrays, level, threads);
+        std::vector<SplitArray> splits(splitCount);
+        std::vector<PieceJob> pieces;
+        for (std::size_t i = 0; i < splitCount; ++i) {
             SplitArray& s = splits[i];
             s.array = arrays[i];
             s.size = RawSize(*arrays[i]);
-            s.firstPiece = jobs.size();
+            s.firstPiece = pieces.size();
             for (std::size_t at = 0; at < s.size; at += kPieceSize) {
                 PieceJob job;
                 job.owner = &s;
                 job.offset = at;
                 job.length = std::min(kPieceSize, s.size - at);
-                jobs.push_back(std::move(job));
+                pieces.push_back(std::move(job));
             }
-            s.pieceCount = jobs.size() - s.firstPiece;
+            s.pieceCount = pieces.size() - s.firstPiece;
         }
 
-        // First every split array's bytes and every other array whole, then the pieces.
+        // Split arrays that are not read in place are filled first; their pieces wait for it.
         std::atomic<bool> ok{true};
-        ParallelFor(arrays.size(), threads, level, [&](Compressor& compressor, std::size_t i) {
+        std::vector<SplitArray*> toFill;
+        for (SplitArray& s : splits)
+            if (!s.array->direct) toFill.push_back(&s);
+            else s.raw = s.array->direct;
+        ParallelFor(toFill.size(), threads, 0, [&](Compressor&, std::size_t i) {
             try {
-                if (i < whole) {
-                    if (!FillSplit(splits[i])) splits[i].ok = ok = false;
-                } else if (!EncodeWhole(*arrays[i], level, compressor)) {
+                if (!FillSplit(*toFill[i])) toFill[i]->ok = ok = false;
+            } catch (const std::bad_alloc&) {
+                ok = false;
+            }
+        });
+        if (!ok) return false;
+
+        // Then everything else in one go, the costliest work first so that it spreads.
+        std::vector<EncodeJob> jobs;
+        jobs.reserve(pieces.size() + arrays.size() - splitCount);
+        for (PieceJob& p : pieces) jobs.push_back({nullptr, &p, static_cast<double>(p.length) * kPieceCost});
+        for (std::size_t i = splitCount; i < arrays.size(); ++i)
+            jobs.push_back({arrays[i], nullptr, static_cast<double>(RawSize(*arrays[i]))});
+        std::stable_sort(jobs.begin(), jobs.end(), [](const EncodeJob& a, const EncodeJob& b) { return a.cost > b.cost; });
+        ParallelFor(jobs.size(), threads, level, [&](Compressor& compressor, std::size_t i) {
+            try {
+                if (jobs[i].piece) {
+                    CompressPieceJob(*jobs[i].piece, pieces, compressor);
+                } else if (!EncodeWhole(*jobs[i].whole, level, compressor)) {
                     ok = false;
                 }
             } catch (const std::bad_alloc&) {
@@ -303,9 +363,7 @@ bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int t
             }
         });
         if (!ok) return false;
-        ParallelFor(jobs.size(), threads, level,
-                    [&](Compressor& compressor, std::size_t i) { CompressPieceJob(jobs[i], jobs, compressor); });
-        for (SplitArray& s : splits) FinishSplit(s, jobs, level);
+        for (SplitArray& s : splits) FinishSplit(s, pieces, level);
         return true;
     } catch (const std::bad_alloc&) {
         return false;

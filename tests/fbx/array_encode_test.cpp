@@ -103,13 +103,27 @@ TEST_P(ArrayEncode, InflatesToItsRawBytesAsOneStream) {
     EXPECT_TRUE(inflated == raw);
 }
 
-TEST_P(ArrayEncode, GivesTheSameBytesOnAnyNumberOfThreads) {
+TEST_P(ArrayEncode, GivesTheSameBytesEveryTimeOnTheSameThreads) {
+    const EncodeCase& c = GetParam();
+    const std::vector<unsigned char> raw = RawBytes(c);
+    const Encoded first = Encode(c, raw, 7);
+    const Encoded again = Encode(c, raw, 7);
+    EXPECT_EQ(first.encoding, again.encoding);
+    EXPECT_TRUE(first.stored == again.stored);
+}
+
+// On one thread pieces would only add work: every array is compressed whole, and reads the same.
+TEST_P(ArrayEncode, CompressesWholeOnOneThread) {
     const EncodeCase& c = GetParam();
     const std::vector<unsigned char> raw = RawBytes(c);
     const Encoded one = Encode(c, raw, 1);
-    const Encoded many = Encode(c, raw, 7);
-    EXPECT_EQ(one.encoding, many.encoding);
-    EXPECT_TRUE(one.stored == many.stored);
+    EXPECT_EQ(one.encoding, c.encoding);
+    EXPECT_EQ(one.pieces, 0u);
+    if (one.encoding == 0) return;
+    std::vector<unsigned char> inflated(raw.size());
+    uLongf size = static_cast<uLongf>(inflated.size());
+    ASSERT_EQ(uncompress(inflated.data(), &size, one.stored.data(), static_cast<uLong>(one.stored.size())), Z_OK);
+    EXPECT_TRUE(inflated == raw);
 }
 
 constexpr std::uint32_t kMiB = 1u << 20;
