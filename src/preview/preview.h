@@ -1,0 +1,18 @@
+// The preview control: an OpenGL widget with its render window behind it.
+#pragma once
+
+#include "app/render_window.h"
+
+class QWidget;
+
+namespace tarvox {
+
+// Makes the preview control as a child of `parent`. The control holds one reference to its
+// render window and drops it when the control is destroyed.
+QWidget* CreatePreviewControl(QWidget* parent);
+
+// The control's render window with one reference added for the caller; null for a widget that
+// is not a preview control or whose render window could not be made.
+IRenderWindow* QueryRenderWindow(QWidget* control);
+
+}  // namespace tarvox
