@@ -213,6 +213,15 @@ bool FillSplit(SplitArray& s) {
     return true;
 }
 
+uLong PieceAdler(const unsigned char* raw, std::size_t size) {
+#ifdef TARVOX_HAVE_LIBDEFLATE
+    // libdeflate's checksum is vectorised; zlib's is not.
+    return libdeflate_adler32(1, raw, size);
+#else
+    return adler32(1L, raw, static_cast<uInt>(size));
+#endif
+}
+
 void CompressPieceJob(PieceJob& job, const std::vector<PieceJob>& jobs, Compressor& compressor) {
     const SplitArray& s = *job.owner;
     if (!s.ok) return;
@@ -220,7 +229,7 @@ void CompressPieceJob(PieceJob& job, const std::vector<PieceJob>& jobs, Compress
     const bool last = &job == &jobs[s.firstPiece + s.pieceCount - 1];
     const unsigned char* raw = s.raw + job.offset;
     job.ok = compressor.CompressPiece(raw, job.length, last, first ? kZlibHeader : 0, last ? kZlibTrailer : 0, job.out);
-    if (job.ok) job.adler = adler32(1L, raw, static_cast<uInt>(job.length));
+    if (job.ok) job.adler = PieceAdler(raw, job.length);
 }
 
 // Joins the pieces into one zlib stream, or stores the array raw when a piece failed or the
