@@ -1,7 +1,10 @@
-// The preview control: the OpenGL widget that owns one reference to its render window.
+// The preview control: the OpenGL widget that owns one reference to its render window, draws
+// its frames and hands it the mouse.
 #pragma once
 
 #include <QOpenGLWidget>
+
+#include "preview/camera.h"
 
 namespace tarvox {
 
@@ -15,8 +18,24 @@ public:
 
     CRenderWindow* renderWindow() const { return window_; }
 
+protected:
+    void initializeGL() override;
+    void paintGL() override;
+    void resizeGL(int w, int h) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private slots:
+    void contextLost();
+
 private:
+    void Feed(const CameraMessage& message);
+
     CRenderWindow* window_ = nullptr;
+    bool captured_ = false;
 };
 
 }  // namespace tarvox

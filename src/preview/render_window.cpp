@@ -1,31 +1,157 @@
 #include "preview/render_window.h"
 
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/clock.h"
 #include "preview/preview_control.h"
 
 namespace tarvox {
 
-CRenderWindow::CRenderWindow(PreviewControl* control) : control_(control) {}
+namespace {
 
-CRenderWindow::~CRenderWindow() = default;
+constexpr float kClearGrey = 0.75f;
 
-bool CRenderWindow::Initialize(const AssetStore*) { return control_ != nullptr; }
+void SetMatrix(QOpenGLExtraFunctions& gl, int location, const Matrix4& m) {
+    if (location < 0) return;
+    // Transposed on the way up: the shaders take the rows as rows (see render.vert).
+    gl.glUniformMatrix4fv(location, 1, GL_TRUE, &m.m[0][0]);
+}
 
-void CRenderWindow::Shutdown() {}
+}  // namespace
+
+CRenderWindow::CRenderWindow(PreviewControl* control) : lastFrameTime_(TimeGetTime()), control_(control) {
+    infoText_.Reserve(16384);
+}
+
+CRenderWindow::~CRenderWindow() { Shutdown(); }
+
+bool CRenderWindow::MakeCurrent() {
+    if (control_ == nullptr || control_->context() == nullptr) return false;
+    control_->makeCurrent();
+    return QOpenGLContext::currentContext() == control_->context();
+}
+
+void CRenderWindow::DoneCurrent() {
+    if (control_ != nullptr) control_->doneCurrent();
+}
+
+void CRenderWindow::SetProjection(int width, int height) {
+    // A control without area still gets a finite projection and camera.
+    width_ = std::max(width, 1);
+    height_ = std::max(height, 1);
+    fovY_ = kFieldOfViewY;
+    const float aspect = static_cast<float>(width_) / static_cast<float>(height_);
+    fovX_ = static_cast<float>(2.0 * std::atan(static_cast<double>(aspect) * std::tan(3.14159265358979323846 / 6.0)));
+    projection_ = MatrixPerspectiveFovRH(fovY_, aspect, kNearPlane, kFarPlane);
+}
+
+bool CRenderWindow::Initialize(const AssetStore* store) {
+    Shutdown();
+    if (!MakeCurrent()) return false;
+    store_ = store;
+    QOpenGLContext* context = control_->context();
+    QOpenGLExtraFunctions* gl = context->extraFunctions();
+    const QSurfaceFormat format = context->format();
+    if (gl == nullptr || format.majorVersion() * 10 + format.minorVersion() < 33 || !BuildPreviewShaders(shaders_)) {
+        shaders_ = PreviewShaders{};
+        DoneCurrent();
+        return false;
+    }
+    gl_ = gl;
+    world_ = MatrixIdentity();
+    centring_ = MatrixIdentity();
+    SetProjection(control_->width(), control_->height());
+    camera_.SetWindow(width_, height_, kBallRadius);
+    textureFactory_.SetContext(context);
+    textures_.Empty();
+    textures_.Attach(store_, &textureFactory_);
+    DoneCurrent();
+    return true;
+}
+
+void CRenderWindow::Shutdown() {
+    if (gl_ == nullptr) return;
+    // Without a context its objects are gone with it; only our records remain to free.
+    const bool current = MakeCurrent();
+    UnloadActor();
+    textures_.Empty();
+    textures_.Attach(store_, nullptr);
+    textureFactory_.SetContext(nullptr);
+    shaders_ = PreviewShaders{};
+    gl_ = nullptr;
+    if (current) DoneCurrent();
+}
 
 void CRenderWindow::Render() {
-    if (control_) control_->update();
+    if (gl_ != nullptr && control_ != nullptr) control_->update();
 }
 
-bool CRenderWindow::LoadActor(const char*, const MaterialLibrary*) { return false; }
+void CRenderWindow::Resize(int width, int height) {
+    if (gl_ == nullptr) return;
+    SetProjection(width, height);
+    camera_.SetWindow(width_, height_, camera_.radius);
+}
 
-void CRenderWindow::AddRef() { references_.fetch_add(1); }
+void CRenderWindow::Paint() {
+    if (gl_ == nullptr || control_ == nullptr) return;
+    QOpenGLExtraFunctions& gl = *gl_;
+    const qreal ratio = control_->devicePixelRatioF();
+    gl.glViewport(0, 0, static_cast<GLsizei>(std::lround(width_ * ratio)),
+                  static_cast<GLsizei>(std::lround(height_ * ratio)));
+    gl.glDepthRangef(0.0f, 1.0f);
+    gl.glClearColor(kClearGrey, kClearGrey, kClearGrey, 1.0f);
+    gl.glClearDepthf(1.0f);
+    gl.glDepthMask(GL_TRUE);
+    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    lastFrameTime_ = TimeGetTime();
+
+    camera_.UpdateRotation();
+    world_ = MatrixMultiply(MatrixMultiply(centring_, camera_.rotation), camera_.translation);
+
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glDepthFunc(GL_LESS);
+    gl.glDisable(GL_BLEND);
+    // Front faces wind clockwise on screen, as the models are made for.
+    gl.glEnable(GL_CULL_FACE);
+    gl.glFrontFace(GL_CW);
+    gl.glCullFace(GL_BACK);
+    for (const MeshBuffers* mesh = firstMesh_; mesh != nullptr; mesh = mesh->next) DrawMesh(*mesh);
+    gl.glBindVertexArray(0);
+    gl.glUseProgram(0);
+}
+
+void CRenderWindow::DrawMesh(const MeshBuffers& mesh) {
+    QOpenGLExtraFunctions& gl = *gl_;
+    const PreviewProgram& technique = mesh.texture != 0 ? shaders_.textured : shaders_.plain;
+    if (!technique.program) return;
+    const Matrix4 view = MatrixIdentity();
+    technique.program->bind();
+    SetMatrix(gl, technique.projection, projection_);
+    SetMatrix(gl, technique.view, view);
+    SetMatrix(gl, technique.world, world_);
+    SetMatrix(gl, technique.viewInverse, view);
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glBindTexture(GL_TEXTURE_2D, mesh.texture);
+    if (technique.diffuseTexture >= 0) gl.glUniform1i(technique.diffuseTexture, 0);
+    gl.glBindVertexArray(mesh.vertexArray);
+    gl.glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indexCount), GL_UNSIGNED_INT, nullptr);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void CRenderWindow::AddRef() { ++references_; }
 
 void CRenderWindow::Release() {
-    if (references_.fetch_sub(1) == 1) delete this;
+    if (--references_ == 0) delete this;
 }
 
-const char* CRenderWindow::GetInfoText() const { return infoText_.c_str(); }
+const char* CRenderWindow::GetInfoText() const { return infoText_.Text(); }
 
-void CRenderWindow::DetachControl() { control_ = nullptr; }
+void CRenderWindow::DetachControl() {
+    Shutdown();
+    control_ = nullptr;
+}
 
 }  // namespace tarvox
