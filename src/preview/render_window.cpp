@@ -114,9 +114,10 @@ void CRenderWindow::Paint() {
     gl.glEnable(GL_DEPTH_TEST);
     gl.glDepthFunc(GL_LESS);
     gl.glDisable(GL_BLEND);
-    // Front faces wind clockwise on screen, as the models are made for.
+    // The models' front faces wind counter-clockwise seen from outside (their flat normals are
+    // derived that way); culling the other winding would show only the inside of closed models.
     gl.glEnable(GL_CULL_FACE);
-    gl.glFrontFace(GL_CW);
+    gl.glFrontFace(GL_CCW);
     gl.glCullFace(GL_BACK);
     for (const MeshBuffers* mesh = firstMesh_; mesh != nullptr; mesh = mesh->next) DrawMesh(*mesh);
     gl.glBindVertexArray(0);
