@@ -5,6 +5,10 @@
 
 #include "foundation/debug_print.h"
 
+// The shader resources live in a static library, whose resource table nothing else refers to;
+// it is registered here (outside any namespace, as the registration requires).
+static void RegisterShaderResources() { Q_INIT_RESOURCE(preview); }
+
 namespace tarvox {
 
 namespace {
@@ -38,6 +42,8 @@ bool BuildProgram(PreviewProgram& out, std::initializer_list<Stage> stages) {
 }  // namespace
 
 bool BuildPreviewShaders(PreviewShaders& shaders) {
+    static const bool registered = (RegisterShaderResources(), true);
+    (void)registered;
     const bool built =
         BuildProgram(shaders.textured,  // "Render_Textured"
                      {{QOpenGLShader::Vertex, ":/shaders/render.vert"},
