@@ -1,0 +1,358 @@
+// The main window on the demo title: start-up with discovery and the title load, the search,
+// the title switch, selecting an actor and converting it, and leaving while a job runs.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+#include "app/log.h"
+#include "app/ui/actor_list_model.h"
+#include "app/ui/main_dialog.h"
+#include "app/ui/redraw_timer.h"
+#include "app/ui/ui_test_support.h"
+#include "gamedata/pack_test_support.h"
+#include "platform/known_folder.h"
+#include "titlegen/demo_content.h"
+
+namespace tarvox {
+namespace {
+
+using uitest::LogLines;
+using uitest::WaitUntil;
+
+const std::vector<std::string> kDemoActors = {"Guard.adr", "Hero.adr", "Hero_Crimson.adr", "Lantern.adr",
+                                              "Supply_Crate.adr"};
+
+// XDG_DATA_HOME set for the scope, as it was afterwards.
+class ScopedDataHome {
+ public:
+    explicit ScopedDataHome(const std::string& folder) {
+        if (const char* old = std::getenv("XDG_DATA_HOME")) previous_ = old;
+        setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    }
+    ~ScopedDataHome() {
+        if (previous_)
+            setenv("XDG_DATA_HOME", previous_->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+    }
+
+ private:
+    std::optional<std::string> previous_;
+};
+
+class MainDialogTest : public ::testing::Test {
+ protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(titlegen::WriteDemoInstall(root_.Path(), error)) << error;
+        dialog_ = std::make_unique<MainDialog>(data_, uitest::FakePreviewFactory(preview_));
+        dialog_->show();
+    }
+    void TearDown() override { dialog_.reset(); }
+
+    template <class T>
+    T* Child(const char* name) const {
+        T* child = dialog_->findChild<T*>(name);
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+
+    // The seven controls a job locks, in the order it locks them.
+    std::vector<QWidget*> LockedControls() const {
+        return {Child<QListView>("actorList"), Child<QWidget>("previewHost")->findChild<QWidget*>(),
+                Child<QLineEdit>("searchField"), Child<QComboBox>("titleBox"), Child<QPushButton>("convertButton"),
+                Child<QPushButton>("searchButton"), Child<QPushButton>("switchButton")};
+    }
+    bool AllEnabled(bool enabled) const {
+        for (QWidget* control : LockedControls())
+            if (control == nullptr || control->isEnabled() != enabled) return false;
+        return true;
+    }
+    bool IndicatorsShown() const {
+        return !Child<QProgressBar>("progressBar")->isHidden() && !Child<QLabel>("statusText")->isHidden();
+    }
+
+    bool WaitForJob() { return WaitUntil([this] { return !dialog_->JobRunning(); }); }
+
+    void StartOnDemo() {
+        ASSERT_TRUE(dialog_->Initialize(root_.File("userdata")));
+        ASSERT_TRUE(WaitForJob());
+        ASSERT_EQ(data_.currentTitle, 0);
+    }
+
+    std::vector<std::string> Actors() const { return uitest::ListLines(Child<QListView>("actorList")->model()); }
+    std::vector<std::string> Log() const { return LogLines(Child<QListWidget>("logList")); }
+
+    void SelectActor(const std::string& name) {
+        QListView* list = Child<QListView>("actorList");
+        const std::vector<std::string> actors = Actors();
+        const auto at = std::find(actors.begin(), actors.end(), name);
+        ASSERT_NE(at, actors.end()) << name;
+        list->setCurrentIndex(list->model()->index(static_cast<int>(at - actors.begin()), 0));
+    }
+
+    packtest::ScratchFolder root_;
+    GameData data_;
+    uitest::FakeRenderWindow preview_;
+    std::unique_ptr<MainDialog> dialog_;
+};
+
+TEST_F(MainDialogTest, StartsOnTheFirstTitleFoundInTheUsersDataFolder) {
+    Child<QLineEdit>("searchField")->setText("left over");
+    {
+        ScopedDataHome home(root_.File("userdata"));
+        ASSERT_TRUE(dialog_->Initialize(UserDataFolder()));
+    }
+    // The load has started, and the controls were locked before its thread could run.
+    EXPECT_TRUE(dialog_->JobRunning());
+    EXPECT_TRUE(AllEnabled(false));
+    EXPECT_TRUE(IndicatorsShown());
+    EXPECT_EQ(Child<QLabel>("statusText")->text().toStdString(), "Initializing game data");
+    EXPECT_FALSE(dialog_->StartFullListing()) << "a second job while one runs";
+    EXPECT_EQ(preview_.initializedWith, std::vector<const AssetStore*>{&data_.store});
+
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_TRUE(AllEnabled(true));
+    EXPECT_FALSE(IndicatorsShown());
+    EXPECT_EQ(Actors(), kDemoActors);
+    EXPECT_TRUE(Child<QLineEdit>("searchField")->text().isEmpty());
+    EXPECT_EQ(data_.currentTitle, 0);
+    EXPECT_TRUE(data_.ready);
+
+    const std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_EQ(log[0].rfind("Found game \"Corvane\" at ", 0), 0u) << log[0];
+    EXPECT_EQ(log[1].rfind("Found game \"Skarn Test\" at ", 0), 0u) << log[1];
+    EXPECT_EQ(std::vector<std::string>(log.begin() + 2, log.end()),
+              (std::vector<std::string>{"Initializing game data for Corvane", "Loaded assets for Corvane",
+                                        "Loaded materials_3.xml."}));
+
+    QComboBox* titles = Child<QComboBox>("titleBox");
+    ASSERT_EQ(titles->count(), 2);
+    EXPECT_EQ(titles->itemText(0).toStdString(), "Corvane");
+    EXPECT_EQ(titles->itemData(0).toInt(), 0);
+    EXPECT_EQ(titles->itemText(1).toStdString(), "Skarn Test");
+    EXPECT_EQ(titles->itemData(1).toInt(), 5);
+    EXPECT_EQ(titles->currentIndex(), 0);
+}
+
+TEST_F(MainDialogTest, WithoutAKnownFolderNothingIsSearchedOrLoaded) {
+    EXPECT_FALSE(dialog_->Initialize(""));
+    EXPECT_FALSE(dialog_->JobRunning());
+    EXPECT_TRUE(preview_.initializedWith.empty());
+    EXPECT_EQ(dialog_->Preview(), nullptr);
+    EXPECT_EQ(Child<QComboBox>("titleBox")->count(), 0);
+    EXPECT_TRUE(Log().empty());
+    // The indicators keep the look they start with.
+    EXPECT_TRUE(IndicatorsShown());
+    EXPECT_EQ(Child<QLabel>("statusText")->text().toStdString(), "Static");
+}
+
+struct SearchCase {
+    std::string text;
+    bool withEnter;  // else the search button
+    std::vector<std::string> actors;
+    std::optional<std::string> logged;
+};
+
+TEST_F(MainDialogTest, SearchListsTheActorsMatchingTheFieldOrAllOfThem) {
+    ASSERT_NO_FATAL_FAILURE(StartOnDemo());
+    const std::vector<SearchCase> cases = {
+        {"hero", true, {"Hero.adr", "Hero_Crimson.adr"}, "Search = hero"},
+        {"", false, kDemoActors, std::nullopt},
+        {"CRATE", false, {"Supply_Crate.adr"}, "Search = CRATE"},
+        {"", true, kDemoActors, std::nullopt},
+        {"nothing like it", true, {}, "Search = nothing like it"},
+    };
+    QLineEdit* field = Child<QLineEdit>("searchField");
+    for (const SearchCase& c : cases) {
+        SCOPED_TRACE(c.text + (c.withEnter ? " with Enter" : " with the button"));
+        field->setText(QString::fromStdString(c.text));
+        const size_t logged = Log().size();
+        if (c.withEnter) {
+            uitest::SendKey(field, QEvent::KeyPress, Qt::Key_Return, "\r");
+            // Pressing Enter neither searches nor reaches the field.
+            EXPECT_FALSE(dialog_->JobRunning());
+            EXPECT_EQ(field->text().toStdString(), c.text);
+            uitest::SendKey(field, QEvent::KeyRelease, Qt::Key_Return, "\r");
+        } else {
+            Child<QPushButton>("searchButton")->click();
+        }
+        EXPECT_TRUE(dialog_->JobRunning());
+        EXPECT_EQ(Child<QLabel>("statusText")->text().toStdString(), "Listing files...");
+        ASSERT_TRUE(WaitForJob());
+        EXPECT_EQ(Actors(), c.actors);
+        EXPECT_EQ(field->text().toStdString(), c.text);
+        const std::vector<std::string> log = Log();
+        std::vector<std::string> added(log.begin() + static_cast<std::ptrdiff_t>(logged), log.end());
+        EXPECT_EQ(added, c.logged ? std::vector<std::string>{*c.logged} : std::vector<std::string>{});
+    }
+}
+
+TEST_F(MainDialogTest, HeldEnterSearchesOnceAndOtherKeysReachTheField) {
+    ASSERT_NO_FATAL_FAILURE(StartOnDemo());
+    QLineEdit* field = Child<QLineEdit>("searchField");
+    field->setFocus();
+    uitest::SendKey(field, QEvent::KeyPress, Qt::Key_L, "l");
+    EXPECT_EQ(field->text().toStdString(), "l");
+    uitest::SendKey(field, QEvent::KeyRelease, Qt::Key_Return, "\r", true);
+    EXPECT_FALSE(dialog_->JobRunning()) << "a repeated release is not the key coming up";
+    uitest::SendKey(field, QEvent::KeyRelease, Qt::Key_Return, "\r");
+    EXPECT_TRUE(dialog_->JobRunning());
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_EQ(Actors(), (std::vector<std::string>{"Lantern.adr", "Supply_Crate.adr"}));
+    EXPECT_EQ(Log().back(), "Search = l");
+}
+
+TEST_F(MainDialogTest, SwitchingToTheLoadedTitleDoesNothing) {
+    ASSERT_NO_FATAL_FAILURE(StartOnDemo());
+    const size_t logged = Log().size();
+    Child<QComboBox>("titleBox")->setCurrentIndex(0);
+    Child<QPushButton>("switchButton")->click();
+    EXPECT_FALSE(dialog_->JobRunning());
+    EXPECT_EQ(Log().size(), logged);
+    EXPECT_EQ(Actors(), kDemoActors);
+    EXPECT_TRUE(data_.ready);
+}
+
+TEST_F(MainDialogTest, ATitleWithoutPacksLogsItsFailureAndCanBeLeftAgain) {
+    ASSERT_NO_FATAL_FAILURE(StartOnDemo());
+    SelectActor("Hero.adr");
+    size_t logged = Log().size();
+    Child<QComboBox>("titleBox")->setCurrentIndex(1);
+    Child<QPushButton>("switchButton")->click();
+    EXPECT_TRUE(dialog_->JobRunning());
+    EXPECT_TRUE(Actors().empty()) << "the switch empties the list before the load";
+    ASSERT_TRUE(WaitForJob());
+    std::vector<std::string> log = Log();
+    EXPECT_EQ(std::vector<std::string>(log.begin() + static_cast<std::ptrdiff_t>(logged), log.end()),
+              (std::vector<std::string>{"Initializing game data for Skarn Test", "Loaded assets for Skarn Test",
+                                        "Failed to read materials_3.xml."}));
+    EXPECT_EQ(data_.currentTitle, -1);
+    EXPECT_FALSE(data_.ready);
+    EXPECT_TRUE(Actors().empty());
+    EXPECT_TRUE(AllEnabled(true));
+
+    // The failed title is not the loaded one: choosing it again loads it again.
+    logged = Log().size();
+    Child<QPushButton>("switchButton")->click();
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_EQ(Log().size(), logged + 3);
+
+    Child<QComboBox>("titleBox")->setCurrentIndex(0);
+    Child<QPushButton>("switchButton")->click();
+    ASSERT_TRUE(WaitForJob());
+    EXPECT_EQ(data_.currentTitle, 0);
+    EXPECT_EQ(Actors(), kDemoActors);
+}
+
+TEST_F(MainDialogTest, SelectingAnActorShowsItInThePreviewAndItsDescription) {
+    ASSERT_NO_FATAL_FAILURE(StartOnDemo());
+    SelectActor("Hero_Crimson.adr");
+    EXPECT_EQ(preview_.loaded, std::vector<std::string>{"Hero_Crimson.adr"});
+    EXPECT_EQ(preview_.loadedWith, &data_.materials);
+    EXPECT_EQ(Child<QPlainTextEdit>("infoField")->toPlainText().toStdString(), "Model of Hero_Crimson.adr");
+    std::string name;
+    EXPECT_TRUE(dialog_->GetSelectedActorName(name));
+    EXPECT_EQ(name, "Hero_Crimson.adr");
+}
+
+TEST_F(MainDialogTest, SelectingALineWhileNoTitleIsLoadedDoesNothing) {
+    ASSERT_TRUE(dialog_->Initialize(root_.File("nobody")));  // no digests: no title, no job
+    EXPECT_FALSE(dialog_->JobRunning());
+    ActorListModel* model = qobject_cast<ActorListModel*>(Child<QListView>("actorList")->model());
+    ASSERT_NE(model, nullptr);
+    PackEntry entry;
+    model->AddLines({ActorLine{"Hero.adr", &entry}});
+    SelectActor("Hero.adr");
+    EXPECT_TRUE(preview_.loaded.empty());
+    std::string name;
+    EXPECT_FALSE(dialog_->GetSelectedActorName(name));
+    EXPECT_EQ(dialog_->ConvertSelectedActor(), ConvertOutcome::kIgnored);
+    EXPECT_TRUE(Log().empty());
+}
+
+bool StartsWith(const std::string& path, const std::string& prefix) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(prefix.size(), '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    return in.good() && head == prefix;
+}
+
+TEST_F(MainDialogTest, ConvertWritesTheFileTheSaveDialogNamesAndNothingWhenCancelled) {
+    ASSERT_NO_FATAL_FAILURE(StartOnDemo());
+    const std::string written = root_.File("hero.fbx");
+    int asked = 0;
+    bool cancel = false;
+    dialog_->chooseFileName = [&](std::string& fileName) {
+        ++asked;
+        if (cancel) return false;
+        fileName = written;
+        return true;
+    };
+
+    EXPECT_EQ(dialog_->ConvertSelectedActor(), ConvertOutcome::kIgnored) << "no actor selected";
+    EXPECT_EQ(asked, 0);
+
+    SelectActor("Hero.adr");
+    size_t logged = Log().size();
+    Child<QPushButton>("convertButton")->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(StartsWith(written, "Kaydara FBX Binary")) << written;
+    EXPECT_EQ(Log().size(), logged);
+
+    std::filesystem::remove(written);
+    cancel = true;
+    EXPECT_EQ(dialog_->ConvertSelectedActor(), ConvertOutcome::kCancelled);
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(std::filesystem::exists(written));
+    EXPECT_EQ(Log().size(), logged);
+}
+
+TEST_F(MainDialogTest, ConvertAsksTheRigChooserForAnActorThatBorrowsBetweenSeveral) {
+    ASSERT_NO_FATAL_FAILURE(StartOnDemo());
+    std::vector<std::string> offered;
+    dialog_->chooseRig = [&](const std::vector<RigCandidate>& candidates) {
+        for (const RigCandidate& candidate : candidates) offered.push_back(candidate.rigName);
+        return RigChoice{RigChoice::kDeclined, 0};
+    };
+    dialog_->chooseFileName = [](std::string&) { return false; };
+    SelectActor("Guard.adr");
+    EXPECT_EQ(dialog_->ConvertSelectedActor(), ConvertOutcome::kCancelled);
+    EXPECT_GE(offered.size(), 2u);
+}
+
+TEST_F(MainDialogTest, ClosingWhileAJobRunsWaitsForIt) {
+    ASSERT_TRUE(dialog_->Initialize(root_.File("userdata")));
+    ASSERT_TRUE(dialog_->JobRunning());
+    dialog_.reset();
+    // The load finished into the data, which the window no longer shows.
+    EXPECT_EQ(data_.currentTitle, 0);
+    EXPECT_TRUE(data_.ready);
+    EXPECT_EQ(preview_.references, 1) << "the window gave its reference back";
+    // Lines logged now go wherever they went before the window.
+    QCoreApplication::processEvents();
+}
+
+TEST_F(MainDialogTest, TheRedrawTimerDrawsThePreview) {
+    ASSERT_TRUE(dialog_->Initialize(root_.File("nobody")));
+    RedrawClock clock(0);
+    RedrawTimer timer(clock, [this] { dialog_->RenderPreview(); });
+    timer.Start();
+    EXPECT_TRUE(WaitUntil([this] { return preview_.renders >= 2; }));
+}
+
+}  // namespace
+}  // namespace tarvox
