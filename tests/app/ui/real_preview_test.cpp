@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QListView>
+#include <QPlainTextEdit>
 #include <QOpenGLContext>
 #include <memory>
 
 #include "app/ui/main_dialog.h"
 #include "app/ui/ui_test_support.h"
 #include "gamedata/pack_test_support.h"
+#include "titlegen/demo_content.h"
 
 namespace tarvox {
 namespace {
@@ -25,6 +28,27 @@ TEST(MainDialogWithPreview, ThePreviewInitialisesOnceTheWindowIsShown) {
     // No event has been run since show(): the control's context exists already, so the
     // window's own call at initialisation had it too.
     EXPECT_TRUE(preview->Initialize(&data.store));
+    dialog->RenderPreview();
+}
+
+TEST(MainDialogWithPreview, SelectingADemoActorDescribesItsModel) {
+    if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "no OpenGL on the offscreen platform";
+    packtest::ScratchFolder root;
+    std::string error;
+    ASSERT_TRUE(titlegen::WriteDemoInstall(root.Path(), error)) << error;
+    GameData data;
+    auto dialog = std::make_unique<MainDialog>(data);
+    dialog->show();
+    ASSERT_TRUE(dialog->Initialize(root.File("userdata")));
+    ASSERT_TRUE(uitest::WaitUntil([&] { return !dialog->JobRunning(); }));
+
+    QListView* list = dialog->findChild<QListView*>("actorList");
+    const std::vector<std::string> actors = uitest::ListLines(list->model());
+    const auto hero = std::find(actors.begin(), actors.end(), "Hero.adr");
+    ASSERT_NE(hero, actors.end());
+    list->setCurrentIndex(list->model()->index(static_cast<int>(hero - actors.begin()), 0));
+    const std::string info = dialog->findChild<QPlainTextEdit*>("infoField")->toPlainText().toStdString();
+    EXPECT_EQ(info.rfind("Info for Hero.adr", 0), 0u) << info;
     dialog->RenderPreview();
 }
 
