@@ -85,6 +85,7 @@ std::uint32_t GlTextureFactory::UploadDds(const DdsImage& image) {
         ++level;
     }
     SetSampling(gl, level - 1);
+    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl.glBindTexture(GL_TEXTURE_2D, 0);
     if (gl.glGetError() != GL_NO_ERROR) {
         gl.glDeleteTextures(1, &texture);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <cmath>
 
 #include "preview_fixture.h"
@@ -104,6 +105,23 @@ TEST_F(RenderWindowTest, InitializeNeedsAShownControl) {
     EXPECT_FALSE(window->LoadActor("Supply_Crate.adr", &demo.materials));
     EXPECT_STREQ(window->GetInfoText(), "");
     window->Release();
+}
+
+TEST_F(RenderWindowTest, InitializeWorksRightAfterTheWindowIsShown) {
+    // As the main dialog does it: a control in a layout, initialised before any event runs.
+    QWidget top;
+    auto* layout = new QVBoxLayout(&top);
+    QWidget* control = CreatePreviewControl(&top);
+    layout->addWidget(control);
+    top.resize(300, 200);
+    top.show();
+    IRenderWindow* window = QueryRenderWindow(control);
+    ASSERT_NE(window, nullptr);
+    const bool usable = static_cast<PreviewControl*>(control)->context() != nullptr;
+    const bool initialised = window->Initialize(&demo.store);
+    window->Release();
+    if (!usable) GTEST_SKIP() << "no OpenGL context on this platform";
+    EXPECT_TRUE(initialised);
 }
 
 TEST_F(RenderWindowTest, BeforeAnyModelAFrameShowsOnlyTheClearColour) {
