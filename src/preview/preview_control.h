@@ -1,41 +1,28 @@
-// The preview control: the OpenGL widget that owns one reference to its render window, draws
-// its frames and hands it the mouse.
+// The preview control: a plain widget that owns one reference to its render window and, where
+// the platform has OpenGL, holds the surface the window draws into. Without OpenGL it stays
+// empty and its render window refuses to initialise.
 #pragma once
 
-#include <QOpenGLWidget>
-
-#include "preview/camera.h"
+#include <QWidget>
 
 namespace tarvox {
 
 class CRenderWindow;
+class PreviewSurface;
 
-class PreviewControl final : public QOpenGLWidget {
+class PreviewControl final : public QWidget {
     Q_OBJECT
 public:
     explicit PreviewControl(QWidget* parent);
     ~PreviewControl() override;
 
     CRenderWindow* renderWindow() const { return window_; }
-
-protected:
-    void initializeGL() override;
-    void paintGL() override;
-    void resizeGL(int w, int h) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    bool event(QEvent* event) override;
-
-private slots:
-    void contextLost();
+    // Null without OpenGL.
+    PreviewSurface* surface() const { return surface_; }
 
 private:
-    void Feed(const CameraMessage& message);
-
     CRenderWindow* window_ = nullptr;
-    bool captured_ = false;
+    PreviewSurface* surface_ = nullptr;
 };
 
 }  // namespace tarvox

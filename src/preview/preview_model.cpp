@@ -8,7 +8,7 @@
 #include "descriptors/descriptors.h"
 #include "fbx_export/fbx_export.h"
 #include "formats/formats.h"
-#include "preview/preview_control.h"
+#include "preview/preview_surface.h"
 #include "preview/render_window.h"
 
 namespace tarvox {
@@ -161,8 +161,8 @@ std::uint32_t CRenderWindow::GetTexture(const char* name) { return textures_.Get
 
 void CRenderWindow::FreeMesh(MeshBuffers* mesh) {
     // Without the context its objects are gone already.
-    const bool current = gl_ != nullptr && control_ != nullptr && control_->context() != nullptr &&
-                         QOpenGLContext::currentContext() == control_->context();
+    const bool current = gl_ != nullptr && surface_ != nullptr && surface_->context() != nullptr &&
+                         QOpenGLContext::currentContext() == surface_->context();
     if (current) {
         const GLuint ids[2] = {mesh->vertexBuffer, mesh->indexBuffer};
         gl_->glDeleteBuffers(2, ids);

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "platform/clock.h"
-#include "preview/preview_control.h"
+#include "preview/preview_surface.h"
 
 namespace tarvox {
 
@@ -22,20 +22,20 @@ void SetMatrix(QOpenGLExtraFunctions& gl, int location, const Matrix4& m) {
 
 }  // namespace
 
-CRenderWindow::CRenderWindow(PreviewControl* control) : lastFrameTime_(TimeGetTime()), control_(control) {
+CRenderWindow::CRenderWindow(PreviewSurface* surface) : lastFrameTime_(TimeGetTime()), surface_(surface) {
     infoText_.Reserve(16384);
 }
 
 CRenderWindow::~CRenderWindow() { Shutdown(); }
 
 bool CRenderWindow::MakeCurrent() {
-    if (control_ == nullptr || control_->context() == nullptr) return false;
-    control_->makeCurrent();
-    return QOpenGLContext::currentContext() == control_->context();
+    if (surface_ == nullptr || surface_->context() == nullptr) return false;
+    surface_->makeCurrent();
+    return QOpenGLContext::currentContext() == surface_->context();
 }
 
 void CRenderWindow::DoneCurrent() {
-    if (control_ != nullptr) control_->doneCurrent();
+    if (surface_ != nullptr) surface_->doneCurrent();
 }
 
 void CRenderWindow::SetProjection(int width, int height) {
@@ -52,7 +52,7 @@ bool CRenderWindow::Initialize(const AssetStore* store) {
     Shutdown();
     if (!MakeCurrent()) return false;
     store_ = store;
-    QOpenGLContext* context = control_->context();
+    QOpenGLContext* context = surface_->context();
     QOpenGLExtraFunctions* gl = context->extraFunctions();
     const QSurfaceFormat format = context->format();
     if (gl == nullptr || format.majorVersion() * 10 + format.minorVersion() < 33 || !BuildPreviewShaders(shaders_)) {
@@ -63,7 +63,7 @@ bool CRenderWindow::Initialize(const AssetStore* store) {
     gl_ = gl;
     world_ = MatrixIdentity();
     centring_ = MatrixIdentity();
-    SetProjection(control_->width(), control_->height());
+    SetProjection(surface_->width(), surface_->height());
     camera_.SetWindow(width_, height_, kBallRadius);
     textureFactory_.SetContext(context);
     textures_.Empty();
@@ -86,7 +86,7 @@ void CRenderWindow::Shutdown() {
 }
 
 void CRenderWindow::Render() {
-    if (gl_ != nullptr && control_ != nullptr) control_->update();
+    if (gl_ != nullptr && surface_ != nullptr) surface_->update();
 }
 
 void CRenderWindow::Resize(int width, int height) {
@@ -96,9 +96,9 @@ void CRenderWindow::Resize(int width, int height) {
 }
 
 void CRenderWindow::Paint() {
-    if (gl_ == nullptr || control_ == nullptr) return;
+    if (gl_ == nullptr || surface_ == nullptr) return;
     QOpenGLExtraFunctions& gl = *gl_;
-    const qreal ratio = control_->devicePixelRatioF();
+    const qreal ratio = surface_->devicePixelRatioF();
     gl.glViewport(0, 0, static_cast<GLsizei>(std::lround(width_ * ratio)),
                   static_cast<GLsizei>(std::lround(height_ * ratio)));
     gl.glDepthRangef(0.0f, 1.0f);
@@ -150,9 +150,9 @@ void CRenderWindow::Release() {
 
 const char* CRenderWindow::GetInfoText() const { return infoText_.Text(); }
 
-void CRenderWindow::DetachControl() {
+void CRenderWindow::DetachSurface() {
     Shutdown();
-    control_ = nullptr;
+    surface_ = nullptr;
 }
 
 }  // namespace tarvox

@@ -20,7 +20,7 @@ class QOpenGLExtraFunctions;
 
 namespace tarvox {
 
-class PreviewControl;
+class PreviewSurface;
 
 // The GPU side of one model mesh.
 struct MeshBuffers {
@@ -39,7 +39,7 @@ public:
     static constexpr float kFieldOfViewY = 1.0471976f;
     static constexpr float kBallRadius = 0.9f;
 
-    explicit CRenderWindow(PreviewControl* control);
+    explicit CRenderWindow(PreviewSurface* surface);
 
     bool Initialize(const AssetStore* store) override;
     void Shutdown() override;
@@ -55,12 +55,13 @@ public:
     static const char* FindTextureName(const PaletteMaterial& material, const char* parameterName);
     std::uint32_t GetTexture(const char* name);
 
-    // From the control: draw the frame (context current), follow a new size, feed the camera.
+    // From the surface: draw the frame (context current), follow a new size, feed the camera.
     void Paint();
     void Resize(int width, int height);
     CaptureRequest HandleCameraMessage(const CameraMessage& message) { return camera_.HandleCameraMessage(message); }
-    // The control is going away: release the device objects while its context exists.
-    void DetachControl();
+    // The surface to draw into. Detaching releases the device objects while its context exists.
+    void AttachSurface(PreviewSurface* surface) { surface_ = surface; }
+    void DetachSurface();
 
     bool HasDevice() const { return gl_ != nullptr; }
     std::uint32_t MeshCount() const { return meshCount_; }
@@ -86,7 +87,7 @@ private:
     ByteBuffer descriptorBuffer_{32768};
     ByteBuffer modelBuffer_{16777216};
     ByteBuffer paletteBuffer_{1048576};
-    PreviewControl* control_ = nullptr;
+    PreviewSurface* surface_ = nullptr;
     std::uint32_t references_ = 1;
     const AssetStore* store_ = nullptr;
     QOpenGLExtraFunctions* gl_ = nullptr;  // set while the device objects exist

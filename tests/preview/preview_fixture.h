@@ -21,6 +21,7 @@
 #include "gamedata/asset_store.h"
 #include "preview/preview.h"
 #include "preview/preview_control.h"
+#include "preview/preview_surface.h"
 #include "preview/render_window.h"
 #include "titlegen/demo_content.h"
 #include "titlegen/model_writer.h"
@@ -166,7 +167,7 @@ struct SquareModel {
 };
 
 // A top-level widget holding a preview control of the given size, shown. Usable() is false
-// when the platform gives the control no OpenGL context.
+// when the platform gives the control no OpenGL surface or context.
 class ShownPreview {
 public:
     explicit ShownPreview(int width = 320, int height = 240) : top_(std::make_unique<QWidget>()) {
@@ -184,15 +185,20 @@ public:
     ShownPreview& operator=(const ShownPreview&) = delete;
 
     bool Usable() const {
-        auto* preview = qobject_cast<PreviewControl*>(control_);
-        return window_ != nullptr && preview != nullptr && preview->context() != nullptr &&
-               preview->context()->isValid();
+        PreviewSurface* surface = Surface();
+        return window_ != nullptr && surface != nullptr && surface->context() != nullptr &&
+               surface->context()->isValid();
     }
 
     IRenderWindow* Window() const { return window_; }
     CRenderWindow* Render() const { return static_cast<CRenderWindow*>(window_); }
-    QImage Frame() const { return static_cast<PreviewControl*>(control_)->grabFramebuffer(); }
+    QImage Frame() const { return Surface()->grabFramebuffer(); }
     QWidget* Control() const { return control_; }
+    // Where the mouse goes; null without OpenGL.
+    PreviewSurface* Surface() const {
+        auto* preview = qobject_cast<PreviewControl*>(control_);
+        return preview != nullptr ? preview->surface() : nullptr;
+    }
     // Destroys the control (and with it the control's reference); the top-level widget stays.
     void DestroyControl() {
         delete control_;

@@ -117,7 +117,8 @@ TEST_F(RenderWindowTest, InitializeWorksRightAfterTheWindowIsShown) {
     top.show();
     IRenderWindow* window = QueryRenderWindow(control);
     ASSERT_NE(window, nullptr);
-    const bool usable = static_cast<PreviewControl*>(control)->context() != nullptr;
+    PreviewSurface* surface = static_cast<PreviewControl*>(control)->surface();
+    const bool usable = surface != nullptr && surface->context() != nullptr;
     const bool initialised = window->Initialize(&demo.store);
     window->Release();
     if (!usable) GTEST_SKIP() << "no OpenGL context on this platform";
@@ -202,8 +203,8 @@ TEST_F(RenderWindowTest, LoadingFramesTheModelInTheResetOrientation) {
     ASSERT_TRUE(preview.Window()->LoadActor("Supply_Crate.adr", &demo.materials));
     // Turn and pan, then load again.
     auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-        QMouseEvent event(type, QPointF(at), QPointF(preview.Control()->mapToGlobal(at)), button, held, Qt::NoModifier);
-        QCoreApplication::sendEvent(preview.Control(), &event);
+        QMouseEvent event(type, QPointF(at), QPointF(preview.Surface()->mapToGlobal(at)), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(preview.Surface(), &event);
     };
     send(QEvent::MouseButtonPress, {160, 120}, Qt::LeftButton, Qt::LeftButton);
     send(QEvent::MouseMove, {220, 120}, Qt::NoButton, Qt::LeftButton);

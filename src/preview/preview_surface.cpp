@@ -1,0 +1,142 @@
+#include "preview/preview_surface.h"
+
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+
+#include "preview/render_window.h"
+
+namespace tarvox {
+
+namespace {
+
+QSurfaceFormat SurfaceFormat() {
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setDepthBufferSize(24);
+    return format;
+}
+
+std::uint32_t HeldButtons(Qt::MouseButtons buttons) {
+    std::uint32_t held = 0;
+    if (buttons & Qt::LeftButton) held |= kButtonLeft;
+    if (buttons & Qt::RightButton) held |= kButtonRight;
+    if (buttons & Qt::MiddleButton) held |= kButtonMiddle;
+    return held;
+}
+
+CameraEvent ButtonEvent(Qt::MouseButton button, CameraEvent left, CameraEvent right, CameraEvent middle) {
+    switch (button) {
+        case Qt::LeftButton: return left;
+        case Qt::RightButton: return right;
+        case Qt::MiddleButton: return middle;
+        default: return CameraEvent::kOther;
+    }
+}
+
+CameraMessage MouseMessage(CameraEvent kind, const QMouseEvent* event) {
+    CameraMessage message;
+    message.event = kind;
+    const QPoint at = event->position().toPoint();
+    message.x = at.x();
+    message.y = at.y();
+    message.buttons = HeldButtons(event->buttons());
+    return message;
+}
+
+}  // namespace
+
+bool PreviewSurfaceSupported() {
+    static const bool supported = [] {
+        QOpenGLContext probe;
+        probe.setFormat(SurfaceFormat());
+        return probe.create() && probe.isValid();
+    }();
+    return supported;
+}
+
+PreviewSurface::PreviewSurface(QWidget* parent, CRenderWindow* window) : QOpenGLWidget(parent), window_(window) {
+    setFormat(SurfaceFormat());
+}
+
+void PreviewSurface::Detach() {
+    if (context() != nullptr) disconnect(context(), nullptr, this, nullptr);
+    window_ = nullptr;
+}
+
+void PreviewSurface::initializeGL() {
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &PreviewSurface::contextLost, Qt::UniqueConnection);
+}
+
+void PreviewSurface::contextLost() {
+    if (window_ != nullptr) window_->Shutdown();
+}
+
+void PreviewSurface::paintGL() {
+    if (window_ != nullptr) window_->Paint();
+}
+
+// The picture follows the surface's size; the camera keeps the ball it has.
+void PreviewSurface::resizeGL(int w, int h) {
+    if (window_ != nullptr) window_->Resize(w, h);
+}
+
+void PreviewSurface::Feed(const CameraMessage& message) {
+    if (window_ == nullptr) return;
+    switch (window_->HandleCameraMessage(message)) {
+        case CaptureRequest::kCapture:
+            if (!captured_) grabMouse();
+            captured_ = true;
+            break;
+        case CaptureRequest::kRelease:
+            if (captured_) {
+                captured_ = false;
+                releaseMouse();
+            }
+            break;
+        case CaptureRequest::kNone:
+            break;
+    }
+}
+
+void PreviewSurface::mousePressEvent(QMouseEvent* event) {
+    Feed(MouseMessage(ButtonEvent(event->button(), CameraEvent::kLeftDown, CameraEvent::kRightDown,
+                                  CameraEvent::kMiddleDown),
+                      event));
+    event->accept();
+}
+
+void PreviewSurface::mouseDoubleClickEvent(QMouseEvent* event) {
+    Feed(MouseMessage(ButtonEvent(event->button(), CameraEvent::kLeftDoubleClick, CameraEvent::kRightDoubleClick,
+                                  CameraEvent::kMiddleDoubleClick),
+                      event));
+    event->accept();
+}
+
+void PreviewSurface::mouseReleaseEvent(QMouseEvent* event) {
+    Feed(MouseMessage(ButtonEvent(event->button(), CameraEvent::kLeftUp, CameraEvent::kRightUp, CameraEvent::kMiddleUp),
+                      event));
+    event->accept();
+}
+
+void PreviewSurface::mouseMoveEvent(QMouseEvent* event) {
+    Feed(MouseMessage(CameraEvent::kMouseMove, event));
+    event->accept();
+}
+
+bool PreviewSurface::event(QEvent* event) {
+    // Losing the mouse to another window, or the window losing the foreground, ends a drag.
+    const bool lost = event->type() == QEvent::UngrabMouse ||
+                      (event->type() == QEvent::WindowDeactivate && captured_);
+    if (lost) {
+        captured_ = false;
+        CameraMessage message;
+        message.event = CameraEvent::kCaptureChanged;
+        Feed(message);
+    }
+    return QOpenGLWidget::event(event);
+}
+
+}  // namespace tarvox
