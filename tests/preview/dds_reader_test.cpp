@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -127,6 +128,19 @@ TEST(DdsReaderTest, RefusesMalformedFiles) {
         EXPECT_FALSE(Read(c.bytes, image, why)) << c.what;
         EXPECT_FALSE(why.empty()) << c.what;
         EXPECT_TRUE(image.levels.empty()) << c.what;
+    }
+}
+
+TEST(DdsReaderTest, EveryCutOfAFileIsRefusedOrReadWithinItsBytes) {
+    const std::string whole = DdsFile(16, 8, 5, "DXT5", (8 + 2 + 1 + 1 + 1) * 16);
+    for (std::size_t size = 0; size <= whole.size(); ++size) {
+        DdsImage image;
+        std::string why;
+        const bool read = ReadDds(reinterpret_cast<const std::uint8_t*>(whole.data()), size, image, why);
+        std::size_t used = 128;
+        for (const DdsLevel& level : image.levels) used += level.bytes.size();
+        EXPECT_LE(used, std::max<std::size_t>(size, 128)) << size;
+        EXPECT_EQ(read, size >= 128 + 8 * 16) << size;
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QTimer>
@@ -349,6 +350,11 @@ TEST_F(RenderWindowTest, AModelWithoutMeshesLoadsAsAnEmptyPicture) {
 TEST_F(RenderWindowTest, SurfacesAreLitByTheOneLightAndNeverDarkerThanAQuarter) {
     const std::string red = titlegen::WriteDdsBgra(titlegen::SolidImage(8, 8, {200, 40, 40, 255}));
     const std::string redDxt1 = titlegen::WriteDdsDxt1(titlegen::SolidImage(8, 8, {200, 40, 40, 255}));
+    QImage redImage(8, 8, QImage::Format_RGB32);
+    redImage.fill(QColor(200, 40, 40));
+    QByteArray png;
+    QBuffer pngBuffer(&png);
+    ASSERT_TRUE(pngBuffer.open(QIODevice::WriteOnly) && redImage.save(&pngBuffer, "PNG"));
     auto square = [](titlegen::Vec3f normal, bool reversed, const std::string& texture) {
         SquareModel model;
         model.meshes = {SquareMesh(normal, reversed)};
@@ -364,8 +370,13 @@ TEST_F(RenderWindowTest, SurfacesAreLitByTheOneLightAndNeverDarkerThanAQuarter) 
                  {"Behind", square({0, 0, 1}, true, "")},
                  {"Red", square({0, 0, 1}, false, "red.dds")},
                  {"RedAway", square({0, 0, -1}, false, "red.dds")},
-                 {"RedBlocks", square({0, 0, 1}, false, "red_dxt1.dds")}},
-                {{"red.dds", red}, {"red_dxt1.dds", redDxt1}});
+                 {"RedBlocks", square({0, 0, 1}, false, "red_dxt1.dds")},
+                 {"RedPicture", square({0, 0, 1}, false, "red.png")},
+                 {"Garbled", square({0, 0, 1}, false, "garbled.dds")}},
+                {{"red.dds", red},
+                 {"red_dxt1.dds", redDxt1},
+                 {"red.png", png.toStdString()},
+                 {"garbled.dds", red.substr(0, 100)}});
 
     ShownPreview preview;
     TARVOX_SKIP_WITHOUT_GL(preview);
@@ -380,6 +391,8 @@ TEST_F(RenderWindowTest, SurfacesAreLitByTheOneLightAndNeverDarkerThanAQuarter) 
         {"Red.adr", 200, 40, 40, 3},          // the texture, without highlight
         {"RedAway.adr", 50, 10, 10, 2},
         {"RedBlocks.adr", 200, 40, 40, 8},    // 5:6:5 colours of the compressed blocks
+        {"RedPicture.adr", 200, 40, 40, 3},   // any picture format the image reader knows
+        {"Garbled.adr", 255, 255, 255, 3},    // an unreadable texture leaves the mesh untextured
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(preview.Window()->LoadActor(c.actor, &squares.materials)) << c.actor;
