@@ -1,4 +1,5 @@
-// The preview control: an OpenGL widget with its render window behind it.
+// The preview control: a widget holding the OpenGL surface its render window draws into (where
+// the platform has OpenGL), with the render window behind it.
 #pragma once
 
 #include "app/render_window.h"

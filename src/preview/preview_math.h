@@ -1,6 +1,6 @@
 // The small matrix and quaternion math of the preview. Matrices are row-major and multiply row
-// vectors from the left (a point p becomes p x M); quaternions are (x, y, z, w). The functions
-// give what the classic row-vector helper library gives for the same arguments.
+// vectors from the left (a point p becomes p x M), so a product a x b applies a first;
+// quaternions are (x, y, z, w).
 #pragma once
 
 namespace tarvox {
