@@ -69,7 +69,10 @@ TEST(PreviewControlTest, DestroyingTheControlEndsTheApplicationsLoop) {
         preview.DestroyControl();
     }
     // Should the quit not come, the loop is ended with another code instead of hanging.
-    QTimer::singleShot(30000, [] { QCoreApplication::exit(7); });
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    fallback.start(30000);
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
