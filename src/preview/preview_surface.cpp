@@ -128,10 +128,13 @@ void PreviewSurface::mouseMoveEvent(QMouseEvent* event) {
 
 bool PreviewSurface::event(QEvent* event) {
     // Losing the mouse to another window, or the window losing the foreground, ends a drag.
+    // A hidden surface lets go of the mouse too, so that the pointer is never left grabbed.
     const bool lost = event->type() == QEvent::UngrabMouse ||
-                      (event->type() == QEvent::WindowDeactivate && captured_);
+                      ((event->type() == QEvent::WindowDeactivate || event->type() == QEvent::Hide) && captured_);
     if (lost) {
+        const bool release = captured_ && event->type() != QEvent::UngrabMouse;
         captured_ = false;
+        if (release) releaseMouse();
         CameraMessage message;
         message.event = CameraEvent::kCaptureChanged;
         Feed(message);
