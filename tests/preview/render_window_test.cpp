@@ -216,6 +216,12 @@ TEST_F(RenderWindowTest, LoadingFramesTheModelInTheResetOrientation) {
     EXPECT_GT(preview.Render()->Camera().qNow.y, 0.0f);
     send(QEvent::MouseButtonRelease, {220, 120}, Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(preview.Render()->Camera().dragging);
+    // Another window taking the mouse ends a drag as well.
+    send(QEvent::MouseButtonPress, {160, 120}, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(preview.Render()->Camera().dragging);
+    QEvent ungrab(QEvent::UngrabMouse);
+    QCoreApplication::sendEvent(preview.Surface(), &ungrab);
+    EXPECT_FALSE(preview.Render()->Camera().dragging);
     send(QEvent::MouseButtonPress, {100, 100}, Qt::RightButton, Qt::RightButton);
     send(QEvent::MouseMove, {150, 100}, Qt::NoButton, Qt::RightButton);
     send(QEvent::MouseButtonRelease, {150, 100}, Qt::RightButton, Qt::NoButton);
