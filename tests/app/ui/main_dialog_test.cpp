@@ -342,7 +342,7 @@ TEST_F(MainDialogTest, ClosingWhileAJobRunsWaitsForIt) {
     EXPECT_EQ(data_.currentTitle, 0);
     EXPECT_TRUE(data_.ready);
     EXPECT_EQ(preview_.references, 1) << "the window gave its reference back";
-    // Lines logged now go wherever they went before the window.
+    // What the job queued for the window went with it.
     QCoreApplication::processEvents();
 }
 
