@@ -160,6 +160,16 @@ TEST_F(MainDialogTest, WithoutAKnownFolderNothingIsSearchedOrLoaded) {
     EXPECT_EQ(Child<QLabel>("statusText")->text().toStdString(), "Static");
 }
 
+TEST_F(MainDialogTest, ATitleBoxOutOfSpaceEndsDiscoveryWithoutALoad) {
+    Child<QComboBox>("titleBox")->setMaxCount(1);
+    ASSERT_TRUE(dialog_->Initialize(root_.File("userdata")));
+    EXPECT_FALSE(dialog_->JobRunning());
+    EXPECT_EQ(uitest::ListLines(Child<QComboBox>("titleBox")->model()), std::vector<std::string>{"Corvane"});
+    // Each title found is logged before the box is asked to take it.
+    EXPECT_EQ(Log().size(), 2u);
+    EXPECT_EQ(data_.currentTitle, -1);
+}
+
 struct SearchCase {
     std::string text;
     bool withEnter;  // else the search button
