@@ -72,6 +72,9 @@ MainDialog::MainDialog(GameData& gameData, PreviewFactory preview, QWidget* pare
 
 MainDialog::~MainDialog() {
     jobs_->Join();
+    // The actor model goes before the list view; what the view makes of that must not reach
+    // commands whose parts are going.
+    disconnect(ui_->actorList->selectionModel(), nullptr, this, nullptr);
     if (ui_->searchField != nullptr) ui_->searchField->removeEventFilter(searchFilter_.get());
     if (preview_ != nullptr) preview_->Release();
     preview_ = nullptr;
