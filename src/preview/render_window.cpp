@@ -114,10 +114,10 @@ void CRenderWindow::Paint() {
     gl.glEnable(GL_DEPTH_TEST);
     gl.glDepthFunc(GL_LESS);
     gl.glDisable(GL_BLEND);
-    // The models' front faces wind counter-clockwise seen from outside (their flat normals are
-    // derived that way); culling the other winding would show only the inside of closed models.
+    // The models' triangles wind clockwise on screen when seen from outside (the FBX export
+    // reverses them for readers that take counter-clockwise as the front), so those are kept.
     gl.glEnable(GL_CULL_FACE);
-    gl.glFrontFace(GL_CCW);
+    gl.glFrontFace(GL_CW);
     gl.glCullFace(GL_BACK);
     for (const MeshBuffers* mesh = firstMesh_; mesh != nullptr; mesh = mesh->next) DrawMesh(*mesh);
     gl.glBindVertexArray(0);

@@ -113,7 +113,7 @@ inline std::string PlainMaterialsXml() {
            "   </array>\n  </Object>\n </array>\n</Object>\n";
 }
 
-// A square of edge 2 in the z = 0 plane, facing +z (counter-clockwise seen from +z), with
+// A square of edge 2 in the z = 0 plane, facing +z (clockwise seen from +z, as models are), with
 // every normal `normal`; `reversed` winds it the other way.
 inline titlegen::MeshData SquareMesh(titlegen::Vec3f normal = {0, 0, 1}, bool reversed = false) {
     titlegen::MeshData mesh;
@@ -127,7 +127,8 @@ inline titlegen::MeshData SquareMesh(titlegen::Vec3f normal = {0, 0, 1}, bool re
         mesh.vertices.normals.push_back(normal);
         mesh.vertices.uvs[0].push_back({(corner.x + 1) * 0.5f, (1 - corner.y) * 0.5f});
     }
-    mesh.indices = reversed ? std::vector<std::uint32_t>{0, 2, 1, 0, 3, 2} : std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3};
+    // Clockwise seen from the +z side, as the models' front faces are.
+    mesh.indices = reversed ? std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3} : std::vector<std::uint32_t>{0, 2, 1, 0, 3, 2};
     mesh.drawCalls = {titlegen::DrawAll(4)};
     return mesh;
 }

@@ -52,7 +52,7 @@ void AddBox(ShapeMesh& mesh, Vec3f c, Vec3f h, uint8_t bone) {
             const Vec3f p = Add(centre, Add(Scale(du, k[0]), Scale(dv, k[1])));
             PushVertex(mesh, p, f.n, f.u, {(k[0] + 1) * 0.5f, (1 - k[1]) * 0.5f}, {bone, 0, 0, 0}, {1, 0, 0, 0});
         }
-        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) mesh.indices.push_back(base + i);
+        for (uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u}) mesh.indices.push_back(base + i);
     }
 }
 
@@ -100,7 +100,7 @@ void AddTube(ShapeMesh& mesh, Vec3f from, Vec3f to, float radius, int sides, int
         for (int s = 0; s < sides; ++s) {
             const uint32_t a = base + static_cast<uint32_t>(r) * row + static_cast<uint32_t>(s);
             const uint32_t b = a + 1, c = a + row, d = a + row + 1;
-            for (uint32_t i : {a, b, d, a, d, c}) mesh.indices.push_back(i);
+            for (uint32_t i : {a, d, b, a, c, d}) mesh.indices.push_back(i);
         }
     }
 }

@@ -26,7 +26,9 @@ struct ShapeMesh {
     // that sum to 1; unused influences have bone 0 and weight 0.
     std::vector<std::array<uint8_t, 4>> bones;
     std::vector<Vec4f> weights;
-    std::vector<uint32_t> indices;  // triangles, counter-clockwise seen from outside
+    // Triangles, clockwise seen from outside as the titles' models are (the FBX export reverses
+    // each one for readers that take counter-clockwise as the front).
+    std::vector<uint32_t> indices;
 
     uint32_t VertexCount() const { return static_cast<uint32_t>(positions.size()); }
 };
