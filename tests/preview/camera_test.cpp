@@ -77,6 +77,49 @@ TEST(ArcballCameraTest, DraggingRightTurnsAboutTheVerticalAxisAndASecondDragCont
     EXPECT_NEAR(std::atan2(twice.x, twice.z), 2 * firstAngle, 1e-4f);
 }
 
+// Each drag turns about an axis fixed to the screen, after the turns before it: a drag down
+// after a drag right tilts about the screen's horizontal axis, not about the model's turned one.
+TEST(ArcballCameraTest, ASecondDragTurnsAfterTheFirstAboutTheScreensAxes) {
+    auto drag = [](ArcballCamera& camera, int fromX, int fromY, int toX, int toY) {
+        camera.HandleCameraMessage(Mouse(CameraEvent::kLeftDown, fromX, fromY));
+        camera.HandleCameraMessage(Mouse(CameraEvent::kMouseMove, toX, toY, kButtonLeft));
+        camera.HandleCameraMessage(Mouse(CameraEvent::kLeftUp, toX, toY));
+    };
+    // The two turns on their own: right about +y, down about -x (y grows downward).
+    ArcballCamera right;
+    right.SetWindow(640, 480, 0.9f);
+    drag(right, 320, 240, 420, 240);
+    const Vector3 turned = Rotated(right, {0, 0, 1});
+    const float yaw = std::atan2(turned.x, turned.z);
+    ArcballCamera down;
+    down.SetWindow(640, 480, 0.9f);
+    drag(down, 320, 240, 320, 340);
+    const Vector3 tilted = Rotated(down, {0, 0, 1});
+    const float pitch = std::atan2(tilted.y, tilted.z);
+    ASSERT_GT(yaw, 0.5f);
+    ASSERT_GT(pitch, 0.5f);
+
+    ArcballCamera camera;
+    camera.SetWindow(640, 480, 0.9f);
+    drag(camera, 320, 240, 420, 240);
+    drag(camera, 320, 240, 320, 340);
+    struct Case {
+        const char* what;
+        Vector3 point, expected;
+    } cases[] = {
+        {"front", {0, 0, 1}, {std::sin(yaw), std::cos(yaw) * std::sin(pitch), std::cos(yaw) * std::cos(pitch)}},
+        // The model's up axis only tilts towards the viewer: it never leans sideways.
+        {"up", {0, 1, 0}, {0, std::cos(pitch), -std::sin(pitch)}},
+        {"side", {1, 0, 0}, {std::cos(yaw), -std::sin(yaw) * std::sin(pitch), -std::sin(yaw) * std::cos(pitch)}},
+    };
+    for (const Case& c : cases) {
+        const Vector3 p = Rotated(camera, c.point);
+        EXPECT_NEAR(p.x, c.expected.x, 1e-5f) << c.what;
+        EXPECT_NEAR(p.y, c.expected.y, 1e-5f) << c.what;
+        EXPECT_NEAR(p.z, c.expected.z, 1e-5f) << c.what;
+    }
+}
+
 TEST(ArcballCameraTest, ADragStartsOnlyInsideTheWindowAndEndsWhenAnotherWindowTakesTheMouse) {
     ArcballCamera camera;
     camera.SetWindow(100, 100, 0.9f);
