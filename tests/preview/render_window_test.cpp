@@ -143,6 +143,28 @@ TEST_F(RenderWindowTest, BeforeAnyModelAFrameShowsOnlyTheClearColour) {
     EXPECT_TRUE(Near(Centre(preview.Frame()), kClearGrey, kClearGrey, kClearGrey, 1));
 }
 
+TEST_F(RenderWindowTest, InitializingAgainReleasesTheLoadedModelAndKeepsItsDescription) {
+    ShownPreview preview;
+    TARVOX_SKIP_WITHOUT_GL(preview);
+    ASSERT_TRUE(preview.Window()->Initialize(&demo.store));
+    ASSERT_TRUE(preview.Window()->LoadActor("Supply_Crate.adr", &demo.materials));
+    ASSERT_EQ(preview.Render()->MeshCount(), 1u);
+    ASSERT_EQ(preview.Render()->Textures().EntryCount(), 1u);
+    ASSERT_FALSE(Near(Centre(preview.Frame()), kClearGrey, kClearGrey, kClearGrey, 1));
+    const std::string info = preview.Window()->GetInfoText();
+
+    ASSERT_TRUE(preview.Window()->Initialize(&demo.store));
+    EXPECT_EQ(preview.Render()->MeshCount(), 0u);
+    EXPECT_EQ(preview.Render()->FirstMesh(), nullptr);
+    EXPECT_EQ(preview.Render()->Textures().EntryCount(), 0u);
+    EXPECT_EQ(preview.Window()->GetInfoText(), info);
+    EXPECT_TRUE(Near(Centre(preview.Frame()), kClearGrey, kClearGrey, kClearGrey, 1));
+    // The same model loads again into the new device objects.
+    ASSERT_TRUE(preview.Window()->LoadActor("Supply_Crate.adr", &demo.materials));
+    EXPECT_EQ(preview.Render()->MeshCount(), 1u);
+    EXPECT_FALSE(Near(Centre(preview.Frame()), kClearGrey, kClearGrey, kClearGrey, 1));
+}
+
 TEST_F(RenderWindowTest, InitializeSetsTheProjectionAndTheFieldsOfViewForTheControlsSize) {
     ShownPreview preview(400, 200);
     TARVOX_SKIP_WITHOUT_GL(preview);
