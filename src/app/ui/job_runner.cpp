@@ -51,10 +51,12 @@ void JobRunner::Join() {
 }
 
 void JobRunner::Lock() {
+    RememberFocus();
     for (QWidget* control : locked_)
         if (control != nullptr) control->setEnabled(false);
     if (progress_ != nullptr) progress_->show();
     if (status_ != nullptr) status_->show();
+    if (focusBeforeLock_ != nullptr) focusAfterLock_ = focusBeforeLock_->window()->focusWidget();
 }
 
 void JobRunner::Unlock() {
@@ -62,6 +64,30 @@ void JobRunner::Unlock() {
         if (control != nullptr) control->setEnabled(true);
     if (progress_ != nullptr) progress_->hide();
     if (status_ != nullptr) status_->hide();
+    RestoreFocus();
+}
+
+void JobRunner::RememberFocus() {
+    focusBeforeLock_ = nullptr;
+    focusAfterLock_ = nullptr;
+    for (QWidget* control : locked_) {
+        if (control == nullptr) continue;
+        // The window's focus widget, not the application's: it is kept while the window is not
+        // the active one, and it is the one disabling moves on.
+        QWidget* focus = control->window()->focusWidget();
+        if (focus != nullptr && (focus == control || control->isAncestorOf(focus))) {
+            focusBeforeLock_ = focus;
+            return;
+        }
+    }
+}
+
+void JobRunner::RestoreFocus() {
+    const QPointer<QWidget> before = std::exchange(focusBeforeLock_, nullptr);
+    const QPointer<QWidget> after = std::exchange(focusAfterLock_, nullptr);
+    if (before == nullptr || !before->isEnabled()) return;
+    if (before->window()->focusWidget() != after) return;  // the user has put it elsewhere
+    before->setFocus(Qt::OtherFocusReason);
 }
 
 void JobRunner::Finish() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <thread>
@@ -46,10 +47,17 @@ class JobRunner : public QObject {
     void Lock();
     void Unlock();
     void Finish();
+    void RememberFocus();
+    void RestoreFocus();
 
     std::vector<QWidget*> locked_;
     QWidget* progress_;
     QLabel* status_;
+    // Disabling the control with the keyboard focus moves the focus on to the next control
+    // that takes it; when the controls come back, the focus goes back to where it was (say the
+    // search field, so the user types on after a search), unless the user has moved it since.
+    QPointer<QWidget> focusBeforeLock_;
+    QPointer<QWidget> focusAfterLock_;
     std::thread thread_;
     bool running_ = false;
 };

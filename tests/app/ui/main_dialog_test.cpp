@@ -226,6 +226,50 @@ TEST_F(MainDialogTest, HeldEnterSearchesOnceAndOtherKeysReachTheField) {
     EXPECT_EQ(Log().back(), "Search = l");
 }
 
+struct FocusCase {
+    std::string name;
+    const char* focused;   // the control with the focus when the job starts
+    bool byEnter;          // else a click on the search button
+    const char* movedTo;   // where the user puts the focus while the job runs, if anywhere
+    const char* expected;  // the control with the focus after the job
+};
+
+TEST_F(MainDialogTest, TheFocusGoesBackWhereItWasWhenAJobEnds) {
+    ASSERT_NO_FATAL_FAILURE(StartOnDemo());
+    const std::vector<FocusCase> cases = {
+        {"search field, Enter", "searchField", true, nullptr, "searchField"},
+        {"search button, click", "searchButton", false, nullptr, "searchButton"},
+        {"moved by the user meanwhile", "searchField", true, "infoField", "infoField"},
+        {"a control the job leaves alone", "logList", false, nullptr, "logList"},
+    };
+    QLineEdit* field = Child<QLineEdit>("searchField");
+    for (const FocusCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->setText("hero");
+        Child<QWidget>(c.focused)->setFocus();
+        ASSERT_EQ(dialog_->focusWidget(), Child<QWidget>(c.focused));
+        if (c.byEnter) {
+            uitest::SendKey(field, QEvent::KeyPress, Qt::Key_Return, "\r");
+            uitest::SendKey(field, QEvent::KeyRelease, Qt::Key_Return, "\r");
+        } else {
+            Child<QPushButton>("searchButton")->click();
+        }
+        ASSERT_TRUE(dialog_->JobRunning());
+        if (c.movedTo != nullptr) Child<QWidget>(c.movedTo)->setFocus();
+        ASSERT_TRUE(WaitForJob());
+        EXPECT_EQ(dialog_->focusWidget(), Child<QWidget>(c.expected))
+            << (dialog_->focusWidget() != nullptr ? dialog_->focusWidget()->objectName().toStdString() : "none");
+    }
+
+    // After a search by Enter the user types on into the field.
+    field->setFocus();
+    uitest::SendKey(field, QEvent::KeyRelease, Qt::Key_Return, "\r");
+    ASSERT_TRUE(WaitForJob());
+    ASSERT_NE(dialog_->focusWidget(), nullptr);
+    uitest::SendKey(dialog_->focusWidget(), QEvent::KeyPress, Qt::Key_S, "s");
+    EXPECT_EQ(field->text().toStdString(), "heros");
+}
+
 TEST_F(MainDialogTest, SwitchingToTheLoadedTitleDoesNothing) {
     ASSERT_NO_FATAL_FAILURE(StartOnDemo());
     const size_t logged = Log().size();
