@@ -7,9 +7,9 @@
 namespace tarvox {
 
 // Installed on the search field: releasing Enter runs `search` while the field is enabled, and
-// is not passed on; pressing Enter is swallowed, so the field never receives an Enter
-// character; any character typed while the field is disabled is swallowed. Everything else
-// reaches the field as usual.
+// is not passed on; pressing Enter is swallowed, so neither the field (which would end its
+// edit) nor the window around it acts on it; any character typed while the field is disabled is
+// swallowed rather than passed on to the window. Everything else reaches the field as usual.
 class SearchFieldFilter : public QObject {
     Q_OBJECT
  public:

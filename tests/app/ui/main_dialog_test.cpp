@@ -170,6 +170,21 @@ TEST_F(MainDialogTest, ATitleBoxOutOfSpaceEndsDiscoveryWithoutALoad) {
     EXPECT_EQ(data_.currentTitle, -1);
 }
 
+// Records the keys that reach an object, and lets them on.
+class KeyRecorder : public QObject {
+ public:
+    explicit KeyRecorder(QObject* target) { target->installEventFilter(this); }
+
+    std::vector<int> keys;
+
+ protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+            keys.push_back(static_cast<const QKeyEvent*>(event)->key());
+        return false;
+    }
+};
+
 struct SearchCase {
     std::string text;
     bool withEnter;  // else the search button
@@ -192,11 +207,24 @@ TEST_F(MainDialogTest, SearchListsTheActorsMatchingTheFieldOrAllOfThem) {
         field->setText(QString::fromStdString(c.text));
         const size_t logged = Log().size();
         if (c.withEnter) {
+            int returns = 0;
+            int finished = 0;
+            const QMetaObject::Connection onReturn =
+                QObject::connect(field, &QLineEdit::returnPressed, [&returns] { ++returns; });
+            const QMetaObject::Connection onFinish =
+                QObject::connect(field, &QLineEdit::editingFinished, [&finished] { ++finished; });
+            KeyRecorder window(dialog_.get());
             uitest::SendKey(field, QEvent::KeyPress, Qt::Key_Return, "\r");
-            // Pressing Enter neither searches nor reaches the field.
+            // Pressing Enter neither searches nor reaches the field, which would end its edit,
+            // nor the window around it.
             EXPECT_FALSE(dialog_->JobRunning());
-            EXPECT_EQ(field->text().toStdString(), c.text);
+            EXPECT_EQ(returns, 0);
+            EXPECT_EQ(finished, 0);
             uitest::SendKey(field, QEvent::KeyRelease, Qt::Key_Return, "\r");
+            EXPECT_EQ(returns, 0);
+            EXPECT_TRUE(window.keys.empty()) << window.keys.front();
+            QObject::disconnect(onReturn);
+            QObject::disconnect(onFinish);
         } else {
             Child<QPushButton>("searchButton")->click();
         }
@@ -224,6 +252,37 @@ TEST_F(MainDialogTest, HeldEnterSearchesOnceAndOtherKeysReachTheField) {
     ASSERT_TRUE(WaitForJob());
     EXPECT_EQ(Actors(), (std::vector<std::string>{"Lantern.adr", "Supply_Crate.adr"}));
     EXPECT_EQ(Log().back(), "Search = l");
+}
+
+struct LockedKeyCase {
+    std::string name;
+    QEvent::Type type;
+    int key;
+    const char* text;
+    bool passedOn;  // to the window around the field
+};
+
+TEST_F(MainDialogTest, ALockedSearchFieldLetsNoCharacterOnAndDoesNotSearch) {
+    ASSERT_NO_FATAL_FAILURE(StartOnDemo());
+    const std::vector<LockedKeyCase> cases = {
+        {"a character", QEvent::KeyPress, Qt::Key_X, "x", false},
+        {"Enter pressed", QEvent::KeyPress, Qt::Key_Return, "\r", false},
+        {"Enter released", QEvent::KeyRelease, Qt::Key_Return, "\r", false},
+        {"a key without a character", QEvent::KeyPress, Qt::Key_Left, "", true},
+    };
+    QLineEdit* field = Child<QLineEdit>("searchField");
+    field->setText("hero");
+    field->setEnabled(false);  // as a job leaves it
+    const size_t logged = Log().size();
+    for (const LockedKeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyRecorder window(dialog_.get());
+        uitest::SendKey(field, c.type, c.key, c.text);
+        EXPECT_EQ(!window.keys.empty(), c.passedOn);
+        EXPECT_EQ(field->text().toStdString(), "hero");
+        EXPECT_FALSE(dialog_->JobRunning());
+        EXPECT_EQ(Log().size(), logged);
+    }
 }
 
 struct FocusCase {
