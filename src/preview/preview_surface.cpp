@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QSurfaceFormat>
 
 #include "preview/render_window.h"
@@ -66,16 +67,26 @@ void PreviewSurface::Detach() {
     window_ = nullptr;
 }
 
+// Called for each context the surface gets: the first one, and a new one whenever the widget's
+// native window is made again (moved into another window).
 void PreviewSurface::initializeGL() {
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &PreviewSurface::contextLost, Qt::UniqueConnection);
+    if (window_ != nullptr) window_->ContextCreated();
 }
 
 void PreviewSurface::contextLost() {
-    if (window_ != nullptr) window_->Shutdown();
+    if (window_ != nullptr) window_->ContextLost();
 }
 
 void PreviewSurface::paintGL() {
-    if (window_ != nullptr) window_->Paint();
+    if (window_ != nullptr && window_->HasDevice()) {
+        window_->Paint();
+        return;
+    }
+    // Without a device the pane still shows the frames' grey, never what the buffer held.
+    QOpenGLFunctions* gl = context()->functions();
+    gl->glClearColor(CRenderWindow::kClearGrey, CRenderWindow::kClearGrey, CRenderWindow::kClearGrey, 1.0f);
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 // The picture follows the surface's size; the camera keeps the ball it has.

@@ -12,8 +12,6 @@ namespace tarvox {
 
 namespace {
 
-constexpr float kClearGrey = 0.75f;
-
 void SetMatrix(QOpenGLExtraFunctions& gl, int location, const Matrix4& m) {
     if (location < 0) return;
     // Transposed on the way up: the shaders take the rows as rows (see render.vert).
@@ -49,30 +47,48 @@ void CRenderWindow::SetProjection(int width, int height) {
 }
 
 bool CRenderWindow::Initialize(const AssetStore* store) {
-    Shutdown();
-    if (!MakeCurrent()) return false;
+    ReleaseDevice();
+    initializeAsked_ = true;
     store_ = store;
+    return CreateDevice();
+}
+
+void CRenderWindow::ContextCreated() {
+    if (initializeAsked_ && gl_ == nullptr) CreateDevice();
+}
+
+bool CRenderWindow::CreateDevice() {
+    if (surface_ == nullptr || surface_->context() == nullptr) return false;
+    // The surface's own set-up calls in with its context current; it stays current for it.
+    const bool wasCurrent = QOpenGLContext::currentContext() == surface_->context();
+    if (!MakeCurrent()) return false;
     QOpenGLContext* context = surface_->context();
     QOpenGLExtraFunctions* gl = context->extraFunctions();
     const QSurfaceFormat format = context->format();
-    if (gl == nullptr || format.majorVersion() * 10 + format.minorVersion() < 33 || !BuildPreviewShaders(shaders_)) {
+    const bool built =
+        gl != nullptr && format.majorVersion() * 10 + format.minorVersion() >= 33 && BuildPreviewShaders(shaders_);
+    if (built) {
+        gl_ = gl;
+        world_ = MatrixIdentity();
+        centring_ = MatrixIdentity();
+        SetProjection(surface_->width(), surface_->height());
+        camera_.SetWindow(width_, height_, kBallRadius);
+        textureFactory_.SetContext(context);
+        textures_.Empty();
+        textures_.Attach(store_, &textureFactory_);
+    } else {
         shaders_ = PreviewShaders{};
-        DoneCurrent();
-        return false;
     }
-    gl_ = gl;
-    world_ = MatrixIdentity();
-    centring_ = MatrixIdentity();
-    SetProjection(surface_->width(), surface_->height());
-    camera_.SetWindow(width_, height_, kBallRadius);
-    textureFactory_.SetContext(context);
-    textures_.Empty();
-    textures_.Attach(store_, &textureFactory_);
-    DoneCurrent();
-    return true;
+    if (!wasCurrent) DoneCurrent();
+    return built;
 }
 
 void CRenderWindow::Shutdown() {
+    initializeAsked_ = false;
+    ReleaseDevice();
+}
+
+void CRenderWindow::ReleaseDevice() {
     if (gl_ == nullptr) return;
     // Without a context its objects are gone with it; only our records remain to free.
     const bool current = MakeCurrent();

@@ -38,6 +38,7 @@ public:
     static constexpr float kFarPlane = 50.0f;
     static constexpr float kFieldOfViewY = 1.0471976f;
     static constexpr float kBallRadius = 0.9f;
+    static constexpr float kClearGrey = 0.75f;  // the background of every frame
 
     explicit CRenderWindow(PreviewSurface* surface);
 
@@ -55,6 +56,10 @@ public:
     static const char* FindTextureName(const PaletteMaterial& material, const char* parameterName);
     std::uint32_t GetTexture(const char* name);
 
+    // From the surface: its context was made or is about to go. A window asked to initialise
+    // builds its device objects in each new context; the loaded model does not come back.
+    void ContextCreated();
+    void ContextLost() { ReleaseDevice(); }
     // From the surface: draw the frame (context current), follow a new size, feed the camera.
     void Paint();
     void Resize(int width, int height);
@@ -76,6 +81,8 @@ public:
 private:
     ~CRenderWindow() override;
 
+    bool CreateDevice();
+    void ReleaseDevice();
     bool MakeCurrent();
     void DoneCurrent();
     void SetProjection(int width, int height);
@@ -90,6 +97,7 @@ private:
     PreviewSurface* surface_ = nullptr;
     std::uint32_t references_ = 1;
     const AssetStore* store_ = nullptr;
+    bool initializeAsked_ = false;  // from Initialize until Shutdown
     QOpenGLExtraFunctions* gl_ = nullptr;  // set while the device objects exist
     PreviewShaders shaders_;
     int width_ = 0;

@@ -143,6 +143,82 @@ TEST_F(RenderWindowTest, BeforeAnyModelAFrameShowsOnlyTheClearColour) {
     EXPECT_TRUE(Near(Centre(preview.Frame()), kClearGrey, kClearGrey, kClearGrey, 1));
 }
 
+TEST_F(RenderWindowTest, WithoutADeviceTheFrameIsTheClearGreyAllOver) {
+    ShownPreview preview;
+    TARVOX_SKIP_WITHOUT_GL(preview);
+    auto expectGrey = [](const QImage& frame, const char* when) {
+        ASSERT_FALSE(frame.isNull()) << when;
+        for (QPoint at : {QPoint(0, 0), QPoint(frame.width() / 2, frame.height() / 2),
+                          QPoint(frame.width() - 1, frame.height() - 1)})
+            EXPECT_TRUE(Near(frame.pixelColor(at), kClearGrey, kClearGrey, kClearGrey, 1)) << when << " " << at.x();
+    };
+    expectGrey(preview.Frame(), "before Initialize");
+    ASSERT_TRUE(preview.Window()->Initialize(&demo.store));
+    ASSERT_TRUE(preview.Window()->LoadActor("Supply_Crate.adr", &demo.materials));
+    ASSERT_FALSE(Near(Centre(preview.Frame()), kClearGrey, kClearGrey, kClearGrey, 1));
+    preview.Window()->Shutdown();
+    EXPECT_FALSE(preview.Render()->HasDevice());
+    expectGrey(preview.Frame(), "after Shutdown");
+}
+
+// The surface loses its context when its native window is made again, as when the control
+// moves into another window; the one it gets next serves the preview as the first did.
+TEST_F(RenderWindowTest, TheDeviceComesBackInEachNewContextUntilShutdown) {
+    auto settle = [] {
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    };
+    auto moveInto = [&](QWidget* control, QWidget& top) {
+        control->setParent(&top);
+        control->setGeometry(0, 0, 320, 240);
+        control->show();
+        top.resize(320, 240);
+        top.show();
+        settle();
+    };
+    QWidget first;
+    QWidget second;
+    QWidget* control = CreatePreviewControl(&first);
+    control->setGeometry(0, 0, 320, 240);
+    IRenderWindow* window = QueryRenderWindow(control);
+    ASSERT_NE(window, nullptr);
+    struct Reference {
+        IRenderWindow* held;
+        ~Reference() { held->Release(); }
+    } reference{window};
+    auto* render = static_cast<CRenderWindow*>(window);
+    PreviewSurface* surface = static_cast<PreviewControl*>(control)->surface();
+    auto centre = [&] { return Centre(surface->grabFramebuffer()); };
+
+    // Asked before the window is shown: there is no context yet, the first one gets the device.
+    EXPECT_FALSE(window->Initialize(&demo.store));
+    first.resize(320, 240);
+    first.show();
+    settle();
+    if (surface == nullptr || surface->context() == nullptr || !surface->context()->isValid())
+        GTEST_SKIP() << "no OpenGL context on this platform";
+    EXPECT_TRUE(render->HasDevice());
+    ASSERT_TRUE(window->LoadActor("Supply_Crate.adr", &demo.materials));
+    EXPECT_FALSE(Near(centre(), kClearGrey, kClearGrey, kClearGrey, 1));
+    const std::string info = window->GetInfoText();
+
+    moveInto(control, second);
+    EXPECT_TRUE(render->HasDevice());
+    EXPECT_EQ(render->MeshCount(), 0u);
+    EXPECT_EQ(render->Textures().EntryCount(), 0u);
+    EXPECT_EQ(window->GetInfoText(), info);
+    EXPECT_TRUE(Near(centre(), kClearGrey, kClearGrey, kClearGrey, 1));
+    ASSERT_TRUE(window->LoadActor("Supply_Crate.adr", &demo.materials));
+    EXPECT_EQ(render->MeshCount(), 1u);
+    EXPECT_FALSE(Near(centre(), kClearGrey, kClearGrey, kClearGrey, 1));
+
+    // After Shutdown a new context leaves the preview without a device.
+    window->Shutdown();
+    moveInto(control, first);
+    EXPECT_FALSE(render->HasDevice());
+    EXPECT_FALSE(window->LoadActor("Supply_Crate.adr", &demo.materials));
+    EXPECT_TRUE(Near(centre(), kClearGrey, kClearGrey, kClearGrey, 1));
+}
+
 TEST_F(RenderWindowTest, InitializingAgainReleasesTheLoadedModelAndKeepsItsDescription) {
     ShownPreview preview;
     TARVOX_SKIP_WITHOUT_GL(preview);
