@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,7 @@
 #include "app/ui/main_dialog.h"
 #include "app/ui/redraw_timer.h"
 #include "app/ui/ui_test_support.h"
+#include "gamedata/gamedata.h"
 #include "gamedata/pack_test_support.h"
 #include "platform/known_folder.h"
 #include "titlegen/demo_content.h"
@@ -338,6 +340,74 @@ TEST_F(MainDialogTest, SwitchingToTheLoadedTitleDoesNothing) {
     EXPECT_EQ(Log().size(), logged);
     EXPECT_EQ(Actors(), kDemoActors);
     EXPECT_TRUE(data_.ready);
+}
+
+TEST_F(MainDialogTest, SwitchingToATitleOutsideTheTableChangesNothing) {
+    ASSERT_NO_FATAL_FAILURE(StartOnDemo());
+    SelectActor("Hero.adr");
+    const size_t logged = Log().size();
+    for (const int titleIndex : {kGameTitleCount, -1}) {
+        SCOPED_TRACE(titleIndex);
+        dialog_->SwitchTitle(titleIndex);
+        EXPECT_FALSE(dialog_->JobRunning());
+        EXPECT_FALSE(dialog_->StartTitleLoad(titleIndex));
+        EXPECT_FALSE(dialog_->JobRunning());
+        EXPECT_EQ(data_.currentTitle, 0);
+        EXPECT_TRUE(data_.ready);
+        EXPECT_EQ(Actors(), kDemoActors);
+        EXPECT_EQ(Log().size(), logged);
+        std::string name;
+        EXPECT_TRUE(dialog_->GetSelectedActorName(name));
+        EXPECT_EQ(name, "Hero.adr");
+    }
+}
+
+struct CommandCase {
+    std::string name;
+    std::function<void(MainDialog&)> run;
+};
+
+// A job reads the title's packs unlocked: a command that slipped in while it runs (a queued
+// click, a call from elsewhere) must neither empty the title's data under it nor start anything.
+TEST_F(MainDialogTest, CommandsDoNothingWhileAJobRuns) {
+    ASSERT_NO_FATAL_FAILURE(StartOnDemo());
+    int asked = 0;
+    dialog_->chooseFileName = [&asked](std::string&) {
+        ++asked;
+        return false;
+    };
+    dialog_->chooseRig = [&asked](const std::vector<RigCandidate>&) {
+        ++asked;
+        return RigChoice{RigChoice::kDeclined, 0};
+    };
+    const std::vector<CommandCase> cases = {
+        {"switch to another title", [](MainDialog& d) { d.SwitchTitle(5); }},
+        {"switch to the loaded title", [](MainDialog& d) { d.SwitchTitle(0); }},
+        {"title switch command", [](MainDialog& d) { d.TitleSwitchCommand(); }},
+        {"search command", [](MainDialog& d) { d.SearchCommand(); }},
+        {"convert", [](MainDialog& d) { EXPECT_EQ(d.ConvertSelectedActor(), ConvertOutcome::kIgnored); }},
+    };
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectActor("Hero.adr");
+        Child<QLineEdit>("searchField")->setText("hero");
+        Child<QComboBox>("titleBox")->setCurrentIndex(1);
+        const size_t logged = Log().size();
+        // The job's end waits for the event loop, so it runs until the wait below whatever its
+        // thread has done by then.
+        ASSERT_TRUE(dialog_->StartFilteredListing("*"));  // lists all afresh
+        c.run(*dialog_);
+        EXPECT_EQ(data_.currentTitle, 0);
+        EXPECT_TRUE(data_.ready);
+        EXPECT_EQ(asked, 0);
+        ASSERT_TRUE(WaitForJob());
+        EXPECT_FALSE(dialog_->JobRunning()) << "nothing was started after the job";
+        EXPECT_EQ(data_.currentTitle, 0);
+        EXPECT_TRUE(data_.ready);
+        EXPECT_EQ(Actors(), kDemoActors);
+        EXPECT_EQ(Log().size(), logged);
+        EXPECT_EQ(preview_.initializedWith.size(), 1u);
+    }
 }
 
 TEST_F(MainDialogTest, ATitleWithoutPacksLogsItsFailureAndCanBeLeftAgain) {
