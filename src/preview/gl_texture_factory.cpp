@@ -42,6 +42,24 @@ void ClearErrors(QOpenGLExtraFunctions& gl) {
     }
 }
 
+// A new texture bound to the 2D target, with the error flags cleared so that the upload's own
+// errors can be told; 0 when none can be made.
+GLuint BindNewTexture(QOpenGLExtraFunctions& gl) {
+    ClearErrors(gl);
+    GLuint texture = 0;
+    gl.glGenTextures(1, &texture);
+    if (texture != 0) gl.glBindTexture(GL_TEXTURE_2D, texture);
+    return texture;
+}
+
+// Unbinds the texture; deletes it and gives 0 when its upload raised an error.
+GLuint FinishTexture(QOpenGLExtraFunctions& gl, GLuint texture) {
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    if (gl.glGetError() == GL_NO_ERROR) return texture;
+    gl.glDeleteTextures(1, &texture);
+    return 0;
+}
+
 }  // namespace
 
 void GlTextureFactory::SetContext(QOpenGLContext* context) {
@@ -67,11 +85,8 @@ std::uint32_t GlTextureFactory::UploadDds(const DdsImage& image) {
     const bool compressed = image.format != DdsFormat::kRgba8;
     if (compressed && !hasS3tc_) return 0;
     QOpenGLExtraFunctions& gl = *gl_;
-    ClearErrors(gl);
-    GLuint texture = 0;
-    gl.glGenTextures(1, &texture);
+    const GLuint texture = BindNewTexture(gl);
     if (texture == 0) return 0;
-    gl.glBindTexture(GL_TEXTURE_2D, texture);
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLint level = 0;
     for (const DdsLevel& data : image.levels) {
@@ -86,12 +101,7 @@ std::uint32_t GlTextureFactory::UploadDds(const DdsImage& image) {
     }
     SetSampling(gl, level - 1);
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    gl.glBindTexture(GL_TEXTURE_2D, 0);
-    if (gl.glGetError() != GL_NO_ERROR) {
-        gl.glDeleteTextures(1, &texture);
-        return 0;
-    }
-    return texture;
+    return FinishTexture(gl, texture);
 }
 
 std::uint32_t GlTextureFactory::UploadImage(const std::uint8_t* bytes, std::uint32_t size) {
@@ -102,11 +112,8 @@ std::uint32_t GlTextureFactory::UploadImage(const std::uint8_t* bytes, std::uint
     image = image.convertToFormat(QImage::Format_RGBA8888);
     if (image.isNull()) return 0;
     QOpenGLExtraFunctions& gl = *gl_;
-    ClearErrors(gl);
-    GLuint texture = 0;
-    gl.glGenTextures(1, &texture);
+    const GLuint texture = BindNewTexture(gl);
     if (texture == 0) return 0;
-    gl.glBindTexture(GL_TEXTURE_2D, texture);
     // Rows of an RGBA image are whole words, and QImage pads each to one.
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -116,12 +123,7 @@ std::uint32_t GlTextureFactory::UploadImage(const std::uint8_t* bytes, std::uint
     GLint lastLevel = 0;
     for (int edge = std::max(image.width(), image.height()); edge > 1; edge /= 2) ++lastLevel;
     SetSampling(gl, lastLevel);
-    gl.glBindTexture(GL_TEXTURE_2D, 0);
-    if (gl.glGetError() != GL_NO_ERROR) {
-        gl.glDeleteTextures(1, &texture);
-        return 0;
-    }
-    return texture;
+    return FinishTexture(gl, texture);
 }
 
 void GlTextureFactory::ReleaseTexture(std::uint32_t texture) {

@@ -65,15 +65,7 @@ inline std::map<std::string, std::string> BorrowerEntries() {
 
 // The entries as one pack in `folder`.
 inline bool WritePack(const std::map<std::string, std::string>& entries, const std::string& folder, std::string& error) {
-    titlegen::PackSet set;
-    set.packs.emplace_back();
-    for (const auto& [name, data] : entries) {
-        titlegen::PackEntryData entry;
-        entry.name = name;
-        entry.data = data;
-        set.packs.back().entries.push_back(entry);
-    }
-    return titlegen::WritePackSet(set, folder, error);
+    return titlegen::WritePackSet(titlegen::OnePackSet(entries), folder, error);
 }
 
 // Writes the entries as one pack and loads them as the title.

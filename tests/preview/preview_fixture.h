@@ -59,15 +59,7 @@ public:
     }
 
     bool LoadEntries(const std::map<std::string, std::string>& entries, std::string& error) {
-        titlegen::PackSet set;
-        set.packs.emplace_back();
-        for (const auto& [name, data] : entries) {
-            titlegen::PackEntryData entry;
-            entry.name = name;
-            entry.data = data;
-            set.packs.back().entries.push_back(entry);
-        }
-        return Open(set, error);
+        return Open(titlegen::OnePackSet(entries), error);
     }
 
     AssetStore store;

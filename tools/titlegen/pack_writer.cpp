@@ -325,4 +325,16 @@ bool WritePackSetFromJsonFile(const std::string& jsonPath, const std::string& fo
     return WritePackSet(set, folder, error);
 }
 
+PackSet OnePackSet(const std::map<std::string, std::string>& entries) {
+    PackSet set;
+    set.packs.emplace_back();
+    for (const auto& [name, data] : entries) {
+        PackEntryData entry;
+        entry.name = name;
+        entry.data = data;
+        set.packs.back().entries.push_back(std::move(entry));
+    }
+    return set;
+}
+
 }  // namespace tarvox::titlegen

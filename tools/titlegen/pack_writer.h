@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ struct PackLayout {
 struct PackSet {
     std::vector<PackLayout> packs;  // assets_000.pack, assets_001.pack, ...
 };
+
+// One pack holding the entries (name -> bytes) in name order, laid out plainly.
+PackSet OnePackSet(const std::map<std::string, std::string>& entries);
 
 // A run of bytes at an absolute offset of a pack file.
 struct PackPiece {
