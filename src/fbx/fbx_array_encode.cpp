@@ -199,10 +199,9 @@ struct PieceJob {
     bool ok = false;
 };
 
+// The bytes of a split array that is not read in place.
 bool FillSplit(SplitArray& s) {
     FbxArrayPayload& a = *s.array;
-    s.raw = a.direct;
-    if (s.raw) return true;
     if (!s.filled.Allocate(s.size)) return false;
     if (a.fill)
         a.fill(s.filled.data());
