@@ -5,10 +5,6 @@
 //
 //   bench_convert            generate, convert in a child process, import with assimp, report
 //   bench_convert --convert ASSETS OUT.fbx RUNS   (the child)
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -17,7 +13,10 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #ifdef TARVOX_HAVE_ASSIMP
@@ -72,9 +71,10 @@ std::string BoneName(int i) { return "Bone_" + std::to_string(i); }
 // A rippled sheet bound to 40 bones along x, each vertex blending the two nearest.
 titlegen::ModelData MakeModel() {
     titlegen::MeshData mesh;
-    mesh.layout = {{0, VertexType::Float3, VertexUsage::Position, 0},     {0, VertexType::Ubyte4n, VertexUsage::Normal, 0},
-                   {1, VertexType::Float16_2, VertexUsage::Texcoord, 0}, {1, VertexType::Float16_2, VertexUsage::Texcoord, 1},
-                   {2, VertexType::Ubyte4, VertexUsage::BlendIndices, 0}, {2, VertexType::Ubyte4n, VertexUsage::BlendWeight, 0}};
+    mesh.layout = {
+        {0, VertexType::Float3, VertexUsage::Position, 0},     {0, VertexType::Ubyte4n, VertexUsage::Normal, 0},
+        {1, VertexType::Float16_2, VertexUsage::Texcoord, 0},  {1, VertexType::Float16_2, VertexUsage::Texcoord, 1},
+        {2, VertexType::Ubyte4, VertexUsage::BlendIndices, 0}, {2, VertexType::Ubyte4n, VertexUsage::BlendWeight, 0}};
     mesh.indexSize = 4;
     titlegen::MeshVertices& v = mesh.vertices;
     v.uvs.resize(2);
@@ -198,7 +198,8 @@ int ConvertChild(const char* assets, const char* output, int runs) {
     SortedActorList actors;
     if (!store.OpenPacks(assets)) return 1;
     ListingContext context;
-    if (!store.ReadEntry("materials_3.xml", context.buffer) || !LoadMaterialLibrary(materials, context.buffer)) return 1;
+    if (!store.ReadEntry("materials_3.xml", context.buffer) || !LoadMaterialLibrary(materials, context.buffer))
+        return 1;
     ListGameData(context, store, rigs, actors);
     const ActorLine* actor = nullptr;
     for (const ActorLine& line : actors.Lines())
@@ -229,7 +230,8 @@ int main(int argc, char** argv) {
         return ConvertChild(argv[2], argv[3], std::atoi(argv[4]));
     }
 
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("tarvox_bench_convert_" + std::to_string(::getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tarvox_bench_convert_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::string assets = (folder / "assets").string();
     const std::string output = (folder / "Bench.fbx").string();
@@ -296,17 +298,18 @@ int main(int argc, char** argv) {
     const double budget = 3.0 * static_cast<double>(modelSize + outputSize);
     std::printf("actor: %d vertices, %d triangles, %d bones, 2 UV sets, normals\n", kGrid * kGrid,
                 2 * (kGrid - 1) * (kGrid - 1), kBones);
-    std::printf("machine: %u cores, load average %.2f %.2f %.2f\n", std::thread::hardware_concurrency(), load[0], load[1],
-                load[2]);
+    std::printf("machine: %u cores, load average %.2f %.2f %.2f\n", std::thread::hardware_concurrency(), load[0],
+                load[1], load[2]);
     std::printf("model entry: %.1f MiB, output: %.1f MiB\n", modelSize / mib, outputSize / mib);
     std::printf("conversion (read, decode, build, write): %.3f s (best of %d)\n", convertSeconds, kRuns);
     std::printf("  of which %s", breakdown.c_str());
     std::printf("assimp import of the written file:       %.3f s (best of %d)\n", importSeconds, kRuns);
     std::printf("conversion / import: %.2f (goal <= 0.50) %s\n", convertSeconds / importSeconds,
                 convertSeconds <= 0.5 * importSeconds ? "met" : "MISSED");
-    std::printf("peak memory of one conversion: %.1f MiB; 3 x (model + output) = %.1f MiB; ratio %.2f (goal < 3.00) %s\n",
-                peakBytes / mib, budget / mib, peakBytes / static_cast<double>(modelSize + outputSize),
-                peakBytes < budget ? "met" : "MISSED");
+    std::printf(
+        "peak memory of one conversion: %.1f MiB; 3 x (model + output) = %.1f MiB; ratio %.2f (goal < 3.00) %s\n",
+        peakBytes / mib, budget / mib, peakBytes / static_cast<double>(modelSize + outputSize),
+        peakBytes < budget ? "met" : "MISSED");
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     return 0;

@@ -56,8 +56,9 @@ std::string BuildModelBytes() {
         indices.push_back(static_cast<char>(i & 0xFF));
         indices.push_back(static_cast<char>((i >> 8) & 0xFF));
     }
-    raw.meshes.push_back(titlegen::MakeRawMesh({titlegen::RawStream{20, std::move(s0)}, titlegen::RawStream{16, std::move(s1)}},
-                                               kVertices, 2, std::move(indices), 0, 1, kPaletteBones));
+    raw.meshes.push_back(
+        titlegen::MakeRawMesh({titlegen::RawStream{20, std::move(s0)}, titlegen::RawStream{16, std::move(s1)}},
+                              kVertices, 2, std::move(indices), 0, 1, kPaletteBones));
     raw.drawCalls = {{0, 0, kPaletteBones, 0, 0, 0, kVertices, 0, 0}};
     for (std::uint32_t b = 0; b < kPaletteBones; ++b) raw.boneMap.push_back(b << 16 | (kPaletteBones - 1 - b));
     raw.bones.resize(kPaletteBones);
@@ -66,9 +67,9 @@ std::string BuildModelBytes() {
 
 void MakeLayout(InputLayout& layout) {
     const titlegen::VertexLayout elements = {
-        {0, VertexType::Float3, VertexUsage::Position, 0},       {0, VertexType::Ubyte4n, VertexUsage::Normal, 0},
-        {0, VertexType::Ubyte4n, VertexUsage::Tangent, 0},       {1, VertexType::Float16_2, VertexUsage::Texcoord, 0},
-        {1, VertexType::Float16_2, VertexUsage::Texcoord, 1},    {1, VertexType::Ubyte4, VertexUsage::BlendIndices, 0},
+        {0, VertexType::Float3, VertexUsage::Position, 0},    {0, VertexType::Ubyte4n, VertexUsage::Normal, 0},
+        {0, VertexType::Ubyte4n, VertexUsage::Tangent, 0},    {1, VertexType::Float16_2, VertexUsage::Texcoord, 0},
+        {1, VertexType::Float16_2, VertexUsage::Texcoord, 1}, {1, VertexType::Ubyte4, VertexUsage::BlendIndices, 0},
         {1, VertexType::Ubyte4n, VertexUsage::BlendWeight, 0}};
     layout.entries = static_cast<LayoutEntry*>(MemAllocate(sizeof(LayoutEntry) * elements.size()));
     layout.entryCount = static_cast<std::uint32_t>(elements.size());
@@ -150,9 +151,10 @@ int main() {
     std::printf("(the builder writes %zu bytes per vertex for this layout, on up to %u threads)\n",
                 sizeof(Float3) * 2 + sizeof(Float2) * 2 + sizeof(BoneInfluence) * kExportInfluencesPerVertex,
                 std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-    std::printf("floor loop into an array already in memory: %.2f ms; ratio %.2fx (the builder's own array is "
-                "always new)\n",
-                bestWarmFloor * 1e3, best / bestWarmFloor);
+    std::printf(
+        "floor loop into an array already in memory: %.2f ms; ratio %.2fx (the builder's own array is "
+        "always new)\n",
+        bestWarmFloor * 1e3, best / bestWarmFloor);
     std::printf("(checksum %llu)\n", static_cast<unsigned long long>(checksum));
     return 0;
 }

@@ -80,7 +80,8 @@ Built BuildScene() {
         const float x = static_cast<float>(v % kGrid) / kGrid, z = static_cast<float>(v / kGrid) / kGrid;
         const float y = 0.1f * std::sin(12.0f * x) * std::cos(9.0f * z);
         mesh->SetControlPointAt(FbxVector4(x, y, z), v);
-        const float nx = -1.2f * std::cos(12.0f * x) * std::cos(9.0f * z), nz = 0.9f * std::sin(12.0f * x) * std::sin(9.0f * z);
+        const float nx = -1.2f * std::cos(12.0f * x) * std::cos(9.0f * z),
+                    nz = 0.9f * std::sin(12.0f * x) * std::sin(9.0f * z);
         const float len = std::sqrt(nx * nx + 1.0f + nz * nz);
         normals->GetDirectArray().Add(FbxVector4(nx / len, 1.0f / len, nz / len, 0.0));
         uv[0]->GetDirectArray().Add(FbxVector2(x, 1.0f - z));
@@ -159,12 +160,13 @@ int main(int argc, char** argv) {
             size = 0;
             const auto start = std::chrono::steady_clock::now();
             // The bytes are counted, not kept, as the exporter streams them to its file.
-            const bool ok = WriteFbxScene(*built.scene, nullptr, options,
-                                          [&size](const unsigned char*, std::size_t n) {
-                                              size += n;
-                                              return true;
-                                          },
-                                          error);
+            const bool ok = WriteFbxScene(
+                *built.scene, nullptr, options,
+                [&size](const unsigned char*, std::size_t n) {
+                    size += n;
+                    return true;
+                },
+                error);
             if (!ok) {
                 std::printf("write failed: %s\n", error.c_str());
                 return 1;

@@ -1,14 +1,13 @@
 // Material file loading: LoadMaterialLibrary on a real-sized "materials_3.xml" against the XML
 // parser's bare document parse of the same bytes, and the peak heap memory of the load.
-#include <libxml/parser.h>
-#include <libxml/xmlmemory.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <libxml/parser.h>
+#include <libxml/xmlmemory.h>
 #include <new>
 #include <string>
 
@@ -31,50 +30,49 @@ std::atomic<std::int64_t> gPeak{0};
 constexpr std::size_t kHeader = 16;
 
 void* CountedAllocate(std::size_t size) {
-  auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
-  if (block == nullptr) return nullptr;
-  std::memcpy(block, &size, sizeof size);
-  const std::int64_t live = gLive.fetch_add(static_cast<std::int64_t>(size)) + static_cast<std::int64_t>(size);
-  std::int64_t peak = gPeak.load();
-  while (live > peak && !gPeak.compare_exchange_weak(peak, live)) {
-  }
-  return block + kHeader;
+    auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
+    if (block == nullptr) return nullptr;
+    std::memcpy(block, &size, sizeof size);
+    const std::int64_t live = gLive.fetch_add(static_cast<std::int64_t>(size)) + static_cast<std::int64_t>(size);
+    std::int64_t peak = gPeak.load();
+    while (live > peak && !gPeak.compare_exchange_weak(peak, live)) {
+    }
+    return block + kHeader;
 }
 
 void CountedFree(void* pointer) {
-  if (pointer == nullptr) return;
-  unsigned char* block = static_cast<unsigned char*>(pointer) - kHeader;
-  std::size_t size = 0;
-  std::memcpy(&size, block, sizeof size);
-  gLive.fetch_sub(static_cast<std::int64_t>(size));
-  std::free(block);
+    if (pointer == nullptr) return;
+    unsigned char* block = static_cast<unsigned char*>(pointer) - kHeader;
+    std::size_t size = 0;
+    std::memcpy(&size, block, sizeof size);
+    gLive.fetch_sub(static_cast<std::int64_t>(size));
+    std::free(block);
 }
 
 void* CountedReallocate(void* pointer, std::size_t size) {
-  if (pointer == nullptr) return CountedAllocate(size);
-  void* fresh = CountedAllocate(size);
-  if (fresh == nullptr) return nullptr;
-  std::size_t old = 0;
-  std::memcpy(&old, static_cast<unsigned char*>(pointer) - kHeader, sizeof old);
-  std::memcpy(fresh, pointer, std::min(old, size));
-  CountedFree(pointer);
-  return fresh;
+    if (pointer == nullptr) return CountedAllocate(size);
+    void* fresh = CountedAllocate(size);
+    if (fresh == nullptr) return nullptr;
+    std::size_t old = 0;
+    std::memcpy(&old, static_cast<unsigned char*>(pointer) - kHeader, sizeof old);
+    std::memcpy(fresh, pointer, std::min(old, size));
+    CountedFree(pointer);
+    return fresh;
 }
 
 char* CountedStrdup(const char* text) {
-  const std::size_t n = std::strlen(text) + 1;
-  auto* copy = static_cast<char*>(CountedAllocate(n));
-  if (copy != nullptr) std::memcpy(copy, text, n);
-  return copy;
+    const std::size_t n = std::strlen(text) + 1;
+    auto* copy = static_cast<char*>(CountedAllocate(n));
+    if (copy != nullptr) std::memcpy(copy, text, n);
+    return copy;
 }
-
 
 }  // namespace
 
 void* operator new(std::size_t size) {
-  void* block = CountedAllocate(size == 0 ? 1 : size);
-  if (block == nullptr) throw std::bad_alloc();
-  return block;
+    void* block = CountedAllocate(size == 0 ? 1 : size);
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
 }
 void* operator new[](std::size_t size) { return operator new(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedAllocate(size == 0 ? 1 : size); }
@@ -85,67 +83,69 @@ void operator delete(void* block, std::size_t) noexcept { CountedFree(block); }
 void operator delete[](void* block, std::size_t) noexcept { CountedFree(block); }
 
 int main() {
-  xmlMemSetup(CountedFree, CountedAllocate, CountedReallocate, CountedStrdup);
-  tarvox::SetAllocator({CountedAllocate, CountedFree});
-  xmlInitParser();
+    xmlMemSetup(CountedFree, CountedAllocate, CountedReallocate, CountedStrdup);
+    tarvox::SetAllocator({CountedAllocate, CountedFree});
+    xmlInitParser();
 
-  std::uint32_t layouts = 1500;
-  std::uint32_t definitions = 5000;
-  std::string text;
-  for (;;) {
-    text = tarvox::titlegen::WriteMaterialsXml(tarvox::titlegen::GenerateMaterialFile(layouts, definitions, 11));
-    if (text.size() >= kMinimumBytes) break;
-    layouts += layouts / 4;
-    definitions += definitions / 4;
-  }
-  tarvox::ByteBuffer buffer(8192);
-  if (!buffer.Resize(static_cast<std::uint32_t>(text.size()))) return 1;
-  std::memcpy(buffer.Data(), text.data(), text.size());
-  const double megabytes = static_cast<double>(text.size()) / (1 << 20);
-  text.clear();
-  text.shrink_to_fit();
+    std::uint32_t layouts = 1500;
+    std::uint32_t definitions = 5000;
+    std::string text;
+    for (;;) {
+        text = tarvox::titlegen::WriteMaterialsXml(tarvox::titlegen::GenerateMaterialFile(layouts, definitions, 11));
+        if (text.size() >= kMinimumBytes) break;
+        layouts += layouts / 4;
+        definitions += definitions / 4;
+    }
+    tarvox::ByteBuffer buffer(8192);
+    if (!buffer.Resize(static_cast<std::uint32_t>(text.size()))) return 1;
+    std::memcpy(buffer.Data(), text.data(), text.size());
+    const double megabytes = static_cast<double>(text.size()) / (1 << 20);
+    text.clear();
+    text.shrink_to_fit();
 
-  std::uint32_t loadedLayouts = 0;
-  std::uint32_t loadedDefinitions = 0;
-  const double loadMs = BestOf([&] {
+    std::uint32_t loadedLayouts = 0;
+    std::uint32_t loadedDefinitions = 0;
+    const double loadMs = BestOf([&] {
+        tarvox::MaterialLibrary library;
+        if (!tarvox::LoadMaterialLibrary(library, buffer)) std::abort();
+        loadedLayouts = library.inputLayouts.Count();
+        loadedDefinitions = library.definitions.Count();
+    });
+    const double bareMs = BestOf([&] {
+        xmlDocPtr document =
+            xmlReadMemory(reinterpret_cast<const char*>(buffer.Data()), static_cast<int>(buffer.Size()),
+                          "materials_3.xml", nullptr, XML_PARSE_NONET);
+        if (document == nullptr) std::abort();
+        xmlFreeDoc(document);
+    });
+
+    // Peak memory of one load, beyond what was live before it (the file's bytes included there).
     tarvox::MaterialLibrary library;
-    if (!tarvox::LoadMaterialLibrary(library, buffer)) std::abort();
-    loadedLayouts = library.inputLayouts.Count();
-    loadedDefinitions = library.definitions.Count();
-  });
-  const double bareMs = BestOf([&] {
+    const std::int64_t before = gLive.load();
+    gPeak.store(before);
+    if (!tarvox::LoadMaterialLibrary(library, buffer)) return 1;
+    const double loadPeak = static_cast<double>(gPeak.load() - before);
+    const double libraryBytes = static_cast<double>(gLive.load() - before);
+
+    const std::int64_t bareBefore = gLive.load();
+    gPeak.store(bareBefore);
     xmlDocPtr document = xmlReadMemory(reinterpret_cast<const char*>(buffer.Data()), static_cast<int>(buffer.Size()),
                                        "materials_3.xml", nullptr, XML_PARSE_NONET);
-    if (document == nullptr) std::abort();
+    const double barePeak = static_cast<double>(gPeak.load() - bareBefore);
     xmlFreeDoc(document);
-  });
 
-  // Peak memory of one load, beyond what was live before it (the file's bytes included there).
-  tarvox::MaterialLibrary library;
-  const std::int64_t before = gLive.load();
-  gPeak.store(before);
-  if (!tarvox::LoadMaterialLibrary(library, buffer)) return 1;
-  const double loadPeak = static_cast<double>(gPeak.load() - before);
-  const double libraryBytes = static_cast<double>(gLive.load() - before);
-
-  const std::int64_t bareBefore = gLive.load();
-  gPeak.store(bareBefore);
-  xmlDocPtr document = xmlReadMemory(reinterpret_cast<const char*>(buffer.Data()), static_cast<int>(buffer.Size()),
-                                     "materials_3.xml", nullptr, XML_PARSE_NONET);
-  const double barePeak = static_cast<double>(gPeak.load() - bareBefore);
-  xmlFreeDoc(document);
-
-  const double fileBytes = static_cast<double>(buffer.Size());
-  std::printf("materials_3.xml: %.2f MiB, %u input layouts, %u material definitions\n", megabytes, loadedLayouts,
-              loadedDefinitions);
-  std::printf("LoadMaterialLibrary:        %8.1f ms\n", loadMs);
-  std::printf("bare parse (read + free):   %8.1f ms\n", bareMs);
-  std::printf("time ratio:                 %8.2f  (goal: at most 2.00)\n", loadMs / bareMs);
-  std::printf("peak heap of the load:      %8.1f MiB = %.2f x the file (goal: under 6.00)\n", loadPeak / (1 << 20),
-              loadPeak / fileBytes);
-  std::printf("  with the file's bytes:    %8.1f MiB = %.2f x the file\n", (loadPeak + fileBytes) / (1 << 20),
-              (loadPeak + fileBytes) / fileBytes);
-  std::printf("  library kept afterwards:  %8.1f MiB\n", libraryBytes / (1 << 20));
-  std::printf("peak heap of the bare parse: %7.1f MiB = %.2f x the file\n", barePeak / (1 << 20), barePeak / fileBytes);
-  return 0;
+    const double fileBytes = static_cast<double>(buffer.Size());
+    std::printf("materials_3.xml: %.2f MiB, %u input layouts, %u material definitions\n", megabytes, loadedLayouts,
+                loadedDefinitions);
+    std::printf("LoadMaterialLibrary:        %8.1f ms\n", loadMs);
+    std::printf("bare parse (read + free):   %8.1f ms\n", bareMs);
+    std::printf("time ratio:                 %8.2f  (goal: at most 2.00)\n", loadMs / bareMs);
+    std::printf("peak heap of the load:      %8.1f MiB = %.2f x the file (goal: under 6.00)\n", loadPeak / (1 << 20),
+                loadPeak / fileBytes);
+    std::printf("  with the file's bytes:    %8.1f MiB = %.2f x the file\n", (loadPeak + fileBytes) / (1 << 20),
+                (loadPeak + fileBytes) / fileBytes);
+    std::printf("  library kept afterwards:  %8.1f MiB\n", libraryBytes / (1 << 20));
+    std::printf("peak heap of the bare parse: %7.1f MiB = %.2f x the file\n", barePeak / (1 << 20),
+                barePeak / fileBytes);
+    return 0;
 }

@@ -26,118 +26,117 @@ constexpr int kEntriesPerPack = 2000;
 constexpr uint32_t kEntriesPerBlock = 200;
 constexpr uint32_t kLargeEntryBytes = 64u << 20;
 
-
 std::string RandomName(std::mt19937& random, int pack, int entry) {
-  static const char letters[] = "abcdefghijklmnopqrstuvwxyz_0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  std::string name = "p" + std::to_string(pack) + "_" + std::to_string(entry) + "_";
-  const size_t length = std::uniform_int_distribution<size_t>(20, 60)(random);
-  while (name.size() < length - 4) name += letters[random() % (sizeof letters - 1)];
-  return name + ".bin";
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz_0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string name = "p" + std::to_string(pack) + "_" + std::to_string(entry) + "_";
+    const size_t length = std::uniform_int_distribution<size_t>(20, 60)(random);
+    while (name.size() < length - 4) name += letters[random() % (sizeof letters - 1)];
+    return name + ".bin";
 }
 
 bool WriteIndexPacks(const std::string& folder, std::vector<uint64_t>& directoryBytes) {
-  std::mt19937 random(12345);
-  titlegen::PackSet set;
-  for (int p = 0; p < kPacks; ++p) {
-    titlegen::PackLayout layout;
-    layout.blockSizes = {kEntriesPerBlock};
-    uint64_t bytes = 0;
-    for (int e = 0; e < kEntriesPerPack; ++e) {
-      titlegen::PackEntryData entry;
-      entry.name = RandomName(random, p, e);
-      entry.data = "12345678";
-      bytes += 16 + entry.name.size();
-      layout.entries.push_back(std::move(entry));
+    std::mt19937 random(12345);
+    titlegen::PackSet set;
+    for (int p = 0; p < kPacks; ++p) {
+        titlegen::PackLayout layout;
+        layout.blockSizes = {kEntriesPerBlock};
+        uint64_t bytes = 0;
+        for (int e = 0; e < kEntriesPerPack; ++e) {
+            titlegen::PackEntryData entry;
+            entry.name = RandomName(random, p, e);
+            entry.data = "12345678";
+            bytes += 16 + entry.name.size();
+            layout.entries.push_back(std::move(entry));
+        }
+        // The blocks come first and back to back: the directory is one run of bytes.
+        directoryBytes.push_back(bytes + 8 * ((kEntriesPerPack + kEntriesPerBlock - 1) / kEntriesPerBlock));
+        set.packs.push_back(std::move(layout));
     }
-    // The blocks come first and back to back: the directory is one run of bytes.
-    directoryBytes.push_back(bytes + 8 * ((kEntriesPerPack + kEntriesPerBlock - 1) / kEntriesPerBlock));
-    set.packs.push_back(std::move(layout));
-  }
-  std::string error;
-  if (!titlegen::WritePackSet(set, folder, error)) {
-    std::fprintf(stderr, "bench_packs: %s\n", error.c_str());
-    return false;
-  }
-  return true;
+    std::string error;
+    if (!titlegen::WritePackSet(set, folder, error)) {
+        std::fprintf(stderr, "bench_packs: %s\n", error.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool WriteLargePack(const std::string& folder) {
-  titlegen::PackSet set;
-  titlegen::PackLayout layout;
-  titlegen::PackEntryData entry;
-  entry.name = "large.bin";
-  entry.data.assign(kLargeEntryBytes, '\x5a');
-  layout.entries.push_back(std::move(entry));
-  set.packs.push_back(std::move(layout));
-  std::string error;
-  if (!titlegen::WritePackSet(set, folder, error)) {
-    std::fprintf(stderr, "bench_packs: %s\n", error.c_str());
-    return false;
-  }
-  return true;
+    titlegen::PackSet set;
+    titlegen::PackLayout layout;
+    titlegen::PackEntryData entry;
+    entry.name = "large.bin";
+    entry.data.assign(kLargeEntryBytes, '\x5a');
+    layout.entries.push_back(std::move(entry));
+    set.packs.push_back(std::move(layout));
+    std::string error;
+    if (!titlegen::WritePackSet(set, folder, error)) {
+        std::fprintf(stderr, "bench_packs: %s\n", error.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 int main() {
-  using namespace tarvox;
-  std::string pattern = (fs::temp_directory_path() / "tarvox-bench-packs-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::perror("bench_packs: mkdtemp");
-    return 1;
-  }
-  const fs::path root = pattern;
-  const std::string indexFolder = (root / "index").string();
-  const std::string largeFolder = (root / "large").string();
-  std::vector<uint64_t> directoryBytes;
-  if (!WriteIndexPacks(indexFolder, directoryBytes) || !WriteLargePack(largeFolder)) return 1;
-
-  int status = 0;
-  AssetStore store;
-  const double openMs = BestOf([&] {
-    if (!store.OpenPacks(indexFolder.c_str())) status = 1;
-  });
-  if (store.EntryCount() != uint32_t{kPacks} * kEntriesPerPack) status = 1;
-
-  std::vector<uint8_t> directory(*std::max_element(directoryBytes.begin(), directoryBytes.end()));
-  uint64_t checksum = 0;
-  const double floorMs = BestOf([&] {
-    for (int p = 0; p < kPacks; ++p) {
-      File file(OpenFileForRead(PackPath(indexFolder.c_str(), static_cast<uint32_t>(p)).c_str()));
-      size_t got = 0;
-      file.ReadAt(0, directory.data(), directoryBytes[p], &got);
-      checksum += directory[got / 2];
+    using namespace tarvox;
+    std::string pattern = (fs::temp_directory_path() / "tarvox-bench-packs-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::perror("bench_packs: mkdtemp");
+        return 1;
     }
-  });
+    const fs::path root = pattern;
+    const std::string indexFolder = (root / "index").string();
+    const std::string largeFolder = (root / "large").string();
+    std::vector<uint64_t> directoryBytes;
+    if (!WriteIndexPacks(indexFolder, directoryBytes) || !WriteLargePack(largeFolder)) return 1;
 
-  AssetStore large;
-  if (!large.OpenPacks(largeFolder.c_str())) status = 1;
-  ByteBuffer buffer;
-  const double readEntryMs = BestOf([&] {
-    if (!large.ReadEntry("large.bin", buffer)) status = 1;
-  });
-  const PackEntry* entry = large.FindEntry("large.bin");
-  std::vector<uint8_t> own(kLargeEntryBytes);
-  const double plainReadMs = BestOf([&] {
-    size_t got = 0;
-    ReadFileAt(entry->file, entry->offset, own.data(), own.size(), &got);
-    checksum += own[got / 2];
-  });
+    int status = 0;
+    AssetStore store;
+    const double openMs = BestOf([&] {
+        if (!store.OpenPacks(indexFolder.c_str())) status = 1;
+    });
+    if (store.EntryCount() != uint32_t{kPacks} * kEntriesPerPack) status = 1;
 
-  uint64_t totalDirectory = 0;
-  for (uint64_t bytes : directoryBytes) totalDirectory += bytes;
-  std::printf("packs: %d packs x %d entries, %.1f MiB of directory, blocks of %u entries\n", kPacks,
-              kEntriesPerPack, totalDirectory / 1048576.0, kEntriesPerBlock);
-  std::printf("OpenPacks                        %9.2f ms\n", openMs);
-  std::printf("positional reads of the same     %9.2f ms\n", floorMs);
-  std::printf("ratio %.2f (goal: within 5)\n", openMs / floorMs);
-  std::printf("ReadEntry of a 64 MiB entry      %9.2f ms\n", readEntryMs);
-  std::printf("plain positional read            %9.2f ms\n", plainReadMs);
-  std::printf("ratio %.2f (goal: within 1.2)\n", readEntryMs / plainReadMs);
-  if (status != 0) std::printf("some reads FAILED\n");
-  if (checksum == 1) std::printf(" ");
+    std::vector<uint8_t> directory(*std::max_element(directoryBytes.begin(), directoryBytes.end()));
+    uint64_t checksum = 0;
+    const double floorMs = BestOf([&] {
+        for (int p = 0; p < kPacks; ++p) {
+            File file(OpenFileForRead(PackPath(indexFolder.c_str(), static_cast<uint32_t>(p)).c_str()));
+            size_t got = 0;
+            file.ReadAt(0, directory.data(), directoryBytes[p], &got);
+            checksum += directory[got / 2];
+        }
+    });
 
-  std::error_code ec;
-  fs::remove_all(root, ec);
-  return status;
+    AssetStore large;
+    if (!large.OpenPacks(largeFolder.c_str())) status = 1;
+    ByteBuffer buffer;
+    const double readEntryMs = BestOf([&] {
+        if (!large.ReadEntry("large.bin", buffer)) status = 1;
+    });
+    const PackEntry* entry = large.FindEntry("large.bin");
+    std::vector<uint8_t> own(kLargeEntryBytes);
+    const double plainReadMs = BestOf([&] {
+        size_t got = 0;
+        ReadFileAt(entry->file, entry->offset, own.data(), own.size(), &got);
+        checksum += own[got / 2];
+    });
+
+    uint64_t totalDirectory = 0;
+    for (uint64_t bytes : directoryBytes) totalDirectory += bytes;
+    std::printf("packs: %d packs x %d entries, %.1f MiB of directory, blocks of %u entries\n", kPacks, kEntriesPerPack,
+                totalDirectory / 1048576.0, kEntriesPerBlock);
+    std::printf("OpenPacks                        %9.2f ms\n", openMs);
+    std::printf("positional reads of the same     %9.2f ms\n", floorMs);
+    std::printf("ratio %.2f (goal: within 5)\n", openMs / floorMs);
+    std::printf("ReadEntry of a 64 MiB entry      %9.2f ms\n", readEntryMs);
+    std::printf("plain positional read            %9.2f ms\n", plainReadMs);
+    std::printf("ratio %.2f (goal: within 1.2)\n", readEntryMs / plainReadMs);
+    if (status != 0) std::printf("some reads FAILED\n");
+    if (checksum == 1) std::printf(" ");
+
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    return status;
 }

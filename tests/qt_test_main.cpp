@@ -2,11 +2,10 @@
 // tests needs no display, so the application is made only when tests run. Without a display
 // the tests run on Qt's offscreen platform, where there is no OpenGL and the tests that draw
 // skip themselves; `./tarvox test` gives them Xvfb.
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <cstdlib>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <memory>
 
 int main(int argc, char** argv) {

@@ -78,8 +78,8 @@ bool ConvertMeshes(const ConvertSources& sources, ConvertWork& work, const Mater
     for (std::uint32_t i = 0; i < work.model.meshes.size(); ++i) {
         const PaletteMaterial* material = PaletteMaterialAt(palette, i);
         ExportMesh decoded;
-        bool converted = material != nullptr &&
-                         DecodeMesh(decoded, *sources.materials, *material, work.model.meshes[i], work.model);
+        bool converted =
+            material != nullptr && DecodeMesh(decoded, *sources.materials, *material, work.model.meshes[i], work.model);
         if (converted) {
             ReleaseMeshData(work.model.meshes[i]);
             converted = AddMeshToScene(work.state, decoded, work.model, i);

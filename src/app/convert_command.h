@@ -22,8 +22,8 @@ struct ConvertSources {
 };
 
 struct ConvertChoices {
-    FbxFileNameChooser chooseFileName;  // the save dialog
-    RigChooser chooseRig;               // the rig selection dialog
+    FbxFileNameChooser chooseFileName;                   // the save dialog
+    RigChooser chooseRig;                                // the rig selection dialog
     const fbx::FbxWriteOptions* writeOptions = nullptr;  // the writer's defaults when null
 };
 

@@ -25,8 +25,8 @@ bool InitGameData(GameData& data, int titleIndex, const InstallFolders& installF
     return LoadGameDataFolder(data, titleIndex, title, assetsFolder.Text(), actors, clearSearch);
 }
 
-bool LoadGameDataFolder(GameData& data, int titleIndex, const char* title, const char* assetsFolder,
-                        IActorList& actors, const std::function<void()>& clearSearch) {
+bool LoadGameDataFolder(GameData& data, int titleIndex, const char* title, const char* assetsFolder, IActorList& actors,
+                        const std::function<void()>& clearSearch) {
     Log("Initializing game data for %s", title);
     if (!data.store.OpenPacks(assetsFolder)) {
         Log("Failed to load assets for %s", title);

@@ -32,7 +32,7 @@ bool InitGameData(GameData& data, int titleIndex, const InstallFolders& installF
 // which may be -1 for a folder no title names) and runs the initial listing into `actors` and
 // the rig catalog. A failed step logs its line and ends the load; what it leaves stays until
 // the next reset.
-bool LoadGameDataFolder(GameData& data, int titleIndex, const char* title, const char* assetsFolder,
-                        IActorList& actors, const std::function<void()>& clearSearch = {});
+bool LoadGameDataFolder(GameData& data, int titleIndex, const char* title, const char* assetsFolder, IActorList& actors,
+                        const std::function<void()>& clearSearch = {});
 
 }  // namespace tarvox

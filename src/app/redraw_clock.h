@@ -7,7 +7,7 @@
 namespace tarvox {
 
 class RedrawClock {
- public:
+  public:
     // The 32-bit float nearest to 1/120 s.
     static constexpr float kThreshold = 0.008333334f;
 
@@ -22,7 +22,7 @@ class RedrawClock {
 
     float Accumulated() const { return accumulated_; }
 
- private:
+  private:
     std::uint32_t lastMs_;
     float accumulated_;  // seconds
 };

@@ -9,7 +9,7 @@
 namespace tarvox {
 
 class IRenderWindow {
-public:
+  public:
     virtual ~IRenderWindow() = default;
     // Creates the drawing state (shaders, buffers, projection) for the control's size at the
     // time of the call; called again, it releases everything first. Needs the control shown.

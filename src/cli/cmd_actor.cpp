@@ -1,8 +1,7 @@
 // tarvox-cli actor: one actor runtime descriptor of the packs, parsed, as JSON.
 #include <cstdio>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "cli/assets_option.h"
 #include "cli/command.h"
@@ -18,77 +17,78 @@ namespace {
 using Json = OrderedJson;
 
 Json TextureAliasesJson(const AliasList<TextureAlias>& list) {
-  Json groups = Json::array();
-  for (const AliasGroup<TextureAlias>* group = list.first; group != nullptr; group = group->next) {
-    Json entries = Json::array();
-    for (const TextureAlias* alias = group->first; alias != nullptr; alias = alias->next) {
-      entries.push_back(Json{{"semanticHash", alias->semanticHash},
-                             {"textureName", alias->textureName.Text()},
-                             {"materialIndex", alias->materialIndex},
-                             {"isDefault", alias->isDefault}});
+    Json groups = Json::array();
+    for (const AliasGroup<TextureAlias>* group = list.first; group != nullptr; group = group->next) {
+        Json entries = Json::array();
+        for (const TextureAlias* alias = group->first; alias != nullptr; alias = alias->next) {
+            entries.push_back(Json{{"semanticHash", alias->semanticHash},
+                                   {"textureName", alias->textureName.Text()},
+                                   {"materialIndex", alias->materialIndex},
+                                   {"isDefault", alias->isDefault}});
+        }
+        groups.push_back(Json{{"aliasName", group->aliasName.Text()}, {"entries", std::move(entries)}});
     }
-    groups.push_back(Json{{"aliasName", group->aliasName.Text()}, {"entries", std::move(entries)}});
-  }
-  return groups;
+    return groups;
 }
 
 Json TintAliasesJson(const AliasList<TintAlias>& list) {
-  Json groups = Json::array();
-  for (const AliasGroup<TintAlias>* group = list.first; group != nullptr; group = group->next) {
-    Json entries = Json::array();
-    for (const TintAlias* alias = group->first; alias != nullptr; alias = alias->next) {
-      entries.push_back(Json{{"semanticHash", alias->semanticHash},
-                             {"red", ShortestFloat(alias->red)},
-                             {"green", ShortestFloat(alias->green)},
-                             {"blue", ShortestFloat(alias->blue)},
-                             {"alpha", ShortestFloat(alias->alpha)},
-                             {"materialIndex", alias->materialIndex},
-                             {"isDefault", alias->isDefault}});
+    Json groups = Json::array();
+    for (const AliasGroup<TintAlias>* group = list.first; group != nullptr; group = group->next) {
+        Json entries = Json::array();
+        for (const TintAlias* alias = group->first; alias != nullptr; alias = alias->next) {
+            entries.push_back(Json{{"semanticHash", alias->semanticHash},
+                                   {"red", ShortestFloat(alias->red)},
+                                   {"green", ShortestFloat(alias->green)},
+                                   {"blue", ShortestFloat(alias->blue)},
+                                   {"alpha", ShortestFloat(alias->alpha)},
+                                   {"materialIndex", alias->materialIndex},
+                                   {"isDefault", alias->isDefault}});
+        }
+        groups.push_back(Json{{"aliasName", group->aliasName.Text()}, {"entries", std::move(entries)}});
     }
-    groups.push_back(Json{{"aliasName", group->aliasName.Text()}, {"entries", std::move(entries)}});
-  }
-  return groups;
+    return groups;
 }
 
 // Why a descriptor did not parse, found by looking at the document again: the parse report,
 // the root or the "Base" element that is missing, else the alias tables that could not be held.
 std::string WhyNotAnActor(const ByteBuffer& buffer) {
-  CMemoryStream stream(buffer);
-  TXMLRef<IXML> document(CreateXMLDocument());
-  if (!document) return "no memory to parse it";
-  if (!document->LoadStream(&stream)) return document->GetLastError();
-  IXMLData* root = document->GetRoot();
-  if (!XMLNamesEqual(root->GetName(), "ActorRuntime"))
-    return std::string("its root element is \"") + root->GetName() + "\", not \"ActorRuntime\"";
-  IXMLData* base = root->FindChild("Base", nullptr);
-  if (base == nullptr) return "it has no \"Base\" element";
-  if (base->FindAttribute("fileName", nullptr) == nullptr) return "its \"Base\" element has no \"fileName\"";
-  return "its alias tables cannot be held in memory";
+    CMemoryStream stream(buffer);
+    TXMLRef<IXML> document(CreateXMLDocument());
+    if (!document) return "no memory to parse it";
+    if (!document->LoadStream(&stream)) return document->GetLastError();
+    IXMLData* root = document->GetRoot();
+    if (!XMLNamesEqual(root->GetName(), "ActorRuntime"))
+        return std::string("its root element is \"") + root->GetName() + "\", not \"ActorRuntime\"";
+    IXMLData* base = root->FindChild("Base", nullptr);
+    if (base == nullptr) return "it has no \"Base\" element";
+    if (base->FindAttribute("fileName", nullptr) == nullptr) return "its \"Base\" element has no \"fileName\"";
+    return "its alias tables cannot be held in memory";
 }
 
 int RunActor(const Arguments& args) {
-  if (args.positional.size() != 1) return UsageError("actor takes one NAME, the descriptor's entry name");
-  const std::string& name = args.positional[0];
-  AssetStore store;
-  if (const int code = OpenTitleAssets(args, store); code != kExitOk) return code;
-  ByteBuffer buffer(8192);
-  const PackEntry* entry = store.FindEntry(name.c_str());
-  if (entry == nullptr) return Failure(name + ": no such entry in the packs");
-  if (!AssetStore::ReadPackEntry(entry, buffer))
-    return Failure(name + ": cannot read its " + std::to_string(entry->length) + " bytes at offset " +
-                   std::to_string(entry->offset) + " of pack " + std::to_string(entry->packNumber));
-  ActorRuntime actor;
-  if (!ParseActorRuntime(actor, buffer)) return Failure(name + ": not an actor runtime descriptor: " + WhyNotAnActor(buffer));
-  const Json out{{"fileName", actor.fileName.Text()},
-                 {"paletteName", actor.paletteName.Text()},
-                 {"animationNetworkFileName", actor.animationNetworkFileName.Text()},
-                 {"animSetName", actor.animSetName.Text()},
-                 {"boneAttachmentName", actor.boneAttachmentName.Text()},
-                 {"borrowSkeleton", actor.borrowSkeleton},
-                 {"invisible", actor.invisible},
-                 {"textureAliases", TextureAliasesJson(actor.textureAliases)},
-                 {"tintAliases", TintAliasesJson(actor.tintAliases)}};
-  return PrintJson(out, "the descriptor");
+    if (args.positional.size() != 1) return UsageError("actor takes one NAME, the descriptor's entry name");
+    const std::string& name = args.positional[0];
+    AssetStore store;
+    if (const int code = OpenTitleAssets(args, store); code != kExitOk) return code;
+    ByteBuffer buffer(8192);
+    const PackEntry* entry = store.FindEntry(name.c_str());
+    if (entry == nullptr) return Failure(name + ": no such entry in the packs");
+    if (!AssetStore::ReadPackEntry(entry, buffer))
+        return Failure(name + ": cannot read its " + std::to_string(entry->length) + " bytes at offset " +
+                       std::to_string(entry->offset) + " of pack " + std::to_string(entry->packNumber));
+    ActorRuntime actor;
+    if (!ParseActorRuntime(actor, buffer))
+        return Failure(name + ": not an actor runtime descriptor: " + WhyNotAnActor(buffer));
+    const Json out{{"fileName", actor.fileName.Text()},
+                   {"paletteName", actor.paletteName.Text()},
+                   {"animationNetworkFileName", actor.animationNetworkFileName.Text()},
+                   {"animSetName", actor.animSetName.Text()},
+                   {"boneAttachmentName", actor.boneAttachmentName.Text()},
+                   {"borrowSkeleton", actor.borrowSkeleton},
+                   {"invisible", actor.invisible},
+                   {"textureAliases", TextureAliasesJson(actor.textureAliases)},
+                   {"tintAliases", TintAliasesJson(actor.tintAliases)}};
+    return PrintJson(out, "the descriptor");
 }
 
 }  // namespace

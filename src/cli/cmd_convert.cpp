@@ -5,14 +5,12 @@
 // packs, read positionally; the material library; the rig catalog) and the process-wide
 // channels, which lock: the log, the debugger output, the exporter's standard output, the
 // string cache and the pools. Each conversion has its own FBX manager.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -20,6 +18,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "app/convert_command.h"
@@ -68,7 +67,7 @@ std::string WithFbxExtension(const std::string& path) {
 // asks for its name, so that no file that appeared since the first look is replaced; the empty
 // file goes again unless the conversion wrote the file.
 class OutputFile {
-public:
+  public:
     OutputFile(std::string path, bool force) : path_(std::move(path)), force_(force) {}
     ~OutputFile() {
         if (claimed_ && !kept_) std::remove(path_.c_str());
@@ -88,7 +87,7 @@ public:
     void Keep() { kept_ = true; }
     const std::string& Problem() const { return problem_; }
 
-private:
+  private:
     bool Claim() {
         const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
         if (fd < 0) {
@@ -116,8 +115,8 @@ std::string CandidateLabel(const RigCandidate& candidate) {
 std::string DescribeCandidates(const std::vector<RigCandidate>& candidates, const char* indent) {
     std::string text;
     for (size_t i = 0; i < candidates.size(); ++i) {
-        text += indent + std::to_string(i) + "  " + CandidateLabel(candidates[i]) + "  (rig " +
-                candidates[i].rigName + ", " + std::to_string(candidates[i].skeleton->bones.size()) + " bones)\n";
+        text += indent + std::to_string(i) + "  " + CandidateLabel(candidates[i]) + "  (rig " + candidates[i].rigName +
+                ", " + std::to_string(candidates[i].skeleton->bones.size()) + " bones)\n";
     }
     return text;
 }
@@ -157,7 +156,8 @@ bool NamesFolder(const std::string& path) {
 int ConvertOne(const Arguments& args, const LoadedTitle& title) {
     const std::string actorName = args.positional.front();
     const std::vector<ActorLine>& lines = title.actors.Lines();
-    auto found = std::find_if(lines.begin(), lines.end(), [&](const ActorLine& line) { return line.name == actorName; });
+    auto found =
+        std::find_if(lines.begin(), lines.end(), [&](const ActorLine& line) { return line.name == actorName; });
     if (found == lines.end()) return Failure("no actor named \"" + actorName + "\" (see tarvox-cli actors)");
 
     if (NamesFolder(args.Value("o")))
@@ -228,7 +228,7 @@ struct ActorJob {
 thread_local std::vector<std::string>* tCapturedLog = nullptr;
 
 class Reporter {
-public:
+  public:
     Reporter(size_t total, bool progress) : total_(total), progress_(progress) {}
 
     void Finished(const std::string& line, bool toStdout) {
@@ -244,7 +244,7 @@ public:
         ClearProgress();
     }
 
-private:
+  private:
     void ClearProgress() {
         if (!progress_) return;
         std::fputs("\r\033[K", stderr);

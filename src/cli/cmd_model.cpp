@@ -23,7 +23,8 @@ std::string Hex(std::uint32_t value) {
 
 json PaletteJson(const MaterialPalette& palette) {
     json textures = json::array();
-    for (const PaletteTexture& t : palette.textures) textures.push_back({{"name", t.name.Text()}, {"hash", Hex(t.hash)}});
+    for (const PaletteTexture& t : palette.textures)
+        textures.push_back({{"name", t.name.Text()}, {"hash", Hex(t.hash)}});
     json materials = json::array();
     for (const PaletteMaterial& m : palette.materials) {
         json parameters = json::array();
@@ -38,7 +39,8 @@ json PaletteJson(const MaterialPalette& palette) {
             }
             parameters.push_back(parameter);
         }
-        materials.push_back({{"tag", Hex(m.tag)}, {"definitionHash", Hex(m.definitionHash)}, {"parameters", parameters}});
+        materials.push_back(
+            {{"tag", Hex(m.tag)}, {"definitionHash", Hex(m.definitionHash)}, {"parameters", parameters}});
     }
     return {{"textures", textures}, {"materials", materials}};
 }
@@ -103,7 +105,8 @@ int RunModel(const Arguments& args) {
     if (!entry) return Failure("cannot read \"" + name + "\": no such entry in the packs");
     if (!AssetStore::ReadPackEntry(entry, bytes))
         return Failure("cannot read \"" + name + "\": its " + std::to_string(entry->length) + " bytes at offset " +
-                       std::to_string(entry->offset) + " of pack " + std::to_string(entry->packNumber) + " are not there");
+                       std::to_string(entry->offset) + " of pack " + std::to_string(entry->packNumber) +
+                       " are not there");
     Model model;
     MaterialPalette palette;
     std::string why;
@@ -116,7 +119,7 @@ int RunModel(const Arguments& args) {
 
 }  // namespace
 
-TARVOX_COMMAND("model", "model --assets DIR NAME          a model entry's structure as JSON",
-               {"assets", "title"}, RunModel);
+TARVOX_COMMAND("model", "model --assets DIR NAME          a model entry's structure as JSON", {"assets", "title"},
+               RunModel);
 
 }  // namespace tarvox::cli

@@ -24,7 +24,8 @@ Json RigJson(const char* name, const Rig& rig) {
     Json skeletons = Json::array();
     for (const RigSkeleton& skeleton : rig.skeletons) skeletons.push_back(SkeletonJson(skeleton));
     Json names = Json::array();
-    for (const SkeletonName& entry : rig.skeletonNames) names.push_back({{"name", entry.name.Text()}, {"id", entry.id}});
+    for (const SkeletonName& entry : rig.skeletonNames)
+        names.push_back({{"name", entry.name.Text()}, {"id", entry.id}});
     return {{"name", name}, {"skeletons", std::move(skeletons)}, {"skeletonNames", std::move(names)}};
 }
 
@@ -34,7 +35,8 @@ int RunRigs(const Arguments& args) {
     SortedActorList actors;
     if (const int code = LoadTitle(args, data, actors); code != kExitOk) return code;
     Json rigs = Json::array();
-    for (uint32_t i = 0; i < data.rigs.Count(); ++i) rigs.push_back(RigJson(data.rigs.KeyAt(i).Text(), data.rigs.ValueAt(i)));
+    for (uint32_t i = 0; i < data.rigs.Count(); ++i)
+        rigs.push_back(RigJson(data.rigs.KeyAt(i).Text(), data.rigs.ValueAt(i)));
     return PrintJson(rigs, "the rig catalog");
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 // Takes every title; the window's box is the one that can run out of space.
 class AcceptingTitleBox final : public ITitleBox {
- public:
+  public:
     bool AddTitle(const char*, int) override { return true; }
 };
 
@@ -18,9 +18,8 @@ int RunTitles(const Arguments& args) {
     if (!args.positional.empty()) return UsageError("titles takes no arguments");
     TitleDiscovery discovery;
     AcceptingTitleBox box;
-    const bool ok = DiscoverInstalledTitles(discovery, &box, [](const std::string& line) {
-        std::printf("%s\n", line.c_str());
-    });
+    const bool ok =
+        DiscoverInstalledTitles(discovery, &box, [](const std::string& line) { std::printf("%s\n", line.c_str()); });
     if (!ok) return Failure("the user's data folder is unknown (set XDG_DATA_HOME or HOME)");
     if (std::fflush(stdout) != 0) return Failure("cannot write the titles");
     return kExitOk;

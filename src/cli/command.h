@@ -23,7 +23,7 @@ struct Arguments {
 
 struct Command {
     const char* name;
-    const char* usage;    // one line, shown by "tarvox-cli help"
+    const char* usage;  // one line, shown by "tarvox-cli help"
     // Options that take a value (the others are flags), e.g. {"assets", "title", "o"}.
     std::vector<std::string> valueOptions;
     int (*run)(const Arguments& args);
@@ -48,5 +48,7 @@ struct Registrar {
 
 #define TARVOX_CLI_CONCAT2(a, b) a##b
 #define TARVOX_CLI_CONCAT(a, b) TARVOX_CLI_CONCAT2(a, b)
-#define TARVOX_COMMAND(...) \
-    static const ::tarvox::cli::Registrar TARVOX_CLI_CONCAT(tarvoxCommand_, __LINE__){::tarvox::cli::Command{__VA_ARGS__}}
+#define TARVOX_COMMAND(...)                                                             \
+    static const ::tarvox::cli::Registrar TARVOX_CLI_CONCAT(tarvoxCommand_, __LINE__) { \
+        ::tarvox::cli::Command { __VA_ARGS__ }                                          \
+    }

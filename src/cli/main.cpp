@@ -29,13 +29,12 @@ const Command* FindCommand(const std::string& name) {
 }
 
 bool TakesValue(const Command& command, const std::string& option) {
-    return std::find(command.valueOptions.begin(), command.valueOptions.end(), option) !=
-           command.valueOptions.end();
+    return std::find(command.valueOptions.begin(), command.valueOptions.end(), option) != command.valueOptions.end();
 }
 
 bool IsFlag(const Command& command, const std::string& option) {
-    return option == "help" || std::find(command.flagOptions.begin(), command.flagOptions.end(), option) !=
-                                   command.flagOptions.end();
+    return option == "help" ||
+           std::find(command.flagOptions.begin(), command.flagOptions.end(), option) != command.flagOptions.end();
 }
 
 // Splits argv into options and positionals. "--name=value", "--name value" and "-o value" are

@@ -11,7 +11,7 @@ namespace {
 
 // Discovery's titles all fit; the box only remembers which were found.
 class FoundTitles final : public ITitleBox {
- public:
+  public:
     bool AddTitle(const char*, int titleIndex) override {
         if (titleIndex >= 0 && titleIndex < kGameTitleCount) found[titleIndex] = true;
         return true;

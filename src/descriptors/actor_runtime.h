@@ -12,78 +12,78 @@
 namespace tarvox {
 
 struct TextureAlias {
-  std::int32_t semanticHash = 0;
-  CStringA textureName;
-  std::uint32_t materialIndex = 0;  // 0 .. 255
-  bool isDefault = false;
-  TextureAlias* next = nullptr;
+    std::int32_t semanticHash = 0;
+    CStringA textureName;
+    std::uint32_t materialIndex = 0;  // 0 .. 255
+    bool isDefault = false;
+    TextureAlias* next = nullptr;
 };
 
 struct TintAlias {
-  std::int32_t semanticHash = 0;
-  float red = 0, green = 0, blue = 0, alpha = 0;
-  std::uint32_t materialIndex = 0;  // 0 .. 255
-  bool isDefault = false;
-  TintAlias* next = nullptr;
+    std::int32_t semanticHash = 0;
+    float red = 0, green = 0, blue = 0, alpha = 0;
+    std::uint32_t materialIndex = 0;  // 0 .. 255
+    bool isDefault = false;
+    TintAlias* next = nullptr;
 };
 
 // All aliases of one alias name, in the order read.
 template <class Alias>
 struct AliasGroup {
-  CStringA aliasName;  // groups are told apart ignoring ASCII case
-  Alias* first = nullptr;
-  Alias* last = nullptr;
-  std::uint32_t count = 0;
-  AliasGroup* next = nullptr;
+    CStringA aliasName;  // groups are told apart ignoring ASCII case
+    Alias* first = nullptr;
+    Alias* last = nullptr;
+    std::uint32_t count = 0;
+    AliasGroup* next = nullptr;
 
-  AliasGroup() = default;
-  ~AliasGroup() {
-    while (first != nullptr) delete std::exchange(first, first->next);
-  }
-  AliasGroup(const AliasGroup&) = delete;
-  AliasGroup& operator=(const AliasGroup&) = delete;
+    AliasGroup() = default;
+    ~AliasGroup() {
+        while (first != nullptr) delete std::exchange(first, first->next);
+    }
+    AliasGroup(const AliasGroup&) = delete;
+    AliasGroup& operator=(const AliasGroup&) = delete;
 
-  void Append(Alias* alias) {
-    alias->next = nullptr;
-    (last != nullptr ? last->next : first) = alias;
-    last = alias;
-    ++count;
-  }
+    void Append(Alias* alias) {
+        alias->next = nullptr;
+        (last != nullptr ? last->next : first) = alias;
+        last = alias;
+        ++count;
+    }
 };
 
 // A singly linked list of groups; owns them.
 template <class Alias>
 struct AliasList {
-  AliasGroup<Alias>* first = nullptr;
-  AliasGroup<Alias>* last = nullptr;
-  std::uint32_t count = 0;
+    AliasGroup<Alias>* first = nullptr;
+    AliasGroup<Alias>* last = nullptr;
+    std::uint32_t count = 0;
 
-  AliasList() = default;
-  ~AliasList() { Clear(); }
-  AliasList(const AliasList&) = delete;
-  AliasList& operator=(const AliasList&) = delete;
+    AliasList() = default;
+    ~AliasList() { Clear(); }
+    AliasList(const AliasList&) = delete;
+    AliasList& operator=(const AliasList&) = delete;
 
-  void Clear() {
-    while (first != nullptr) delete std::exchange(first, first->next);
-    last = nullptr;
-    count = 0;
-  }
+    void Clear() {
+        while (first != nullptr) delete std::exchange(first, first->next);
+        last = nullptr;
+        count = 0;
+    }
 };
 
 struct ActorRuntime {
-  CStringA fileName;                  // "Base" fileName: the model file (a pack entry name)
-  CStringA paletteName;               // "Base" paletteName: empty to use the model's own palette
-  CStringA animationNetworkFileName;  // "AnimationNetwork" fileName
-  CStringA animSetName;               // "AnimationNetwork" animSetName
-  CStringA boneAttachmentName;        // "Usage" boneAttachmentName
-  AliasList<TextureAlias> textureAliases;
-  AliasList<TintAlias> tintAliases;
-  bool borrowSkeleton = false;  // "Usage" borrowSkeleton
-  bool invisible = false;       // "Invisible" Value
+    CStringA fileName;                  // "Base" fileName: the model file (a pack entry name)
+    CStringA paletteName;               // "Base" paletteName: empty to use the model's own palette
+    CStringA animationNetworkFileName;  // "AnimationNetwork" fileName
+    CStringA animSetName;               // "AnimationNetwork" animSetName
+    CStringA boneAttachmentName;        // "Usage" boneAttachmentName
+    AliasList<TextureAlias> textureAliases;
+    AliasList<TintAlias> tintAliases;
+    bool borrowSkeleton = false;  // "Usage" borrowSkeleton
+    bool invisible = false;       // "Invisible" Value
 
-  ActorRuntime() = default;
-  ActorRuntime(const ActorRuntime&) = delete;
-  ActorRuntime& operator=(const ActorRuntime&) = delete;
+    ActorRuntime() = default;
+    ActorRuntime(const ActorRuntime&) = delete;
+    ActorRuntime& operator=(const ActorRuntime&) = delete;
 };
 
 // Fills the record from the descriptor's bytes. False when the text does not parse, its root is

@@ -12,17 +12,17 @@
 namespace tarvox {
 
 struct MaterialLibrary {
-  TNameHashMap<InputLayout> inputLayouts;        // keyed by the layout's nameHash
-  TNameHashMap<MaterialDefinition> definitions;  // keyed by the definition's nameHash
+    TNameHashMap<InputLayout> inputLayouts;        // keyed by the layout's nameHash
+    TNameHashMap<MaterialDefinition> definitions;  // keyed by the definition's nameHash
 
-  MaterialLibrary() = default;
-  // The definitions go first: their draw styles point into the layouts.
-  ~MaterialLibrary() {
-    definitions.Destroy();
-    inputLayouts.Destroy();
-  }
-  MaterialLibrary(const MaterialLibrary&) = delete;
-  MaterialLibrary& operator=(const MaterialLibrary&) = delete;
+    MaterialLibrary() = default;
+    // The definitions go first: their draw styles point into the layouts.
+    ~MaterialLibrary() {
+        definitions.Destroy();
+        inputLayouts.Destroy();
+    }
+    MaterialLibrary(const MaterialLibrary&) = delete;
+    MaterialLibrary& operator=(const MaterialLibrary&) = delete;
 };
 
 // Parses the whole material file and adds its layouts and definitions to the library (a name met

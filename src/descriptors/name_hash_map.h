@@ -12,32 +12,32 @@ namespace tarvox {
 
 template <class V>
 class TNameHashMap : public TDenseHashMap<std::uint32_t, V> {
-  using Base = TDenseHashMap<std::uint32_t, V>;
+    using Base = TDenseHashMap<std::uint32_t, V>;
 
- public:
-  using Base::Count;
+  public:
+    using Base::Count;
 
-  // The index of the key's entry, or Count() when there is none.
-  std::uint32_t IndexOf(std::uint32_t key) const {
-    return Base::FindWhere(key, [](std::uint32_t) { return true; });
-  }
-  V* Find(std::uint32_t key) {
-    const std::uint32_t i = IndexOf(key);
-    return i < Count() ? &Base::ValueAt(i) : nullptr;
-  }
-  const V* Find(std::uint32_t key) const {
-    const std::uint32_t i = IndexOf(key);
-    return i < Count() ? &Base::ValueAt(i) : nullptr;
-  }
+    // The index of the key's entry, or Count() when there is none.
+    std::uint32_t IndexOf(std::uint32_t key) const {
+        return Base::FindWhere(key, [](std::uint32_t) { return true; });
+    }
+    V* Find(std::uint32_t key) {
+        const std::uint32_t i = IndexOf(key);
+        return i < Count() ? &Base::ValueAt(i) : nullptr;
+    }
+    const V* Find(std::uint32_t key) const {
+        const std::uint32_t i = IndexOf(key);
+        return i < Count() ? &Base::ValueAt(i) : nullptr;
+    }
 
-  // The existing entry's value, or a new entry's default value. Null when the table would have
-  // to grow and no memory can be had (the table is then unchanged).
-  V* FindOrInsert(std::uint32_t key) {
-    if (V* found = Find(key)) return found;
-    std::uint32_t stored = key;
-    auto* entry = Base::InsertHashed(std::move(stored), key, V{});
-    return entry != nullptr ? &entry->value : nullptr;
-  }
+    // The existing entry's value, or a new entry's default value. Null when the table would have
+    // to grow and no memory can be had (the table is then unchanged).
+    V* FindOrInsert(std::uint32_t key) {
+        if (V* found = Find(key)) return found;
+        std::uint32_t stored = key;
+        auto* entry = Base::InsertHashed(std::move(stored), key, V{});
+        return entry != nullptr ? &entry->value : nullptr;
+    }
 };
 
 }  // namespace tarvox

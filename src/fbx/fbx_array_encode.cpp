@@ -60,7 +60,7 @@ void WriteZlibHeader(unsigned char* out, int level) {
 // inflates. Pieces of a split array need a stream that can end without finishing, which only
 // zlib offers.
 class Compressor {
-public:
+  public:
     explicit Compressor(int level) : level_(level) {}
     ~Compressor() {
         DropWholeCompressor();
@@ -114,7 +114,7 @@ public:
         return true;
     }
 
-private:
+  private:
     // A worker holds one kind of state at a time: every worker's state is alive at the end of
     // the encoding, when the compressed arrays are too.
     void DropWholeCompressor() {
@@ -315,9 +315,8 @@ bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int t
     try {
         std::vector<FbxArrayPayload*> arrays;
         Collect(top, arrays);
-        std::stable_sort(arrays.begin(), arrays.end(), [](const FbxArrayPayload* a, const FbxArrayPayload* b) {
-            return RawSize(*a) > RawSize(*b);
-        });
+        std::stable_sort(arrays.begin(), arrays.end(),
+                         [](const FbxArrayPayload* a, const FbxArrayPayload* b) { return RawSize(*a) > RawSize(*b); });
 
         const std::size_t splitCount = CountSplitArrays(arrays, level, threads);
         std::vector<SplitArray> splits(splitCount);
@@ -341,8 +340,10 @@ bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int t
         std::atomic<bool> ok{true};
         std::vector<SplitArray*> toFill;
         for (SplitArray& s : splits)
-            if (!s.array->direct) toFill.push_back(&s);
-            else s.raw = s.array->direct;
+            if (!s.array->direct)
+                toFill.push_back(&s);
+            else
+                s.raw = s.array->direct;
         ParallelFor(toFill.size(), threads, 0, [&](Compressor&, std::size_t i) {
             try {
                 if (!FillSplit(*toFill[i])) toFill[i]->ok = ok = false;
@@ -358,7 +359,8 @@ bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int t
         for (PieceJob& p : pieces) jobs.push_back({nullptr, &p, static_cast<double>(p.length) * kPieceCost});
         for (std::size_t i = splitCount; i < arrays.size(); ++i)
             jobs.push_back({arrays[i], nullptr, static_cast<double>(RawSize(*arrays[i]))});
-        std::stable_sort(jobs.begin(), jobs.end(), [](const EncodeJob& a, const EncodeJob& b) { return a.cost > b.cost; });
+        std::stable_sort(jobs.begin(), jobs.end(),
+                         [](const EncodeJob& a, const EncodeJob& b) { return a.cost > b.cost; });
         ParallelFor(jobs.size(), threads, level, [&](Compressor& compressor, std::size_t i) {
             try {
                 if (jobs[i].piece) {

@@ -38,8 +38,8 @@ bool FbxExporter::Initialize(const char* fileName, int fileFormat, FbxIOSettings
         if (!file_ && errno != EEXIST) break;
     }
     if (!file_) {
-        status_.SetCode(FbxStatus::eInvalidFile, std::string("Cannot create the file \"") + fileName +
-                                                     "\": " + std::strerror(errno));
+        status_.SetCode(FbxStatus::eInvalidFile,
+                        std::string("Cannot create the file \"") + fileName + "\": " + std::strerror(errno));
         fileName_.clear();
         partName_.clear();
         return false;
@@ -67,12 +67,13 @@ bool FbxExporter::Export(FbxDocument* document, bool) {
     std::string error;
     bool written = true;
     std::FILE* file = file_;
-    const bool laidOut = WriteFbxScene(*scene, settings_, options_,
-                                       [file, &written](const unsigned char* data, std::size_t size) {
-                                           written = std::fwrite(data, 1, size, file) == size;
-                                           return written;
-                                       },
-                                       error);
+    const bool laidOut = WriteFbxScene(
+        *scene, settings_, options_,
+        [file, &written](const unsigned char* data, std::size_t size) {
+            written = std::fwrite(data, 1, size, file) == size;
+            return written;
+        },
+        error);
     if (!laidOut && written) {
         status_.SetCode(FbxStatus::eFailure, error);
         CloseFile();

@@ -14,7 +14,7 @@
 namespace tarvox::fbx {
 
 class FbxStatus {
-public:
+  public:
     enum EStatusCode { eSuccess = 0, eFailure, eInsufficientMemory, eInvalidParameter, eInvalidFile };
     EStatusCode GetCode() const { return code_; }
     const char* GetErrorString() const { return message_.c_str(); }
@@ -25,13 +25,13 @@ public:
     void Clear() { SetCode(eSuccess, ""); }
     bool Error() const { return code_ != eSuccess; }
 
-private:
+  private:
     EStatusCode code_ = eSuccess;
     std::string message_;
 };
 
 class FbxSceneRenamer {
-public:
+  public:
     enum ERenamingMode { eNone = 0 };
 };
 
@@ -39,7 +39,7 @@ public:
 inline constexpr const char* FBX_2012_00_COMPATIBLE = "FBX201200";
 
 class FbxExporter : public FbxObject {
-public:
+  public:
     static FbxExporter* Create(FbxManager* manager, const char* name);
     static FbxExporter* Create(FbxObject* container, const char* name);
 
@@ -63,7 +63,7 @@ public:
 
     ~FbxExporter() override;
 
-private:
+  private:
     friend class FbxManager;
     using FbxObject::FbxObject;
     void CloseFile();

@@ -23,7 +23,7 @@ using FbxStoredElement = std::conditional_t<std::is_same_v<T, FbxVector4>, FbxDo
 // (Failed) instead of thrown; the export then fails.
 template <class T>
 class FbxLayerElementArrayTemplate {
-public:
+  public:
     using Stored = FbxStoredElement<T>;
 
     int Add(const T& value) noexcept {
@@ -69,13 +69,13 @@ public:
     const std::vector<Stored>& Items() const { return items_; }
     bool Failed() const { return failed_; }
 
-private:
+  private:
     std::vector<Stored> items_;
     bool failed_ = false;
 };
 
 class FbxLayerElement {
-public:
+  public:
     enum EType { eUnknown = 0, eNormal = 1, eMaterial = 4, eUV = 6, eTextureDiffuse = 14 };
     enum EMappingMode {
         eNone = 0,
@@ -102,10 +102,10 @@ public:
     // The geometry that owns this element.
     FbxGeometry* GetOwner() const { return owner_; }
 
-protected:
+  protected:
     FbxLayerElement(FbxGeometry* owner, const char* name) : owner_(owner) { SetName(name); }
 
-private:
+  private:
     FbxGeometry* owner_;
     std::string name_;
     EMappingMode mapping_ = eByControlPoint;
@@ -115,36 +115,36 @@ private:
 
 template <class T>
 class FbxLayerElementTemplate : public FbxLayerElement {
-public:
+  public:
     FbxLayerElementArrayTemplate<T>& GetDirectArray() { return direct_; }
     const FbxLayerElementArrayTemplate<T>& GetDirectArray() const { return direct_; }
 
-protected:
+  protected:
     using FbxLayerElement::FbxLayerElement;
 
-private:
+  private:
     FbxLayerElementArrayTemplate<T> direct_;
 };
 
 class FbxLayerElementNormal : public FbxLayerElementTemplate<FbxVector4> {
-private:
+  private:
     friend class FbxGeometry;
     using FbxLayerElementTemplate::FbxLayerElementTemplate;
 };
 
 class FbxLayerElementUV : public FbxLayerElementTemplate<FbxVector2> {
-public:
+  public:
     // The element belongs to owner; nullptr when owner is null or memory runs out.
     static FbxLayerElementUV* Create(FbxGeometry* owner, const char* name);
 
-private:
+  private:
     friend class FbxGeometry;
     using FbxLayerElementTemplate::FbxLayerElementTemplate;
 };
 
 // Material indices only (into the node's materials), in the index array.
 class FbxLayerElementMaterial : public FbxLayerElement {
-private:
+  private:
     friend class FbxGeometry;
     using FbxLayerElement::FbxLayerElement;
 };
@@ -156,7 +156,7 @@ using FbxGeometryElementMaterial = FbxLayerElementMaterial;
 
 // One layer: at most one element of each kind. Elements of another geometry are refused.
 class FbxLayer {
-public:
+  public:
     explicit FbxLayer(FbxGeometry* owner) : owner_(owner) {}
     void SetNormals(FbxLayerElementNormal* normals);
     FbxLayerElementNormal* GetNormals() const { return normals_; }
@@ -166,7 +166,7 @@ public:
     void SetMaterials(FbxLayerElementMaterial* materials);
     FbxLayerElementMaterial* GetMaterials() const { return materials_; }
 
-private:
+  private:
     bool Owns(const FbxLayerElement* element) const;
 
     FbxGeometry* owner_;

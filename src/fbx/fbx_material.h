@@ -8,15 +8,15 @@
 namespace tarvox::fbx {
 
 class FbxSurfaceMaterial : public FbxObject {
-public:
+  public:
     virtual const char* GetShadingModel() const = 0;
 
-protected:
+  protected:
     using FbxObject::FbxObject;
 };
 
 class FbxSurfaceLambert : public FbxSurfaceMaterial {
-public:
+  public:
     static FbxSurfaceLambert* Create(FbxManager* manager, const char* name);
     static FbxSurfaceLambert* Create(FbxObject* container, const char* name);
     const char* GetShadingModel() const override { return "Lambert"; }
@@ -30,13 +30,13 @@ public:
     FbxPropertyT<FbxDouble3> TransparentColor{FbxDouble3(0.0, 0.0, 0.0)};
     FbxPropertyT<FbxDouble> TransparencyFactor{0.0};
 
-protected:
+  protected:
     friend class FbxManager;
     using FbxSurfaceMaterial::FbxSurfaceMaterial;
 };
 
 class FbxSurfacePhong : public FbxSurfaceLambert {
-public:
+  public:
     static FbxSurfacePhong* Create(FbxManager* manager, const char* name);
     static FbxSurfacePhong* Create(FbxObject* container, const char* name);
     const char* GetShadingModel() const override { return "Phong"; }
@@ -47,7 +47,7 @@ public:
     FbxPropertyT<FbxDouble3> Reflection{FbxDouble3(0.0, 0.0, 0.0)};
     FbxPropertyT<FbxDouble> ReflectionFactor{0.0};
 
-private:
+  private:
     friend class FbxManager;
     using FbxSurfaceLambert::FbxSurfaceLambert;
 };

@@ -116,8 +116,7 @@ void Compose(double out[4][4], const FbxVector4& t, const double rot[3][3], cons
 // Scale and pure rotation of the upper 3 x 3 part. A mirrored matrix gets
 // negative scales so that the rotation stays proper.
 void Decompose(const double m[4][4], double scale[3], double rot[3][3]) {
-    for (int c = 0; c < 3; ++c)
-        scale[c] = std::sqrt(m[c][0] * m[c][0] + m[c][1] * m[c][1] + m[c][2] * m[c][2]);
+    for (int c = 0; c < 3; ++c) scale[c] = std::sqrt(m[c][0] * m[c][0] + m[c][1] * m[c][1] + m[c][2] * m[c][2]);
     const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
                        m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
                        m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
@@ -236,8 +235,7 @@ FbxAMatrix FbxAMatrix::Transpose() const {
 
 FbxVector4 FbxAMatrix::MultT(const FbxVector4& p) const {
     FbxVector4 out(0.0, 0.0, 0.0, 1.0);
-    for (int c = 0; c < 3; ++c)
-        out[c] = p[0] * mData[0][c] + p[1] * mData[1][c] + p[2] * mData[2][c] + mData[3][c];
+    for (int c = 0; c < 3; ++c) out[c] = p[0] * mData[0][c] + p[1] * mData[1][c] + p[2] * mData[2][c] + mData[3][c];
     return out;
 }
 

@@ -12,7 +12,7 @@ using FbxDouble = double;
 class FbxVector4;
 
 class FbxVector2 {
-public:
+  public:
     FbxVector2() = default;
     FbxVector2(double x, double y) : mData{x, y} {}
     double& operator[](int i) { return mData[i]; }
@@ -23,7 +23,7 @@ public:
 };
 
 class FbxDouble3 {
-public:
+  public:
     FbxDouble3() = default;
     FbxDouble3(double x, double y, double z) : mData{x, y, z} {}
     FbxDouble3(const FbxVector4& v);  // NOLINT: vectors convert implicitly
@@ -35,7 +35,7 @@ public:
 };
 
 class FbxVector4 {
-public:
+  public:
     FbxVector4() = default;
     FbxVector4(double x, double y, double z, double w = 1.0) : mData{x, y, z, w} {}
     FbxVector4(const FbxDouble3& v) : mData{v[0], v[1], v[2], 1.0} {}  // NOLINT
@@ -50,7 +50,7 @@ inline FbxDouble3::FbxDouble3(const FbxVector4& v) : mData{v[0], v[1], v[2]} {}
 
 // (x, y, z, w); the identity rotation is (0, 0, 0, 1).
 class FbxQuaternion {
-public:
+  public:
     FbxQuaternion() = default;
     FbxQuaternion(double x, double y, double z, double w) : mData{x, y, z, w} {}
     double& operator[](int i) { return mData[i]; }
@@ -63,7 +63,7 @@ public:
 // An affine matrix built from translation, rotation and scaling. Euler angles
 // are degrees in XYZ order: X is applied first, so R = Rz * Ry * Rx.
 class FbxAMatrix {
-public:
+  public:
     FbxAMatrix() { SetIdentity(); }
     FbxAMatrix(const FbxVector4& t, const FbxVector4& r, const FbxVector4& s) { SetTRS(t, r, s); }
 
@@ -93,7 +93,7 @@ public:
 
 // A general 4 x 4 matrix in the same layout as FbxAMatrix.
 class FbxMatrix {
-public:
+  public:
     FbxMatrix();
     FbxMatrix(const FbxAMatrix& m);  // NOLINT: converts implicitly
     void SetIdentity();

@@ -140,9 +140,7 @@ FbxDeformer* FbxGeometry::GetDeformer(int index) const {
 
 FbxMesh* FbxMesh::Create(FbxManager* manager, const char* name) { return CreateInManager<FbxMesh>(manager, name); }
 
-FbxMesh* FbxMesh::Create(FbxObject* container, const char* name) {
-    return CreateInContainer<FbxMesh>(container, name);
-}
+FbxMesh* FbxMesh::Create(FbxObject* container, const char* name) { return CreateInContainer<FbxMesh>(container, name); }
 
 void FbxMesh::BeginPolygon(int, int, int, bool) {
     if (openStart_ >= 0) EndPolygon();

@@ -16,7 +16,7 @@ namespace tarvox::fbx {
 class FbxDeformer;
 
 class FbxGeometry : public FbxNodeAttribute {
-public:
+  public:
     void InitControlPoints(int count);
     int GetControlPointsCount() const { return static_cast<int>(controlPoints_.size()); }
     // Ignored for an index outside [0, count).
@@ -48,11 +48,11 @@ public:
     // Some array of the geometry could not grow.
     bool Failed() const { return failed_; }
 
-protected:
+  protected:
     using FbxNodeAttribute::FbxNodeAttribute;
     void NoteFailure() { failed_ = true; }
 
-private:
+  private:
     friend class FbxLayerElementUV;
     template <class E>
     E* AdoptElement(const char* name) noexcept;
@@ -67,7 +67,7 @@ private:
 };
 
 class FbxMesh : public FbxGeometry {
-public:
+  public:
     static FbxMesh* Create(FbxManager* manager, const char* name);
     static FbxMesh* Create(FbxObject* container, const char* name);
 
@@ -85,7 +85,9 @@ public:
     int GetPolygonSize(int polygon) const;
     int GetPolygonVertex(int polygon, int position) const;  // -1 when out of range
     // Corners of the completed polygons.
-    int GetPolygonVertexCount() const { return openStart_ >= 0 ? openStart_ : static_cast<int>(polygonVertices_.size()); }
+    int GetPolygonVertexCount() const {
+        return openStart_ >= 0 ? openStart_ : static_cast<int>(polygonVertices_.size());
+    }
     // The corners as the file holds them: the last of each completed polygon
     // stored as -(index + 1). Its first GetPolygonVertexCount() entries count.
     const std::vector<int>& FilePolygonVertices() const { return polygonVertices_; }
@@ -96,7 +98,7 @@ public:
     template <class Corner>
     bool AddPolygons(int count, int size, Corner corner);
 
-private:
+  private:
     friend class FbxManager;
     using FbxGeometry::FbxGeometry;
 

@@ -16,9 +16,7 @@ FbxSkeleton* FbxSkeleton::Create(FbxObject* container, const char* name) {
 
 FbxNode* FbxNode::Create(FbxManager* manager, const char* name) { return CreateInManager<FbxNode>(manager, name); }
 
-FbxNode* FbxNode::Create(FbxObject* container, const char* name) {
-    return CreateInContainer<FbxNode>(container, name);
-}
+FbxNode* FbxNode::Create(FbxObject* container, const char* name) { return CreateInContainer<FbxNode>(container, name); }
 
 FbxNodeAttribute* FbxNode::SetNodeAttribute(FbxNodeAttribute* attribute) {
     if (attribute == attribute_) return nullptr;

@@ -15,22 +15,22 @@ class FbxSkeleton;
 class FbxSurfaceMaterial;
 
 class FbxNodeAttribute : public FbxObject {
-public:
+  public:
     enum EType { eUnknown = 0, eNull = 1, eSkeleton = 3, eMesh = 4 };
     virtual EType GetAttributeType() const = 0;
     // The node carrying this attribute, or nullptr.
     FbxNode* GetNode() const { return node_; }
 
-protected:
+  protected:
     using FbxObject::FbxObject;
 
-private:
+  private:
     friend class FbxNode;
     FbxNode* node_ = nullptr;
 };
 
 class FbxSkeleton : public FbxNodeAttribute {
-public:
+  public:
     enum EType { eRoot = 0, eLimb = 1, eLimbNode = 2, eEffector = 3 };
     static FbxSkeleton* Create(FbxManager* manager, const char* name);
     static FbxSkeleton* Create(FbxObject* container, const char* name);
@@ -41,7 +41,7 @@ public:
 
     FbxPropertyT<FbxDouble> Size{100.0};
 
-private:
+  private:
     friend class FbxManager;
     using FbxNodeAttribute::FbxNodeAttribute;
     EType type_ = eRoot;
@@ -50,7 +50,7 @@ private:
 // A node: local translation, rotation (degrees, XYZ order) and scaling, one
 // attribute, children in the order they were added, and materials.
 class FbxNode : public FbxObject {
-public:
+  public:
     static FbxNode* Create(FbxManager* manager, const char* name);
     static FbxNode* Create(FbxObject* container, const char* name);
 
@@ -85,7 +85,7 @@ public:
 
     bool IsSceneRoot() const { return sceneRoot_; }
 
-private:
+  private:
     friend class FbxManager;
     friend class FbxScene;
     using FbxObject::FbxObject;

@@ -17,7 +17,7 @@ namespace tarvox::fbx {
 class FbxManager;
 
 class FbxObject {
-public:
+  public:
     virtual ~FbxObject();
     FbxObject(const FbxObject&) = delete;
     FbxObject& operator=(const FbxObject&) = delete;
@@ -28,10 +28,10 @@ public:
     // Unique within the manager, given in creation order, never 0 (the file's scene root).
     std::int64_t GetUniqueID() const { return id_; }
 
-protected:
+  protected:
     FbxObject(FbxManager& manager, const char* name);
 
-private:
+  private:
     FbxManager* manager_;
     std::int64_t id_;
     std::string name_;
@@ -40,27 +40,27 @@ private:
 // The option set handed to the exporter; options are boolean, keyed by path
 // such as "Export|AdvOptGrp|Fbx|Material".
 class FbxIOSettings : public FbxObject {
-public:
+  public:
     static FbxIOSettings* Create(FbxManager* manager, const char* name);
     static FbxIOSettings* Create(FbxObject* container, const char* name);
     bool SetBoolProp(const char* path, bool value);
     bool GetBoolProp(const char* path, bool defaultValue) const;
 
-private:
+  private:
     friend class FbxManager;
     using FbxObject::FbxObject;
     std::map<std::string, bool> boolProps_;
 };
 
 class FbxIOPluginRegistry {
-public:
+  public:
     // The one writer of this layer: binary FBX.
     int GetNativeWriterFormat() const { return 0; }
     int GetWriterFormatCount() const { return 1; }
 };
 
 class FbxManager {
-public:
+  public:
     static FbxManager* Create();  // nullptr when memory runs out
     // Destroys the manager and every object made through it.
     void Destroy();
@@ -80,7 +80,7 @@ public:
     void DestroyObject(FbxObject* object);
     std::int64_t NextObjectId() { return nextId_++; }
 
-private:
+  private:
     FbxManager() = default;
     ~FbxManager();
 

@@ -110,15 +110,16 @@ FbxRecord& LayerElementHeader(FbxRecord& g, const char* kind, int index, const F
     r.Add("Version").Int32(101);
     r.Add("Name").String(e.GetName());
     r.Add("MappingInformationType").String(MappingName(e.GetMappingMode()));
-    r.Add("ReferenceInformationType").String(e.GetReferenceMode() == FbxLayerElement::eDirect ? "Direct"
-                                                                                              : "IndexToDirect");
+    r.Add("ReferenceInformationType")
+        .String(e.GetReferenceMode() == FbxLayerElement::eDirect ? "Direct" : "IndexToDirect");
     return r;
 }
 
 }  // namespace
 
 void WriteModel(FbxRecord& objects, const FbxNode& node) {
-    FbxRecord& m = objects.Add("Model").Int64(node.GetUniqueID()).String(ObjectName(node, "Model")).String(ModelSubType(node));
+    FbxRecord& m =
+        objects.Add("Model").Int64(node.GetUniqueID()).String(ObjectName(node, "Model")).String(ModelSubType(node));
     m.Add("Version").Int32(232);
     FbxRecord& p = m.Add("Properties70");
     p.P("RotationActive", "bool", "", "").Int32(1);
@@ -143,7 +144,8 @@ void WriteSkeleton(FbxRecord& objects, const FbxSkeleton& s) {
 }
 
 void WriteGeometry(FbxRecord& objects, const FbxMesh& mesh, bool writeMaterials) {
-    FbxRecord& g = objects.Add("Geometry").Int64(mesh.GetUniqueID()).String(ObjectName(mesh, "Geometry")).String("Mesh");
+    FbxRecord& g =
+        objects.Add("Geometry").Int64(mesh.GetUniqueID()).String(ObjectName(mesh, "Geometry")).String("Mesh");
     g.Add("Properties70");
     g.Add("Vertices").Array(Vector3Array(mesh.ControlPoints()));
     g.Add("PolygonVertexIndex").Array(PolygonIndexArray(mesh));
@@ -195,7 +197,8 @@ void WriteGeometry(FbxRecord& objects, const FbxMesh& mesh, bool writeMaterials)
 }
 
 void WriteMaterial(FbxRecord& objects, const FbxSurfaceMaterial& material) {
-    FbxRecord& m = objects.Add("Material").Int64(material.GetUniqueID()).String(ObjectName(material, "Material")).String("");
+    FbxRecord& m =
+        objects.Add("Material").Int64(material.GetUniqueID()).String(ObjectName(material, "Material")).String("");
     m.Add("Version").Int32(102);
     const std::string model = material.GetShadingModel();
     std::string lower = model;
@@ -224,7 +227,8 @@ void WriteMaterial(FbxRecord& objects, const FbxSurfaceMaterial& material) {
 }
 
 void WriteSkin(FbxRecord& objects, const FbxSkin& skin) {
-    FbxRecord& s = objects.Add("Deformer").Int64(skin.GetUniqueID()).String(ObjectName(skin, "Deformer")).String("Skin");
+    FbxRecord& s =
+        objects.Add("Deformer").Int64(skin.GetUniqueID()).String(ObjectName(skin, "Deformer")).String("Skin");
     s.Add("Version").Int32(101);
     s.Add("Link_DeformAcuracy").Double(50.0);
 }
@@ -232,8 +236,10 @@ void WriteSkin(FbxRecord& objects, const FbxSkin& skin) {
 // The file's Transform maps the skinned geometry into the bone's bind space:
 // inverse(TransformLink) x the geometry's global bind matrix.
 void WriteCluster(FbxRecord& objects, const FbxCluster& cluster) {
-    FbxRecord& c =
-        objects.Add("Deformer").Int64(cluster.GetUniqueID()).String(ObjectName(cluster, "SubDeformer")).String("Cluster");
+    FbxRecord& c = objects.Add("Deformer")
+                       .Int64(cluster.GetUniqueID())
+                       .String(ObjectName(cluster, "SubDeformer"))
+                       .String("Cluster");
     c.Add("Version").Int32(100);
     c.Add("UserData").String("").String("");
     if (cluster.GetControlPointIndicesCount() > 0) {
@@ -244,12 +250,12 @@ void WriteCluster(FbxRecord& objects, const FbxCluster& cluster) {
             c.Add("Indexes").Array(MakeDirectArray('i', static_cast<std::uint32_t>(n), idx));
             c.Add("Weights").Array(MakeDirectArray('d', static_cast<std::uint32_t>(n), w));
         } else {
-        c.Add("Indexes").Array(MakeArray('i', static_cast<std::uint32_t>(n), [idx, n](unsigned char* out) {
-            for (int i = 0; i < n; ++i) StoreLE(out + 4 * i, static_cast<std::int32_t>(idx[i]));
-        }));
-        c.Add("Weights").Array(MakeArray('d', static_cast<std::uint32_t>(n), [w, n](unsigned char* out) {
-            for (int i = 0; i < n; ++i) StoreLE(out + 8 * i, w[i]);
-        }));
+            c.Add("Indexes").Array(MakeArray('i', static_cast<std::uint32_t>(n), [idx, n](unsigned char* out) {
+                for (int i = 0; i < n; ++i) StoreLE(out + 4 * i, static_cast<std::int32_t>(idx[i]));
+            }));
+            c.Add("Weights").Array(MakeArray('d', static_cast<std::uint32_t>(n), [w, n](unsigned char* out) {
+                for (int i = 0; i < n; ++i) StoreLE(out + 8 * i, w[i]);
+            }));
         }
     }
     FbxAMatrix transform, link;

@@ -5,7 +5,7 @@ namespace tarvox::fbx {
 
 template <class T>
 class FbxPropertyT {
-public:
+  public:
     FbxPropertyT() = default;
     explicit FbxPropertyT(const T& initial) : value_(initial) {}
     bool Set(const T& value) {
@@ -14,7 +14,7 @@ public:
     }
     T Get() const { return value_; }
 
-private:
+  private:
     T value_{};
 };
 

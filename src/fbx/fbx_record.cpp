@@ -87,8 +87,7 @@ FbxRecord& FbxRecord::Array(std::unique_ptr<FbxArrayPayload> payload) {
     return *this;
 }
 
-FbxRecord& FbxRecord::P(std::string_view name, std::string_view type, std::string_view label,
-                        std::string_view flags) {
+FbxRecord& FbxRecord::P(std::string_view name, std::string_view type, std::string_view label, std::string_view flags) {
     return Add("P").String(name).String(type).String(label).String(flags);
 }
 
@@ -132,7 +131,7 @@ std::size_t PropertySize(const FbxRecordProperty& p) {
 // Collects small pieces and hands them to the sink in large blocks; array
 // payloads go to the sink directly.
 class SinkWriter {
-public:
+  public:
     explicit SinkWriter(const FbxByteSink& sink) : sink_(sink) { buffer_.reserve(kBlock); }
     template <class T>
     void LE(T value) {
@@ -158,7 +157,7 @@ public:
     }
     bool Ok() const { return ok_; }
 
-private:
+  private:
     static constexpr std::size_t kBlock = 1 << 16;
     void Spill() {
         if (buffer_.size() >= kBlock) Flush();
@@ -209,7 +208,7 @@ void WriteRecord(SinkWriter& w, const FbxRecord& r, std::size_t start) {
     if (!r.Children().empty() || r.Properties().empty()) w.Zeros(kNullRecordSize);
 }
 
-const unsigned char kHeaderMagic[23] = {'K', 'a', 'y', 'd', 'a', 'r', 'a', ' ', 'F', 'B', 'X', ' ',
+const unsigned char kHeaderMagic[23] = {'K', 'a', 'y', 'd', 'a', 'r', 'a', ' ', 'F', 'B',  'X', ' ',
                                         'B', 'i', 'n', 'a', 'r', 'y', ' ', ' ', 0,   0x1A, 0};
 const unsigned char kFooterMagic[16] = {0xF8, 0x5A, 0x8C, 0x6A, 0xDE, 0xF5, 0xD9, 0x7E,
                                         0xEC, 0xE9, 0x0C, 0xE3, 0x75, 0x8F, 0x29, 0x0B};

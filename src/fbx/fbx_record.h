@@ -14,7 +14,7 @@ namespace tarvox::fbx {
 // Bytes held in memory of their own: allocated without being zeroed (pages a compressor never
 // reaches cost nothing) and shrunk in place once the final size is known.
 class FbxByteBlock {
-public:
+  public:
     FbxByteBlock() = default;
     ~FbxByteBlock() { std::free(data_); }
     FbxByteBlock(const FbxByteBlock&) = delete;
@@ -56,7 +56,7 @@ public:
     const unsigned char* data() const { return data_; }
     std::size_t size() const { return size_; }
 
-private:
+  private:
     unsigned char* data_ = nullptr;
     std::size_t size_ = 0;
 };
@@ -103,7 +103,7 @@ struct FbxRecordProperty {
 };
 
 class FbxRecord {
-public:
+  public:
     explicit FbxRecord(std::string name) : name_(std::move(name)) {}
 
     FbxRecord& Add(std::string_view name);
@@ -126,7 +126,7 @@ public:
     std::vector<FbxRecordProperty>& MutableProperties() { return props_; }
     std::vector<std::unique_ptr<FbxRecord>>& MutableChildren() { return children_; }
 
-private:
+  private:
     FbxRecordProperty& NewProperty(char type);
 
     std::string name_;

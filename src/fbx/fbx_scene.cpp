@@ -14,9 +14,7 @@ FbxDocumentInfo* FbxDocumentInfo::Create(FbxObject* container, const char* name)
 
 FbxPose* FbxPose::Create(FbxManager* manager, const char* name) { return CreateInManager<FbxPose>(manager, name); }
 
-FbxPose* FbxPose::Create(FbxObject* container, const char* name) {
-    return CreateInContainer<FbxPose>(container, name);
-}
+FbxPose* FbxPose::Create(FbxObject* container, const char* name) { return CreateInContainer<FbxPose>(container, name); }
 
 int FbxPose::Add(FbxNode* node, const FbxMatrix& matrix, bool localMatrix, bool multipleBindPose) {
     if (!node) return -1;
@@ -33,17 +31,13 @@ int FbxPose::Add(FbxNode* node, const FbxMatrix& matrix, bool localMatrix, bool 
     return GetCount() - 1;
 }
 
-FbxNode* FbxPose::GetNode(int index) const {
-    return index >= 0 && index < GetCount() ? entries_[index].node : nullptr;
-}
+FbxNode* FbxPose::GetNode(int index) const { return index >= 0 && index < GetCount() ? entries_[index].node : nullptr; }
 
 FbxMatrix FbxPose::GetMatrix(int index) const {
     return index >= 0 && index < GetCount() ? entries_[index].matrix : FbxMatrix();
 }
 
-bool FbxPose::IsLocalMatrix(int index) const {
-    return index >= 0 && index < GetCount() && entries_[index].local;
-}
+bool FbxPose::IsLocalMatrix(int index) const { return index >= 0 && index < GetCount() && entries_[index].local; }
 
 FbxScene* FbxScene::Finish(FbxScene* scene) {
     if (!scene) return nullptr;
@@ -71,8 +65,6 @@ bool FbxScene::AddPose(FbxPose* pose) {
     return true;
 }
 
-FbxPose* FbxScene::GetPose(int index) const {
-    return index >= 0 && index < GetPoseCount() ? poses_[index] : nullptr;
-}
+FbxPose* FbxScene::GetPose(int index) const { return index >= 0 && index < GetPoseCount() ? poses_[index] : nullptr; }
 
 }  // namespace tarvox::fbx

@@ -13,32 +13,32 @@ namespace tarvox::fbx {
 // A length unit as a multiple of the centimetre: scale factor 100 with
 // multiplier 1 is the metre.
 class FbxSystemUnit {
-public:
+  public:
     explicit FbxSystemUnit(double scaleFactor = 1.0, double multiplier = 1.0)
         : scaleFactor_(scaleFactor), multiplier_(multiplier) {}
     double GetScaleFactor() const { return scaleFactor_; }
     double GetMultiplier() const { return multiplier_; }
     bool operator==(const FbxSystemUnit&) const = default;
 
-private:
+  private:
     double scaleFactor_;
     double multiplier_;
 };
 
 class FbxGlobalSettings {
-public:
+  public:
     void SetSystemUnit(const FbxSystemUnit& unit) { systemUnit_ = unit; }
     FbxSystemUnit GetSystemUnit() const { return systemUnit_; }
     void SetOriginalSystemUnit(const FbxSystemUnit& unit) { originalSystemUnit_ = unit; }
     FbxSystemUnit GetOriginalSystemUnit() const { return originalSystemUnit_; }
 
-private:
+  private:
     FbxSystemUnit systemUnit_;
     FbxSystemUnit originalSystemUnit_;
 };
 
 class FbxDocumentInfo : public FbxObject {
-public:
+  public:
     static FbxDocumentInfo* Create(FbxManager* manager, const char* name);
     static FbxDocumentInfo* Create(FbxObject* container, const char* name);
 
@@ -49,26 +49,26 @@ public:
     std::string mKeywords;
     std::string mComment;
 
-private:
+  private:
     friend class FbxManager;
     using FbxObject::FbxObject;
 };
 
 class FbxDocument : public FbxObject {
-public:
+  public:
     void SetDocumentInfo(FbxDocumentInfo* info) { info_ = info; }
     FbxDocumentInfo* GetDocumentInfo() const { return info_; }
 
-protected:
+  protected:
     using FbxObject::FbxObject;
 
-private:
+  private:
     FbxDocumentInfo* info_ = nullptr;
 };
 
 // A set of node matrices; a bind pose holds each node's global matrix at bind time.
 class FbxPose : public FbxObject {
-public:
+  public:
     static FbxPose* Create(FbxManager* manager, const char* name);
     static FbxPose* Create(FbxObject* container, const char* name);
 
@@ -82,7 +82,7 @@ public:
     FbxMatrix GetMatrix(int index) const;
     bool IsLocalMatrix(int index) const;
 
-private:
+  private:
     friend class FbxManager;
     using FbxObject::FbxObject;
     struct Entry {
@@ -95,7 +95,7 @@ private:
 };
 
 class FbxScene : public FbxDocument {
-public:
+  public:
     // nullptr when the manager is null or memory runs out.
     static FbxScene* Create(FbxManager* manager, const char* name);
     static FbxScene* Create(FbxObject* container, const char* name);
@@ -108,7 +108,7 @@ public:
     FbxGlobalSettings& GetGlobalSettings() { return globalSettings_; }
     const FbxGlobalSettings& GetGlobalSettings() const { return globalSettings_; }
 
-private:
+  private:
     friend class FbxManager;
     using FbxDocument::FbxDocument;
     static FbxScene* Finish(FbxScene* scene);

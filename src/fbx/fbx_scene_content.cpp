@@ -46,8 +46,8 @@ bool GatherSceneContent(const FbxScene& scene, SceneContent& c, std::string& err
         for (int k = 0; k < cluster->GetControlPointIndicesCount(); ++k) {
             if (cluster->GetControlPointIndices()[k] >= points) {
                 error = "A cluster of \"" + std::string(cluster->GetSkin()->GetGeometry()->GetName()) +
-                        "\" names control point " + std::to_string(cluster->GetControlPointIndices()[k]) +
-                        " of " + std::to_string(points) + ".";
+                        "\" names control point " + std::to_string(cluster->GetControlPointIndices()[k]) + " of " +
+                        std::to_string(points) + ".";
                 return false;
             }
         }

@@ -30,7 +30,8 @@ void WriteHeaderExtension(FbxRecord& h, const FbxScene& scene, const FbxDateTime
     h.Add("Creator").String(kCreator);
 
     const FbxDocumentInfo* info = scene.GetDocumentInfo();
-    FbxRecord& si = h.Add("SceneInfo").String(std::string("GlobalInfo") + '\0' + '\x01' + "SceneInfo").String("UserData");
+    FbxRecord& si =
+        h.Add("SceneInfo").String(std::string("GlobalInfo") + '\0' + '\x01' + "SceneInfo").String("UserData");
     si.Add("Type").String("UserData");
     si.Add("Version").Int32(100);
     FbxRecord& md = si.Add("MetaData");
@@ -182,7 +183,8 @@ bool BuildRecords(const FbxScene& scene, const SceneContent& c, const FbxDateTim
     WriteDefinitions(add("Definitions"), c);
     // Readers that look at every object also look at the implicit root (id 0), which has no
     // record of its own: some take this record for it and expect an id, a name and a class.
-    FbxRecord& objects = add("Objects").Int64(0).String(std::string("RootNode") + '\0' + '\x01' + "Model").String("Null");
+    FbxRecord& objects =
+        add("Objects").Int64(0).String(std::string("RootNode") + '\0' + '\x01' + "Model").String("Null");
     for (const FbxSkeleton* s : c.skeletons) WriteSkeleton(objects, *s);
     for (const FbxMesh* m : c.meshes) WriteGeometry(objects, *m, c.writeMaterials);
     for (const FbxNode* n : c.nodes) WriteModel(objects, *n);
@@ -200,16 +202,17 @@ bool BuildRecords(const FbxScene& scene, const SceneContent& c, const FbxDateTim
 bool WriteFbxScene(const FbxScene& scene, const FbxIOSettings* settings, const FbxWriteOptions& options,
                    std::vector<unsigned char>& out, std::string& error) {
     out.clear();
-    return WriteFbxScene(scene, settings, options,
-                         [&out](const unsigned char* data, std::size_t size) {
-                             try {
-                                 out.insert(out.end(), data, data + size);
-                                 return true;
-                             } catch (const std::bad_alloc&) {
-                                 return false;
-                             }
-                         },
-                         error);
+    return WriteFbxScene(
+        scene, settings, options,
+        [&out](const unsigned char* data, std::size_t size) {
+            try {
+                out.insert(out.end(), data, data + size);
+                return true;
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+        },
+        error);
 }
 
 bool WriteFbxScene(const FbxScene& scene, const FbxIOSettings* settings, const FbxWriteOptions& options,
@@ -245,4 +248,3 @@ bool WriteFbxScene(const FbxScene& scene, const FbxIOSettings* settings, const F
 }
 
 }  // namespace tarvox::fbx
-

@@ -7,9 +7,7 @@ namespace tarvox::fbx {
 
 FbxSkin* FbxSkin::Create(FbxManager* manager, const char* name) { return CreateInManager<FbxSkin>(manager, name); }
 
-FbxSkin* FbxSkin::Create(FbxObject* container, const char* name) {
-    return CreateInContainer<FbxSkin>(container, name);
-}
+FbxSkin* FbxSkin::Create(FbxObject* container, const char* name) { return CreateInContainer<FbxSkin>(container, name); }
 
 bool FbxSkin::AddCluster(FbxCluster* cluster) {
     if (!cluster || cluster->skin_) return false;

@@ -13,21 +13,21 @@ class FbxGeometry;
 class FbxNode;
 
 class FbxDeformer : public FbxObject {
-public:
+  public:
     enum EDeformerType { eUnknown = 0, eSkin = 1 };
     virtual EDeformerType GetDeformerType() const = 0;
     FbxGeometry* GetGeometry() const { return geometry_; }
 
-protected:
+  protected:
     using FbxObject::FbxObject;
 
-private:
+  private:
     friend class FbxGeometry;
     FbxGeometry* geometry_ = nullptr;
 };
 
 class FbxSkin : public FbxDeformer {
-public:
+  public:
     static FbxSkin* Create(FbxManager* manager, const char* name);
     static FbxSkin* Create(FbxObject* container, const char* name);
 
@@ -37,7 +37,7 @@ public:
     int GetClusterCount() const { return static_cast<int>(clusters_.size()); }
     FbxCluster* GetCluster(int index) const;
 
-private:
+  private:
     friend class FbxManager;
     using FbxDeformer::FbxDeformer;
     std::vector<FbxCluster*> clusters_;
@@ -48,7 +48,7 @@ private:
 // The transform matrix is the skinned geometry's global matrix at bind time,
 // the transform link matrix the bone's global matrix at bind time.
 class FbxCluster : public FbxObject {
-public:
+  public:
     enum ELinkMode { eNormalize = 0, eAdditive = 1, eTotalOne = 2 };
     static FbxCluster* Create(FbxManager* manager, const char* name);
     static FbxCluster* Create(FbxObject* container, const char* name);
@@ -76,7 +76,7 @@ public:
 
     FbxSkin* GetSkin() const { return skin_; }
 
-private:
+  private:
     friend class FbxManager;
     friend class FbxSkin;
     using FbxObject::FbxObject;

@@ -14,7 +14,7 @@ namespace tarvox {
 namespace {
 
 class SkinBuilder {
-public:
+  public:
     SkinBuilder(ConvertState& state, fbx::FbxSkin& skin, std::vector<fbx::FbxCluster*>& clusters)
         : state_(state), skin_(skin), clusters_(clusters) {}
 
@@ -33,7 +33,7 @@ public:
         return cluster;
     }
 
-private:
+  private:
     ConvertState& state_;
     fbx::FbxSkin& skin_;
     std::vector<fbx::FbxCluster*>& clusters_;
@@ -78,7 +78,8 @@ bool AddWeights(SkinBuilder& builder, const ExportMesh& mesh, const ConvertState
             for (int j = 0; j < kExportInfluencesPerVertex; ++j) {
                 const std::int32_t r = RigBoneOf(influencesOf(v)[j], state, modelBones);
                 if (r < 0) continue;
-                if (count[r]++ == 0) used[r] = std::size_t{v} * kExportInfluencesPerVertex + static_cast<std::size_t>(j);
+                if (count[r]++ == 0)
+                    used[r] = std::size_t{v} * kExportInfluencesPerVertex + static_cast<std::size_t>(j);
             }
         }
     });
@@ -156,8 +157,8 @@ bool AddSkin(ConvertState& state, fbx::FbxMesh& fbxMesh, const ExportMesh& mesh,
         return false;
     }
     SkinBuilder builder(state, *skin, clusters);
-    const std::size_t modelBones = model.bones.size() < state.modelToRig.size() ? model.bones.size()
-                                                                                : state.modelToRig.size();
+    const std::size_t modelBones =
+        model.bones.size() < state.modelToRig.size() ? model.bones.size() : state.modelToRig.size();
     if (!AddWeights(builder, mesh, state, modelBones)) return false;
     if (!AddAncestors(builder, state, clusters)) return false;
     fbxMesh.AddDeformer(skin);

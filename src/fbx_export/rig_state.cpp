@@ -105,8 +105,8 @@ bool MapModelBones(ConvertState& state, const RigSkeleton& skeleton, const Model
 
 }  // namespace
 
-bool InitRigState(ConvertState& state, const ActorRuntime& descriptor, const Model& model,
-                  const RigCatalog& catalog, const RigSelector& selectRig) {
+bool InitRigState(ConvertState& state, const ActorRuntime& descriptor, const Model& model, const RigCatalog& catalog,
+                  const RigSelector& selectRig) {
     if (state.scene == nullptr) return false;
     const char* name = state.name.Text();
     FbxNode* root = MakeSkeletonNode(state.scene, name, FbxSkeleton::eRoot);

@@ -21,7 +21,7 @@ using RigSelector = std::function<bool(const Model& model, const RigSkeleton*& c
 // node per rig bone, the bind pose and modelToRig. True also when there is no skeleton; false
 // when memory runs out, when two rig bones claim the same model bone, or when the selector ends
 // the conversion. Writes "name -> HASH" for each rig bone to the debugger output.
-bool InitRigState(ConvertState& state, const ActorRuntime& descriptor, const Model& model,
-                  const RigCatalog& catalog, const RigSelector& selectRig);
+bool InitRigState(ConvertState& state, const ActorRuntime& descriptor, const Model& model, const RigCatalog& catalog,
+                  const RigSelector& selectRig);
 
 }  // namespace tarvox

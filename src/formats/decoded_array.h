@@ -14,7 +14,7 @@ template <class T>
 class DecodedArray {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
- public:
+  public:
     DecodedArray() = default;
     ~DecodedArray() { Release(); }
     DecodedArray(const DecodedArray&) = delete;
@@ -62,7 +62,7 @@ class DecodedArray {
     const T* begin() const { return data_; }
     const T* end() const { return data_ + count_; }
 
- private:
+  private:
     T* data_ = nullptr;
     std::uint32_t count_ = 0;
 };

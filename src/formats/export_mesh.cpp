@@ -7,10 +7,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "foundation/debug_print.h"
 #include "formats/mesh_elements.h"
 #include "formats/mesh_vectors.h"
 #include "formats/vertex_decode.h"
+#include "foundation/debug_print.h"
 
 namespace tarvox {
 
@@ -29,8 +29,10 @@ bool IsFourComponentColour(std::uint32_t type) {
         case kTypeUbyte4n:
         case kTypeShort4n:
         case kTypeUshort4n:
-        case kTypeFloat16_4: return true;
-        default: return false;
+        case kTypeFloat16_4:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -100,7 +102,8 @@ void DecodeRange(const ExportElements& e, ExportMesh& out, std::uint32_t first, 
     for (std::uint32_t v = first; v < end; ++v) out.positions[v] = DecodeFloat3(e.position.At(v), e.position.type);
 
     switch (e.normals) {
-        case NormalSource::kNone: break;
+        case NormalSource::kNone:
+            break;
         case NormalSource::kNormal:
             for (std::uint32_t v = first; v < end; ++v)
                 out.normals[v] = NormalizeSnapped(Expand(DecodeFloat3(e.normal.At(v), e.normal.type)));
@@ -179,7 +182,7 @@ void DecodeVertices(const ExportElements& e, ExportMesh& out) {
 // The palette's slots: slots below 65536 are a plain table; a palette that claims more keeps
 // only the high slots some vertex names, since no other high slot is ever read.
 class PaletteSlots {
-public:
+  public:
     static constexpr std::uint32_t kDenseSlots = 65536;
 
     explicit PaletteSlots(std::uint32_t size) : size_(size), dense_(std::min(size, kDenseSlots), 0) {}
@@ -204,7 +207,7 @@ public:
     std::uint32_t Size() const { return size_; }
     bool NeedsHighSlots() const { return size_ > kDenseSlots; }
 
-private:
+  private:
     std::uint32_t size_;
     std::vector<std::uint32_t> dense_;
     std::unordered_map<std::uint32_t, std::uint32_t> high_;
@@ -323,7 +326,8 @@ ExportVertex ExportMesh::VertexAt(std::uint32_t v) const {
         if (!uvs[k].Empty()) out.uv[k] = uvs[k][v];
     if (!colours.Empty()) out.colour = colours[v];
     if (!influences.Empty())
-        for (int j = 0; j < kExportInfluencesPerVertex; ++j) out.influences[j] = influences[v * kExportInfluencesPerVertex + j];
+        for (int j = 0; j < kExportInfluencesPerVertex; ++j)
+            out.influences[j] = influences[v * kExportInfluencesPerVertex + j];
     return out;
 }
 

@@ -46,10 +46,10 @@ constexpr int kExportInfluencesPerVertex = 4;
 struct ExportMesh {
     DecodedArray<Float3> positions;
     DecodedArray<Float3> normals;
-    DecodedArray<Float3> tangents;   // with binormals, when kExportTangentFrame
+    DecodedArray<Float3> tangents;  // with binormals, when kExportTangentFrame
     DecodedArray<Float3> binormals;
-    DecodedArray<Float2> uvs[8];     // channel k when ExportUvFlag(k)
-    DecodedArray<Float4> colours;    // alpha 0 unless kExportColourAlpha
+    DecodedArray<Float2> uvs[8];             // channel k when ExportUvFlag(k)
+    DecodedArray<Float4> colours;            // alpha 0 unless kExportColourAlpha
     DecodedArray<BoneInfluence> influences;  // kExportInfluencesPerVertex per vertex
     std::uint32_t vertexCount = 0;
     DecodedArray<std::uint32_t> indices;  // widened to 32 bits

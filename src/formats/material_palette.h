@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/small_string.h"
 #include "formats/byte_reader.h"
+#include "foundation/small_string.h"
 
 namespace tarvox {
 
@@ -16,7 +16,7 @@ struct MaterialPalette;
 // A parameter's value: up to 16 bytes live inside the record, longer values in a block of
 // exactly valueSize bytes that the record owns.
 class MaterialParameter {
- public:
+  public:
     static constexpr std::uint32_t kInlineValueSize = 16;
 
     MaterialParameter() = default;
@@ -37,7 +37,7 @@ class MaterialParameter {
     std::uint32_t parameterType = 0;
     std::uint32_t parameterClass = 0;
 
- private:
+  private:
     void FreeValue();
     union {
         std::uint8_t bytes[kInlineValueSize];

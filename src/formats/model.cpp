@@ -53,7 +53,8 @@ bool ReadMesh(ModelMesh& mesh, std::uint32_t index, ByteReader& reader, std::str
     for (std::uint32_t s = 0; s < streamCount; ++s) {
         VertexStream& stream = mesh.streams[s];
         const std::string part = "stream " + std::to_string(s);
-        if (!reader.ReadU32(stream.stride)) return Fail(why, reader, MeshPart(index, (part + " stride cut off").c_str()));
+        if (!reader.ReadU32(stream.stride))
+            return Fail(why, reader, MeshPart(index, (part + " stride cut off").c_str()));
         const std::uint64_t byteSize = static_cast<std::uint64_t>(stream.stride) * mesh.vertexCount;
         if (byteSize > UINT32_MAX)
             return Fail(why, reader, MeshPart(index, (part + ": stride times vertex count exceeds 32 bits").c_str()));
@@ -67,7 +68,8 @@ bool ReadMesh(ModelMesh& mesh, std::uint32_t index, ByteReader& reader, std::str
     if (indexDataSize > UINT32_MAX)
         return Fail(why, reader, MeshPart(index, "index size times index count exceeds 32 bits"));
     mesh.indexDataSize = static_cast<std::uint32_t>(indexDataSize);
-    if (!ReadBlock(reader, indexDataSize, mesh.indices)) return Fail(why, reader, MeshPart(index, "index data cut off"));
+    if (!ReadBlock(reader, indexDataSize, mesh.indices))
+        return Fail(why, reader, MeshPart(index, "index data cut off"));
     return true;
 }
 
@@ -99,7 +101,8 @@ bool ReadModelBody(Model& model, const ByteBuffer& buffer, MaterialPalette& pale
     if (paletteSize != 0) {
         if (!ReadPalette(palette, reader)) return Fail(why, reader, "embedded palette malformed");
         if (reader.position != 12ull + paletteSize)
-            return Fail(why, reader, "embedded palette does not end where its size of " + std::to_string(paletteSize) + " says");
+            return Fail(why, reader,
+                        "embedded palette does not end where its size of " + std::to_string(paletteSize) + " says");
     }
 
     if (!ReadFloats(reader, model.bounds, 6)) return Fail(why, reader, "bounds cut off");

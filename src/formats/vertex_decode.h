@@ -29,22 +29,23 @@ inline std::uint32_t U32At(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
-inline std::uint16_t U16At(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
+inline std::uint16_t U16At(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 inline float F32At(const std::uint8_t* p) { return std::bit_cast<float>(U32At(p)); }
 inline std::int16_t S16At(const std::uint8_t* p) { return static_cast<std::int16_t>(U16At(p)); }
 
 // Components each type supplies; decoders read no more than these.
 inline int ComponentCount(std::uint32_t type) {
     switch (type) {
-        case kTypeFloat1: return 1;
+        case kTypeFloat1:
+            return 1;
         case kTypeFloat2:
         case kTypeShort2:
         case kTypeShort2n:
         case kTypeUshort2n:
-        case kTypeFloat16_2: return 2;
-        case kTypeFloat3: return 3;
+        case kTypeFloat16_2:
+            return 2;
+        case kTypeFloat3:
+            return 3;
         case kTypeFloat4:
         case kTypeD3dcolor:
         case kTypeUbyte4:
@@ -52,8 +53,10 @@ inline int ComponentCount(std::uint32_t type) {
         case kTypeShort4:
         case kTypeShort4n:
         case kTypeUshort4n:
-        case kTypeFloat16_4: return 4;
-        default: return 0;
+        case kTypeFloat16_4:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -93,7 +96,8 @@ inline void DecodeFloats(const std::uint8_t* b, std::uint32_t type, float (&out)
         case kTypeFloat16_4:
             for (int i = 0; i < n; ++i) out[i] = HalfToFloat(U16At(b + 2 * i));
             return;
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -127,7 +131,8 @@ inline void DecodeInts(const std::uint8_t* b, std::uint32_t type, std::int32_t (
         case kTypeFloat16_4:
             for (int i = 0; i < n; ++i) out[i] = TruncateToInt(HalfToFloat(U16At(b + 2 * i)));
             return;
-        default: return;
+        default:
+            return;
     }
 }
 

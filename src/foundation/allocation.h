@@ -17,10 +17,10 @@ using SpareFunction = int (*)();
 // runtime's functions into all four slots and then makes its own call; the table is
 // constant-initialised, so it works before any constructor of the program has run.
 struct AllocationTable {
-  std::atomic<AllocateFunction> allocate;
-  std::atomic<FreeFunction> free;
-  std::atomic<ReallocateFunction> reallocate;
-  std::atomic<SpareFunction> spare;  // answers 0
+    std::atomic<AllocateFunction> allocate;
+    std::atomic<FreeFunction> free;
+    std::atomic<ReallocateFunction> reallocate;
+    std::atomic<SpareFunction> spare;  // answers 0
 };
 
 AllocationTable& GetAllocationTable();
@@ -33,8 +33,8 @@ void MemFree(void* block);
 // Installs other allocate and free functions (for instance to make allocations fail) and
 // returns the ones installed before; the C runtime's stand in for null arguments.
 struct AllocatorPair {
-  AllocateFunction allocate;
-  FreeFunction free;
+    AllocateFunction allocate;
+    FreeFunction free;
 };
 AllocatorPair SetAllocator(AllocatorPair functions);
 

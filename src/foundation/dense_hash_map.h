@@ -27,196 +27,197 @@ namespace tarvox {
 // x mod d for 32-bit values through a multiplication by a precomputed inverse: the same result
 // as the division, at a fraction of its cost on the hot path of indexing.
 class BucketModulus {
- public:
-  BucketModulus() = default;
-  explicit BucketModulus(std::uint32_t divisor) : divisor_(divisor), inverse_(divisor ? ~0ull / divisor + 1 : 0) {}
-  [[gnu::always_inline]] std::uint32_t Of(std::uint32_t x) const {
-    if (divisor_ <= 1) return 0;
+  public:
+    BucketModulus() = default;
+    explicit BucketModulus(std::uint32_t divisor) : divisor_(divisor), inverse_(divisor ? ~0ull / divisor + 1 : 0) {}
+    [[gnu::always_inline]] std::uint32_t Of(std::uint32_t x) const {
+        if (divisor_ <= 1) return 0;
 #if defined(__SIZEOF_INT128__)
-    __extension__ using Wide = unsigned __int128;
-    const std::uint64_t low = inverse_ * x;
-    return static_cast<std::uint32_t>((static_cast<Wide>(low) * divisor_) >> 64);
+        __extension__ using Wide = unsigned __int128;
+        const std::uint64_t low = inverse_ * x;
+        return static_cast<std::uint32_t>((static_cast<Wide>(low) * divisor_) >> 64);
 #else
-    return x % divisor_;
+        return x % divisor_;
 #endif
-  }
-  std::uint32_t Divisor() const { return divisor_; }
+    }
+    std::uint32_t Divisor() const { return divisor_; }
 
- private:
-  std::uint32_t divisor_ = 0;
-  std::uint64_t inverse_ = 0;
+  private:
+    std::uint32_t divisor_ = 0;
+    std::uint64_t inverse_ = 0;
 };
 
 template <class K, class V>
 class TDenseHashMap {
- public:
-  static constexpr std::uint32_t kNoIndex = 0xFFFFFFFF;
+  public:
+    static constexpr std::uint32_t kNoIndex = 0xFFFFFFFF;
 
-  struct Entry {
-    K key;
-    V value;
-  };
+    struct Entry {
+        K key;
+        V value;
+    };
 
-  TDenseHashMap() = default;
-  ~TDenseHashMap() { Destroy(); }
-  TDenseHashMap(const TDenseHashMap&) = delete;
-  TDenseHashMap& operator=(const TDenseHashMap&) = delete;
+    TDenseHashMap() = default;
+    ~TDenseHashMap() { Destroy(); }
+    TDenseHashMap(const TDenseHashMap&) = delete;
+    TDenseHashMap& operator=(const TDenseHashMap&) = delete;
 
-  std::uint32_t Count() const { return count_; }
-  std::uint32_t Capacity() const { return capacity_; }
-  std::uint32_t BucketCount() const { return modulus_.Divisor(); }
-  std::uint32_t BucketOf(std::uint32_t hash) const { return modulus_.Of(hash); }
+    std::uint32_t Count() const { return count_; }
+    std::uint32_t Capacity() const { return capacity_; }
+    std::uint32_t BucketCount() const { return modulus_.Divisor(); }
+    std::uint32_t BucketOf(std::uint32_t hash) const { return modulus_.Of(hash); }
 
-  const K& KeyAt(std::uint32_t index) const { return entries_[index].key; }
-  V& ValueAt(std::uint32_t index) { return entries_[index].value; }
-  const V& ValueAt(std::uint32_t index) const { return entries_[index].value; }
-  // The chains, for inspection: the first index of a bucket and the index after one.
-  std::uint32_t BucketHead(std::uint32_t bucket) const { return buckets_[bucket]; }
-  std::uint32_t NextIndex(std::uint32_t index) const { return links_[index].next; }
+    const K& KeyAt(std::uint32_t index) const { return entries_[index].key; }
+    V& ValueAt(std::uint32_t index) { return entries_[index].value; }
+    const V& ValueAt(std::uint32_t index) const { return entries_[index].value; }
+    // The chains, for inspection: the first index of a bucket and the index after one.
+    std::uint32_t BucketHead(std::uint32_t bucket) const { return buckets_[bucket]; }
+    std::uint32_t NextIndex(std::uint32_t index) const { return links_[index].next; }
 
-  // The index of the first entry in the chain of `hash` whose hash agrees and whose key
-  // `matches`, or Count() when there is none.
-  template <class Matches>
-  std::uint32_t FindWhere(std::uint32_t hash, Matches&& matches) const {
-    if (count_ == 0) return count_;
-    for (std::uint32_t i = buckets_[BucketOf(hash)]; i < count_; i = links_[i].next)
-      if (links_[i].hash == hash && matches(entries_[i].key)) return i;
-    return count_;
-  }
-
-  // Hints for a caller that knows which keys come next: fetch the bucket of a hash, and the
-  // first link of its chain once the bucket is at hand. A prefetch never faults, so the empty
-  // map (no storage, bucket 0) needs no test. Inlined always: a prefetch has no effect the
-  // optimiser can see, so a call to a function that only prefetches would be dropped.
-  [[gnu::always_inline]] void PrefetchBucket(std::uint32_t hash) const { TARVOX_PREFETCH(buckets_ + BucketOf(hash)); }
-  [[gnu::always_inline]] void PrefetchChain(std::uint32_t hash) const {
-    const std::uint32_t head = count_ == 0 ? kNoIndex : buckets_[BucketOf(hash)];
-    TARVOX_PREFETCH(links_ + (head < count_ ? head : 0));
-  }
-
-  // Adds an entry for a key the caller knows to be absent, at the head of its chain; the key is
-  // moved in. Null when memory for growing runs out (the map is then unchanged).
-  Entry* InsertHashed(K&& key, std::uint32_t hash, V value) {
-    const std::uint32_t index = Claim(hash);
-    if (index == kNoIndex) return nullptr;
-    return new (&entries_[index]) Entry{std::move(key), std::move(value)};
-  }
-  // As InsertHashed with a default-constructed key, which the caller sets at once to a key
-  // whose hash is `hash`.
-  Entry* InsertDefaultKey(std::uint32_t hash, V value) {
-    const std::uint32_t index = Claim(hash);
-    if (index == kNoIndex) return nullptr;
-    return new (&entries_[index]) Entry{K{}, std::move(value)};
-  }
-
-  // Removes the first entry of the chain of `hash` whose key `matches`; the final entry moves
-  // into its place.
-  template <class Matches>
-  bool EraseWhere(std::uint32_t hash, Matches&& matches) {
-    if (count_ == 0) return false;
-    std::uint32_t* link = &buckets_[BucketOf(hash)];
-    while (*link < count_ && !(links_[*link].hash == hash && matches(entries_[*link].key))) link = &links_[*link].next;
-    if (*link >= count_) return false;
-    const std::uint32_t index = *link;
-    *link = links_[index].next;
-    const std::uint32_t last = --count_;
-    if (index == last) {
-      entries_[index].~Entry();
-      return true;
+    // The index of the first entry in the chain of `hash` whose hash agrees and whose key
+    // `matches`, or Count() when there is none.
+    template <class Matches>
+    std::uint32_t FindWhere(std::uint32_t hash, Matches&& matches) const {
+        if (count_ == 0) return count_;
+        for (std::uint32_t i = buckets_[BucketOf(hash)]; i < count_; i = links_[i].next)
+            if (links_[i].hash == hash && matches(entries_[i].key)) return i;
+        return count_;
     }
-    // Find what links to the final entry, then let that link name the freed slot.
-    std::uint32_t* lastLink = &buckets_[BucketOf(links_[last].hash)];
-    while (*lastLink < last) lastLink = &links_[*lastLink].next;
-    entries_[index].key = std::move(entries_[last].key);
-    entries_[index].value = std::move(entries_[last].value);
-    if (*lastLink == last) {
-      links_[index] = links_[last];
-      *lastLink = index;
-    } else {
-      // Only a damaged chain gets here; the moved entry stays unreachable rather than linked
-      // wrongly.
-      links_[index] = Link{links_[last].hash, kNoIndex};
+
+    // Hints for a caller that knows which keys come next: fetch the bucket of a hash, and the
+    // first link of its chain once the bucket is at hand. A prefetch never faults, so the empty
+    // map (no storage, bucket 0) needs no test. Inlined always: a prefetch has no effect the
+    // optimiser can see, so a call to a function that only prefetches would be dropped.
+    [[gnu::always_inline]] void PrefetchBucket(std::uint32_t hash) const { TARVOX_PREFETCH(buckets_ + BucketOf(hash)); }
+    [[gnu::always_inline]] void PrefetchChain(std::uint32_t hash) const {
+        const std::uint32_t head = count_ == 0 ? kNoIndex : buckets_[BucketOf(hash)];
+        TARVOX_PREFETCH(links_ + (head < count_ ? head : 0));
     }
-    entries_[last].~Entry();
-    return true;
-  }
 
-  // Destroys every entry and empties the buckets; capacity and storage stay.
-  void Clear() {
-    for (std::uint32_t i = 0; i < count_; ++i) entries_[i].~Entry();
-    count_ = 0;
-    for (std::uint32_t b = 0; b < BucketCount(); ++b) buckets_[b] = kNoIndex;
-  }
-
-  // Destroys every entry and releases the storage.
-  void Destroy() {
-    for (std::uint32_t i = 0; i < count_; ++i) entries_[i].~Entry();
-    MemFree(entries_);
-    entries_ = nullptr;
-    links_ = nullptr;
-    buckets_ = nullptr;
-    count_ = capacity_ = 0;
-    modulus_ = BucketModulus();
-  }
-
- private:
-  // Makes room for one more entry and links its index at the head of the chain of `hash`; the
-  // caller constructs the entry there. kNoIndex when memory for growing runs out.
-  std::uint32_t Claim(std::uint32_t hash) {
-    if (count_ >= capacity_ && !Grow(capacity_ == 0 ? 1 : capacity_ * 2 + 1)) return kNoIndex;
-    const std::uint32_t index = count_++;
-    const std::uint32_t bucket = BucketOf(hash);
-    links_[index] = Link{hash, buckets_[bucket]};
-    buckets_[bucket] = index;
-    return index;
-  }
-
-  // An entry's hash and the index after it in its chain, side by side so that walking a chain
-  // touches one place per entry.
-  struct Link {
-    std::uint32_t hash;
-    std::uint32_t next;
-  };
-
-  static_assert(alignof(Entry) >= alignof(Link) && alignof(Entry) <= alignof(std::max_align_t));
-
-  // One block: the entries, then their links, then the buckets.
-  bool Grow(std::uint32_t capacity) {
-    // Capacities beyond this would overflow the bucket count.
-    if (capacity <= capacity_ || capacity >= 0x7FFFFFFF) return false;
-    const std::uint32_t bucketCount = 2 * capacity - 1;
-    const std::uint64_t bytes =
-        std::uint64_t{capacity} * (sizeof(Entry) + sizeof(Link)) + std::uint64_t{bucketCount} * sizeof(std::uint32_t);
-    if (bytes > SIZE_MAX) return false;
-    void* block = MemAllocate(static_cast<std::size_t>(bytes));
-    if (block == nullptr) return false;
-    auto* entries = static_cast<Entry*>(block);
-    auto* links = reinterpret_cast<Link*>(entries + capacity);
-    auto* buckets = reinterpret_cast<std::uint32_t*>(links + capacity);
-    const BucketModulus modulus(bucketCount);
-    for (std::uint32_t b = 0; b < bucketCount; ++b) buckets[b] = kNoIndex;
-    for (std::uint32_t i = 0; i < count_; ++i) {
-      new (&entries[i]) Entry{std::move(entries_[i].key), std::move(entries_[i].value)};
-      entries_[i].~Entry();
-      const std::uint32_t bucket = modulus.Of(links_[i].hash);
-      links[i] = Link{links_[i].hash, buckets[bucket]};
-      buckets[bucket] = i;
+    // Adds an entry for a key the caller knows to be absent, at the head of its chain; the key is
+    // moved in. Null when memory for growing runs out (the map is then unchanged).
+    Entry* InsertHashed(K&& key, std::uint32_t hash, V value) {
+        const std::uint32_t index = Claim(hash);
+        if (index == kNoIndex) return nullptr;
+        return new (&entries_[index]) Entry{std::move(key), std::move(value)};
     }
-    MemFree(entries_);
-    entries_ = entries;
-    links_ = links;
-    buckets_ = buckets;
-    capacity_ = capacity;
-    modulus_ = modulus;
-    return true;
-  }
+    // As InsertHashed with a default-constructed key, which the caller sets at once to a key
+    // whose hash is `hash`.
+    Entry* InsertDefaultKey(std::uint32_t hash, V value) {
+        const std::uint32_t index = Claim(hash);
+        if (index == kNoIndex) return nullptr;
+        return new (&entries_[index]) Entry{K{}, std::move(value)};
+    }
 
-  Entry* entries_ = nullptr;
-  Link* links_ = nullptr;
-  std::uint32_t* buckets_ = nullptr;
-  std::uint32_t count_ = 0;
-  std::uint32_t capacity_ = 0;
-  BucketModulus modulus_;
+    // Removes the first entry of the chain of `hash` whose key `matches`; the final entry moves
+    // into its place.
+    template <class Matches>
+    bool EraseWhere(std::uint32_t hash, Matches&& matches) {
+        if (count_ == 0) return false;
+        std::uint32_t* link = &buckets_[BucketOf(hash)];
+        while (*link < count_ && !(links_[*link].hash == hash && matches(entries_[*link].key)))
+            link = &links_[*link].next;
+        if (*link >= count_) return false;
+        const std::uint32_t index = *link;
+        *link = links_[index].next;
+        const std::uint32_t last = --count_;
+        if (index == last) {
+            entries_[index].~Entry();
+            return true;
+        }
+        // Find what links to the final entry, then let that link name the freed slot.
+        std::uint32_t* lastLink = &buckets_[BucketOf(links_[last].hash)];
+        while (*lastLink < last) lastLink = &links_[*lastLink].next;
+        entries_[index].key = std::move(entries_[last].key);
+        entries_[index].value = std::move(entries_[last].value);
+        if (*lastLink == last) {
+            links_[index] = links_[last];
+            *lastLink = index;
+        } else {
+            // Only a damaged chain gets here; the moved entry stays unreachable rather than linked
+            // wrongly.
+            links_[index] = Link{links_[last].hash, kNoIndex};
+        }
+        entries_[last].~Entry();
+        return true;
+    }
+
+    // Destroys every entry and empties the buckets; capacity and storage stay.
+    void Clear() {
+        for (std::uint32_t i = 0; i < count_; ++i) entries_[i].~Entry();
+        count_ = 0;
+        for (std::uint32_t b = 0; b < BucketCount(); ++b) buckets_[b] = kNoIndex;
+    }
+
+    // Destroys every entry and releases the storage.
+    void Destroy() {
+        for (std::uint32_t i = 0; i < count_; ++i) entries_[i].~Entry();
+        MemFree(entries_);
+        entries_ = nullptr;
+        links_ = nullptr;
+        buckets_ = nullptr;
+        count_ = capacity_ = 0;
+        modulus_ = BucketModulus();
+    }
+
+  private:
+    // Makes room for one more entry and links its index at the head of the chain of `hash`; the
+    // caller constructs the entry there. kNoIndex when memory for growing runs out.
+    std::uint32_t Claim(std::uint32_t hash) {
+        if (count_ >= capacity_ && !Grow(capacity_ == 0 ? 1 : capacity_ * 2 + 1)) return kNoIndex;
+        const std::uint32_t index = count_++;
+        const std::uint32_t bucket = BucketOf(hash);
+        links_[index] = Link{hash, buckets_[bucket]};
+        buckets_[bucket] = index;
+        return index;
+    }
+
+    // An entry's hash and the index after it in its chain, side by side so that walking a chain
+    // touches one place per entry.
+    struct Link {
+        std::uint32_t hash;
+        std::uint32_t next;
+    };
+
+    static_assert(alignof(Entry) >= alignof(Link) && alignof(Entry) <= alignof(std::max_align_t));
+
+    // One block: the entries, then their links, then the buckets.
+    bool Grow(std::uint32_t capacity) {
+        // Capacities beyond this would overflow the bucket count.
+        if (capacity <= capacity_ || capacity >= 0x7FFFFFFF) return false;
+        const std::uint32_t bucketCount = 2 * capacity - 1;
+        const std::uint64_t bytes = std::uint64_t{capacity} * (sizeof(Entry) + sizeof(Link)) +
+                                    std::uint64_t{bucketCount} * sizeof(std::uint32_t);
+        if (bytes > SIZE_MAX) return false;
+        void* block = MemAllocate(static_cast<std::size_t>(bytes));
+        if (block == nullptr) return false;
+        auto* entries = static_cast<Entry*>(block);
+        auto* links = reinterpret_cast<Link*>(entries + capacity);
+        auto* buckets = reinterpret_cast<std::uint32_t*>(links + capacity);
+        const BucketModulus modulus(bucketCount);
+        for (std::uint32_t b = 0; b < bucketCount; ++b) buckets[b] = kNoIndex;
+        for (std::uint32_t i = 0; i < count_; ++i) {
+            new (&entries[i]) Entry{std::move(entries_[i].key), std::move(entries_[i].value)};
+            entries_[i].~Entry();
+            const std::uint32_t bucket = modulus.Of(links_[i].hash);
+            links[i] = Link{links_[i].hash, buckets[bucket]};
+            buckets[bucket] = i;
+        }
+        MemFree(entries_);
+        entries_ = entries;
+        links_ = links;
+        buckets_ = buckets;
+        capacity_ = capacity;
+        modulus_ = modulus;
+        return true;
+    }
+
+    Entry* entries_ = nullptr;
+    Link* links_ = nullptr;
+    std::uint32_t* buckets_ = nullptr;
+    std::uint32_t count_ = 0;
+    std::uint32_t capacity_ = 0;
+    BucketModulus modulus_;
 };
 
 }  // namespace tarvox

@@ -16,54 +16,54 @@ constinit std::atomic<bool> gTornDown{false};
 void** Link(void* p) { return static_cast<void**>(p); }
 
 void FreeBlocks(PoolState& pool) {
-  SpinLockGuard hold(pool.lock);
-  void* block = pool.blocks;
-  while (block != nullptr) {
-    void* previous = *Link(block);
-    MemFree(block);
-    block = previous;
-  }
-  pool.blocks = nullptr;
-  pool.freeList = nullptr;
-  pool.blockCount = 0;
+    SpinLockGuard hold(pool.lock);
+    void* block = pool.blocks;
+    while (block != nullptr) {
+        void* previous = *Link(block);
+        MemFree(block);
+        block = previous;
+    }
+    pool.blocks = nullptr;
+    pool.freeList = nullptr;
+    pool.blockCount = 0;
 }
 
 struct Teardown {
-  ~Teardown() {
-    gTornDown.store(true);
-    SpinLockGuard hold(gRegistryLock);
-    for (PoolState* pool = gPools; pool != nullptr; pool = pool->nextPool) FreeBlocks(*pool);
-  }
+    ~Teardown() {
+        gTornDown.store(true);
+        SpinLockGuard hold(gRegistryLock);
+        for (PoolState* pool = gPools; pool != nullptr; pool = pool->nextPool) FreeBlocks(*pool);
+    }
 };
 
 void Register(PoolState& pool) {
-  if (pool.registered.load(std::memory_order_acquire)) return;
-  EnsureTeardown();
-  SpinLockGuard hold(gRegistryLock);
-  if (pool.registered.load(std::memory_order_relaxed)) return;
-  pool.nextPool = gPools;
-  gPools = &pool;
-  pool.registered.store(true, std::memory_order_release);
+    if (pool.registered.load(std::memory_order_acquire)) return;
+    EnsureTeardown();
+    SpinLockGuard hold(gRegistryLock);
+    if (pool.registered.load(std::memory_order_relaxed)) return;
+    pool.nextPool = gPools;
+    gPools = &pool;
+    pool.registered.store(true, std::memory_order_release);
 }
 
 bool Grow(PoolState& pool, const SlotLayout& layout) {
-  const std::size_t bytes = layout.header + layout.size * layout.count;
-  void* block = MemAllocate(bytes);
-  if (block == nullptr) return false;
-  std::memset(block, 0, bytes);
-  *Link(block) = pool.blocks;
-  pool.blocks = block;
-  ++pool.blockCount;
-  // Slots join the free list in address order, the first slot at its head.
-  char* first = static_cast<char*>(block) + layout.header;
-  void* next = pool.freeList;
-  for (std::uint32_t i = layout.count; i-- > 0;) {
-    char* slot = first + layout.size * i;
-    *Link(slot) = next;
-    next = slot;
-  }
-  pool.freeList = next;
-  return true;
+    const std::size_t bytes = layout.header + layout.size * layout.count;
+    void* block = MemAllocate(bytes);
+    if (block == nullptr) return false;
+    std::memset(block, 0, bytes);
+    *Link(block) = pool.blocks;
+    pool.blocks = block;
+    ++pool.blockCount;
+    // Slots join the free list in address order, the first slot at its head.
+    char* first = static_cast<char*>(block) + layout.header;
+    void* next = pool.freeList;
+    for (std::uint32_t i = layout.count; i-- > 0;) {
+        char* slot = first + layout.size * i;
+        *Link(slot) = next;
+        next = slot;
+    }
+    pool.freeList = next;
+    return true;
 }
 
 }  // namespace
@@ -77,26 +77,26 @@ namespace {
 }  // namespace
 
 void* Allocate(PoolState& pool, const SlotLayout& layout) {
-  Register(pool);
-  SpinLockGuard hold(pool.lock);
-  if (pool.freeList == nullptr && !Grow(pool, layout)) return nullptr;
-  void* slot = pool.freeList;
-  pool.freeList = *Link(slot);
-  // A fresh slot is all zeros; a reused one loses its link too.
-  *Link(slot) = nullptr;
-  return slot;
+    Register(pool);
+    SpinLockGuard hold(pool.lock);
+    if (pool.freeList == nullptr && !Grow(pool, layout)) return nullptr;
+    void* slot = pool.freeList;
+    pool.freeList = *Link(slot);
+    // A fresh slot is all zeros; a reused one loses its link too.
+    *Link(slot) = nullptr;
+    return slot;
 }
 
 void Free(PoolState& pool, void* slot) {
-  if (slot == nullptr || gTornDown.load()) return;
-  SpinLockGuard hold(pool.lock);
-  *Link(slot) = pool.freeList;
-  pool.freeList = slot;
+    if (slot == nullptr || gTornDown.load()) return;
+    SpinLockGuard hold(pool.lock);
+    *Link(slot) = pool.freeList;
+    pool.freeList = slot;
 }
 
 std::uint32_t BlockCount(PoolState& pool) {
-  SpinLockGuard hold(pool.lock);
-  return pool.blockCount;
+    SpinLockGuard hold(pool.lock);
+    return pool.blockCount;
 }
 
 }  // namespace tarvox::pool_detail

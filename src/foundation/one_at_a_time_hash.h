@@ -11,20 +11,20 @@ namespace one_at_a_time_detail {
 // The arithmetic is done on the unsigned form so that the wrap-around is defined; the shifts go
 // through the signed form, since stored hashes depend on the sign propagating.
 inline std::uint32_t ShiftRightArithmetic(std::uint32_t h, unsigned bits) {
-  return static_cast<std::uint32_t>(static_cast<std::int32_t>(h) >> bits);
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(h) >> bits);
 }
 }  // namespace one_at_a_time_detail
 
 // Adds one character's value (already widened as the hash wants it) to the state.
 inline std::uint32_t OneAtATimeStep(std::uint32_t h, std::uint32_t value) {
-  h = (h + value) * 1025u;
-  return h ^ one_at_a_time_detail::ShiftRightArithmetic(h, 6);
+    h = (h + value) * 1025u;
+    return h ^ one_at_a_time_detail::ShiftRightArithmetic(h, 6);
 }
 
 inline std::uint32_t OneAtATimeFinish(std::uint32_t h) {
-  h *= 9u;
-  h ^= one_at_a_time_detail::ShiftRightArithmetic(h, 11);
-  return h * 32769u;
+    h *= 9u;
+    h ^= one_at_a_time_detail::ShiftRightArithmetic(h, 11);
+    return h * 32769u;
 }
 
 }  // namespace tarvox

@@ -27,12 +27,12 @@ inline constexpr HRESULT STG_E_UNIMPLEMENTEDFUNCTION = static_cast<HRESULT>(0x80
 constexpr bool Succeeded(HRESULT result) { return result >= 0; }
 
 struct Guid {
-  std::uint32_t data1;
-  std::uint16_t data2;
-  std::uint16_t data3;
-  std::uint8_t data4[8];
+    std::uint32_t data1;
+    std::uint16_t data2;
+    std::uint16_t data3;
+    std::uint8_t data4[8];
 
-  friend bool operator==(const Guid&, const Guid&) = default;
+    friend bool operator==(const Guid&, const Guid&) = default;
 };
 
 inline constexpr Guid IID_IUnknown{0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
@@ -54,22 +54,22 @@ inline constexpr std::uint32_t STGM_READ = 0;
 inline constexpr std::uint32_t STGM_READWRITE = 2;
 
 struct FileTime {
-  std::uint32_t low;
-  std::uint32_t high;
+    std::uint32_t low;
+    std::uint32_t high;
 };
 
 struct StatStg {
-  char16_t* name;  // from TaskMemAlloc; the caller frees it with TaskMemFree
-  std::uint32_t type;
-  std::uint64_t size;
-  FileTime modified;
-  FileTime created;
-  FileTime accessed;
-  std::uint32_t mode;
-  std::uint32_t locksSupported;
-  Guid classId;
-  std::uint32_t stateBits;
-  std::uint32_t reserved;
+    char16_t* name;  // from TaskMemAlloc; the caller frees it with TaskMemFree
+    std::uint32_t type;
+    std::uint64_t size;
+    FileTime modified;
+    FileTime created;
+    FileTime accessed;
+    std::uint32_t mode;
+    std::uint32_t locksSupported;
+    Guid classId;
+    std::uint32_t stateBits;
+    std::uint32_t reserved;
 };
 
 // The allocator for memory a stream hands to its caller (the Stat name).
@@ -77,39 +77,38 @@ void* TaskMemAlloc(std::size_t size);
 void TaskMemFree(void* block);
 
 class IUnknown {
- public:
-  virtual HRESULT QueryInterface(const Guid& iid, void** object) = 0;
-  virtual std::uint32_t AddRef() = 0;
-  virtual std::uint32_t Release() = 0;
+  public:
+    virtual HRESULT QueryInterface(const Guid& iid, void** object) = 0;
+    virtual std::uint32_t AddRef() = 0;
+    virtual std::uint32_t Release() = 0;
 
- protected:
-  ~IUnknown() = default;
+  protected:
+    ~IUnknown() = default;
 };
 
 class ISequentialStream : public IUnknown {
- public:
-  virtual HRESULT Read(void* buffer, std::uint32_t count, std::uint32_t* read) = 0;
-  virtual HRESULT Write(const void* buffer, std::uint32_t count, std::uint32_t* written) = 0;
+  public:
+    virtual HRESULT Read(void* buffer, std::uint32_t count, std::uint32_t* read) = 0;
+    virtual HRESULT Write(const void* buffer, std::uint32_t count, std::uint32_t* written) = 0;
 
- protected:
-  ~ISequentialStream() = default;
+  protected:
+    ~ISequentialStream() = default;
 };
 
 class IStream : public ISequentialStream {
- public:
-  virtual HRESULT Seek(std::int64_t move, std::uint32_t origin, std::uint64_t* position) = 0;
-  virtual HRESULT SetSize(std::uint64_t size) = 0;
-  virtual HRESULT CopyTo(IStream* target, std::uint64_t count, std::uint64_t* read,
-                         std::uint64_t* written) = 0;
-  virtual HRESULT Commit(std::uint32_t flags) = 0;
-  virtual HRESULT Revert() = 0;
-  virtual HRESULT LockRegion(std::uint64_t offset, std::uint64_t count, std::uint32_t type) = 0;
-  virtual HRESULT UnlockRegion(std::uint64_t offset, std::uint64_t count, std::uint32_t type) = 0;
-  virtual HRESULT Stat(StatStg* statistics, std::uint32_t flags) = 0;
-  virtual HRESULT Clone(IStream** copy) = 0;
+  public:
+    virtual HRESULT Seek(std::int64_t move, std::uint32_t origin, std::uint64_t* position) = 0;
+    virtual HRESULT SetSize(std::uint64_t size) = 0;
+    virtual HRESULT CopyTo(IStream* target, std::uint64_t count, std::uint64_t* read, std::uint64_t* written) = 0;
+    virtual HRESULT Commit(std::uint32_t flags) = 0;
+    virtual HRESULT Revert() = 0;
+    virtual HRESULT LockRegion(std::uint64_t offset, std::uint64_t count, std::uint32_t type) = 0;
+    virtual HRESULT UnlockRegion(std::uint64_t offset, std::uint64_t count, std::uint32_t type) = 0;
+    virtual HRESULT Stat(StatStg* statistics, std::uint32_t flags) = 0;
+    virtual HRESULT Clone(IStream** copy) = 0;
 
- protected:
-  ~IStream() = default;
+  protected:
+    ~IStream() = default;
 };
 
 }  // namespace tarvox

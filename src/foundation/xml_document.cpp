@@ -16,56 +16,56 @@ CXML* CXML::Create() { return new (std::nothrow) CXML(); }
 std::int32_t CXML::AddRef() { return ++refCount_; }
 
 std::int32_t CXML::Release() {
-  const std::int32_t count = --refCount_;
-  if (count == 0) delete this;
-  return count;
+    const std::int32_t count = --refCount_;
+    if (count == 0) delete this;
+    return count;
 }
 
 void CXML::Clear() {
-  root_.Detach(false);
-  arena_.Release();
+    root_.Detach(false);
+    arena_.Release();
 }
 
 bool CXML::LoadFile(const char* path) {
-  CStringW widePath;
-  widePath.AssignFromUtf8(path);
-  CFileStream* stream = CFileStream::Create();
-  if (stream == nullptr) return false;
-  const bool loaded = stream->Open(widePath.Text()) && LoadStream(stream);
-  stream->Release();
-  return loaded;
+    CStringW widePath;
+    widePath.AssignFromUtf8(path);
+    CFileStream* stream = CFileStream::Create();
+    if (stream == nullptr) return false;
+    const bool loaded = stream->Open(widePath.Text()) && LoadStream(stream);
+    stream->Release();
+    return loaded;
 }
 
 bool CXML::LoadStream(IStream* stream) {
-  Clear();
-  root_.Detach(true);
-  if (stream == nullptr) return false;
-  stream->AddRef();
-  StatStg statistics{};
-  const HRESULT statResult = stream->Stat(&statistics, STATFLAG_NONAME);
-  const std::uint32_t expected = Succeeded(statResult) ? static_cast<std::uint32_t>(statistics.size) : 0;
-  // The texts of a document are a part of its bytes: one allocation up front normally holds them.
-  if (expected != 0) strings_.ReserveText(expected);
-
-  XMLParseReport report;
-  bool built = false;
-  {
-    CXMLTreeBuilder builder(*this);
-    built = ParseXMLStream(stream, builder, report);
-  }
-  stream->Release();
-
-  if (report.hasReason) {
-    error_.Format("XML parse error %.8X at line %u, position %u: %s", report.code, report.line, report.column,
-                  report.reason.Text());
-  } else {
-    error_.Format("XML parse error %.8X at line %u, position %u", report.code, report.line, report.column);
-  }
-  if (!built) {
     Clear();
     root_.Detach(true);
-  }
-  return built;
+    if (stream == nullptr) return false;
+    stream->AddRef();
+    StatStg statistics{};
+    const HRESULT statResult = stream->Stat(&statistics, STATFLAG_NONAME);
+    const std::uint32_t expected = Succeeded(statResult) ? static_cast<std::uint32_t>(statistics.size) : 0;
+    // The texts of a document are a part of its bytes: one allocation up front normally holds them.
+    if (expected != 0) strings_.ReserveText(expected);
+
+    XMLParseReport report;
+    bool built = false;
+    {
+        CXMLTreeBuilder builder(*this);
+        built = ParseXMLStream(stream, builder, report);
+    }
+    stream->Release();
+
+    if (report.hasReason) {
+        error_.Format("XML parse error %.8X at line %u, position %u: %s", report.code, report.line, report.column,
+                      report.reason.Text());
+    } else {
+        error_.Format("XML parse error %.8X at line %u, position %u", report.code, report.line, report.column);
+    }
+    if (!built) {
+        Clear();
+        root_.Detach(true);
+    }
+    return built;
 }
 
 }  // namespace tarvox

@@ -9,31 +9,31 @@
 namespace tarvox {
 
 class CXMLNodeArena {
- public:
-  static constexpr std::size_t kBlockBytes = 64 * 1024;
+  public:
+    static constexpr std::size_t kBlockBytes = 64 * 1024;
 
-  CXMLNodeArena() = default;
-  ~CXMLNodeArena() { Release(); }
-  CXMLNodeArena(const CXMLNodeArena&) = delete;
-  CXMLNodeArena& operator=(const CXMLNodeArena&) = delete;
+    CXMLNodeArena() = default;
+    ~CXMLNodeArena() { Release(); }
+    CXMLNodeArena(const CXMLNodeArena&) = delete;
+    CXMLNodeArena& operator=(const CXMLNodeArena&) = delete;
 
-  // `bytes` (at most a block's worth) at pointer alignment; null when no block can be had.
-  void* Allocate(std::size_t bytes);
-  // Frees every block.
-  void Release();
+    // `bytes` (at most a block's worth) at pointer alignment; null when no block can be had.
+    void* Allocate(std::size_t bytes);
+    // Frees every block.
+    void Release();
 
-  std::size_t BlockCount() const { return blockCount_; }
+    std::size_t BlockCount() const { return blockCount_; }
 
- private:
-  struct Block {
-    Block* previous;
-  };
-  static constexpr std::size_t kAlign = alignof(void*);  // enough for every node class
-  static constexpr std::size_t kHeader = (sizeof(Block) + kAlign - 1) / kAlign * kAlign;
+  private:
+    struct Block {
+        Block* previous;
+    };
+    static constexpr std::size_t kAlign = alignof(void*);  // enough for every node class
+    static constexpr std::size_t kHeader = (sizeof(Block) + kAlign - 1) / kAlign * kAlign;
 
-  Block* newest_ = nullptr;
-  std::size_t used_ = kBlockBytes;  // bytes taken of the newest block
-  std::size_t blockCount_ = 0;
+    Block* newest_ = nullptr;
+    std::size_t used_ = kBlockBytes;  // bytes taken of the newest block
+    std::size_t blockCount_ = 0;
 };
 
 }  // namespace tarvox

@@ -14,11 +14,11 @@ namespace tarvox {
 class CXMLTreeBuilder;
 
 struct XMLParseReport {
-  std::uint32_t code = 0;  // the parser's error number; 0 when it reported none
-  std::uint32_t line = 0;
-  std::uint32_t column = 0;
-  bool hasReason = false;
-  CStringBufferA reason;  // the parser's message, without its line end
+    std::uint32_t code = 0;  // the parser's error number; 0 when it reported none
+    std::uint32_t line = 0;
+    std::uint32_t column = 0;
+    bool hasReason = false;
+    CStringBufferA reason;  // the parser's message, without its line end
 };
 
 // True when the stream holds a well-formed document that the builder took whole.

@@ -14,39 +14,39 @@ inline constexpr XMLStringId kXMLEmptyText = -2;   // what a handle starts as
 inline constexpr XMLStringId kXMLFailedText = -1;  // a text whose storing failed; reads as empty
 
 class CXMLStringTable {
- public:
-  static constexpr std::uint32_t kGranule = 0x100000;
-  static constexpr std::uint32_t kNoOffset = 0xFFFFFFFF;
+  public:
+    static constexpr std::uint32_t kGranule = 0x100000;
+    static constexpr std::uint32_t kNoOffset = 0xFFFFFFFF;
 
-  CXMLStringTable() : buffer_(kGranule) {}
-  ~CXMLStringTable();
-  CXMLStringTable(const CXMLStringTable&) = delete;
-  CXMLStringTable& operator=(const CXMLStringTable&) = delete;
+    CXMLStringTable() : buffer_(kGranule) {}
+    ~CXMLStringTable();
+    CXMLStringTable(const CXMLStringTable&) = delete;
+    CXMLStringTable& operator=(const CXMLStringTable&) = delete;
 
-  // The text of an id; the empty text for -2, -1, ids without text and ids never handed out.
-  // Valid until the buffer next grows.
-  const char* Read(XMLStringId id) const;
-  // Stores `length` bytes (no zero byte among them) and returns the new id; -2 for an empty
-  // text, -1 when the index or the buffer cannot grow. The text may lie inside this table.
-  XMLStringId Store(const char* text, std::uint32_t length);
-  XMLStringId Store(const char* text);
-  // Makes room for `bytes` more bytes of text up front.
-  bool ReserveText(std::uint32_t bytes);
+    // The text of an id; the empty text for -2, -1, ids without text and ids never handed out.
+    // Valid until the buffer next grows.
+    const char* Read(XMLStringId id) const;
+    // Stores `length` bytes (no zero byte among them) and returns the new id; -2 for an empty
+    // text, -1 when the index or the buffer cannot grow. The text may lie inside this table.
+    XMLStringId Store(const char* text, std::uint32_t length);
+    XMLStringId Store(const char* text);
+    // Makes room for `bytes` more bytes of text up front.
+    bool ReserveText(std::uint32_t bytes);
 
-  std::uint32_t IdCount() const { return indexLength_; }
-  std::uint32_t IndexCapacity() const { return indexCapacity_; }
-  const ByteBuffer& Buffer() const { return buffer_; }
+    std::uint32_t IdCount() const { return indexLength_; }
+    std::uint32_t IndexCapacity() const { return indexCapacity_; }
+    const ByteBuffer& Buffer() const { return buffer_; }
 
- private:
-  bool GrowIndex(std::uint32_t needed);
-  // Capacity for n bytes; unlike a bare reserve, a failure keeps the texts already stored.
-  bool ReserveKeeping(std::uint32_t n);
+  private:
+    bool GrowIndex(std::uint32_t needed);
+    // Capacity for n bytes; unlike a bare reserve, a failure keeps the texts already stored.
+    bool ReserveKeeping(std::uint32_t n);
 
-  ByteBuffer buffer_;
-  std::uint32_t* index_ = nullptr;
-  std::uint32_t indexLength_ = 0;
-  std::uint32_t indexCapacity_ = 0;
-  mutable std::recursive_mutex lock_;
+    ByteBuffer buffer_;
+    std::uint32_t* index_ = nullptr;
+    std::uint32_t indexLength_ = 0;
+    std::uint32_t indexCapacity_ = 0;
+    mutable std::recursive_mutex lock_;
 };
 
 }  // namespace tarvox

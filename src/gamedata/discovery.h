@@ -24,7 +24,7 @@ struct InstallFolders {
 
 // The list of found titles the user picks from (the window's title box).
 class ITitleBox {
- public:
+  public:
     virtual ~ITitleBox() = default;
     // Appends the title as the next item, carrying its title index. False when out of space.
     virtual bool AddTitle(const char* title, int titleIndex) = 0;

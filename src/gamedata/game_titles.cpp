@@ -5,9 +5,8 @@
 namespace tarvox {
 
 const char* const GameTitleTable[kGameTitleCount + 1] = {
-    "Corvane",         "Corvane Test",    "Brightholm Beta",      "Ulvermoor Brightholm",
-    "Skarn",           "Skarn Test",      "Skarn-Thornlake",      "Skarn-Thornlake Test",
-    nullptr,
+    "Corvane",         "Corvane Test",         "Brightholm Beta", "Ulvermoor Brightholm", "Skarn", "Skarn Test",
+    "Skarn-Thornlake", "Skarn-Thornlake Test", nullptr,
 };
 
 int FindGameTitle(const char* title) {

@@ -16,7 +16,6 @@ uint32_t HashNameBytes(const char* bytes, size_t length);
 
 // HashNameBytes of `count` names at once (names[i] of lengths[i] bytes into hashes[i]): the
 // hashes of different names do not wait on each other, so several are computed side by side.
-void HashNameBatch(const char* const* names, const std::uint32_t* lengths, std::size_t count,
-                   std::uint32_t* hashes);
+void HashNameBatch(const char* const* names, const std::uint32_t* lengths, std::size_t count, std::uint32_t* hashes);
 
 }  // namespace tarvox

@@ -15,7 +15,7 @@ namespace tarvox {
 
 // A list of actor lines, each the full entry name with the entry it came from.
 class IActorList {
- public:
+  public:
     virtual ~IActorList() = default;
     // False when the list is out of space; the line is then dropped.
     virtual bool AddLine(const char* name, const PackEntry* entry) = 0;
@@ -30,7 +30,7 @@ struct ActorLine {
 // Keeps its lines sorted without regard to ASCII case; lines whose names compare equal that way
 // keep the order they were added in.
 class SortedActorList final : public IActorList {
- public:
+  public:
     // A list that takes at most `maxLines` lines and refuses the rest.
     explicit SortedActorList(size_t maxLines = SIZE_MAX) : maxLines_(maxLines) {}
 
@@ -40,7 +40,7 @@ class SortedActorList final : public IActorList {
     const std::vector<ActorLine>& Lines() const;
     size_t Count() const { return lines_.size(); }
 
- private:
+  private:
     // Sorting waits until the lines are looked at, so a listing of many actors costs one sort.
     mutable std::vector<ActorLine> lines_;
     mutable bool sorted_ = true;

@@ -11,22 +11,22 @@
 namespace tarvox {
 
 struct PackDirectoryRecord {
-  // The name bytes up to the first NUL (the stored length may run further); not terminated,
-  // valid only during the visit of its batch.
-  const char* name = nullptr;
-  std::uint32_t nameLength = 0;
-  std::uint32_t dataOffset = 0;
-  std::uint32_t dataLength = 0;
+    // The name bytes up to the first NUL (the stored length may run further); not terminated,
+    // valid only during the visit of its batch.
+    const char* name = nullptr;
+    std::uint32_t nameLength = 0;
+    std::uint32_t dataOffset = 0;
+    std::uint32_t dataLength = 0;
 };
 
 class PackDirectoryVisitor {
- public:
-  // The next `count` entries in chain order. False stops the read, which then fails with the
-  // visitor's own `error`.
-  virtual bool VisitBatch(const PackDirectoryRecord* records, std::size_t count, std::string& error) = 0;
+  public:
+    // The next `count` entries in chain order. False stops the read, which then fails with the
+    // visitor's own `error`.
+    virtual bool VisitBatch(const PackDirectoryRecord* records, std::size_t count, std::string& error) = 0;
 
- protected:
-  ~PackDirectoryVisitor() = default;
+  protected:
+    ~PackDirectoryVisitor() = default;
 };
 
 // Reads the chain from the block at offset 0 and visits every entry in chain order, in batches

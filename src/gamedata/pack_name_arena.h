@@ -7,15 +7,15 @@
 namespace tarvox {
 
 class PackNameArena {
- public:
-  // Keeps a block of names; its texts stay put until Clear. False when memory runs out (the
-  // block is then left with the caller).
-  bool Adopt(std::vector<char>&& block);
-  // Frees every block.
-  void Clear() { blocks_.clear(); }
+  public:
+    // Keeps a block of names; its texts stay put until Clear. False when memory runs out (the
+    // block is then left with the caller).
+    bool Adopt(std::vector<char>&& block);
+    // Frees every block.
+    void Clear() { blocks_.clear(); }
 
- private:
-  std::vector<std::vector<char>> blocks_;
+  private:
+    std::vector<std::vector<char>> blocks_;
 };
 
 }  // namespace tarvox

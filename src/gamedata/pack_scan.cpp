@@ -15,125 +15,125 @@ namespace tarvox {
 namespace {
 
 class NameCollector final : public PackDirectoryVisitor {
- public:
-  explicit NameCollector(PackScan& scan) : scan_(scan) {}
+  public:
+    explicit NameCollector(PackScan& scan) : scan_(scan) {}
 
-  bool VisitBatch(const PackDirectoryRecord* records, std::size_t count, std::string& error) override {
-    for (std::size_t i = 0; i < count; ++i) {
-      const PackDirectoryRecord& r = records[i];
-      if (scan_.names.size() + r.nameLength + 1 > UINT32_MAX) {
-        error = "the names of the directory take more than 4 GiB";
-        return false;
-      }
-      const auto offset = static_cast<std::uint32_t>(scan_.names.size());
-      scan_.names.insert(scan_.names.end(), r.name, r.name + r.nameLength);
-      scan_.names.push_back('\0');
-      scan_.records.push_back(PackScan::Record{offset, r.nameLength, r.dataOffset, r.dataLength, 0});
+    bool VisitBatch(const PackDirectoryRecord* records, std::size_t count, std::string& error) override {
+        for (std::size_t i = 0; i < count; ++i) {
+            const PackDirectoryRecord& r = records[i];
+            if (scan_.names.size() + r.nameLength + 1 > UINT32_MAX) {
+                error = "the names of the directory take more than 4 GiB";
+                return false;
+            }
+            const auto offset = static_cast<std::uint32_t>(scan_.names.size());
+            scan_.names.insert(scan_.names.end(), r.name, r.name + r.nameLength);
+            scan_.names.push_back('\0');
+            scan_.records.push_back(PackScan::Record{offset, r.nameLength, r.dataOffset, r.dataLength, 0});
+        }
+        return true;
     }
-    return true;
-  }
 
- private:
-  PackScan& scan_;
+  private:
+    PackScan& scan_;
 };
 
 void HashRecords(PackScan& scan) {
-  constexpr std::size_t kChunk = 256;
-  const char* names[kChunk];
-  std::uint32_t lengths[kChunk];
-  std::uint32_t hashes[kChunk];
-  for (std::size_t start = 0; start < scan.records.size(); start += kChunk) {
-    const std::size_t n = std::min(kChunk, scan.records.size() - start);
-    for (std::size_t i = 0; i < n; ++i) {
-      names[i] = scan.names.data() + scan.records[start + i].nameOffset;
-      lengths[i] = scan.records[start + i].nameLength;
+    constexpr std::size_t kChunk = 256;
+    const char* names[kChunk];
+    std::uint32_t lengths[kChunk];
+    std::uint32_t hashes[kChunk];
+    for (std::size_t start = 0; start < scan.records.size(); start += kChunk) {
+        const std::size_t n = std::min(kChunk, scan.records.size() - start);
+        for (std::size_t i = 0; i < n; ++i) {
+            names[i] = scan.names.data() + scan.records[start + i].nameOffset;
+            lengths[i] = scan.records[start + i].nameLength;
+        }
+        HashNameBatch(names, lengths, n, hashes);
+        for (std::size_t i = 0; i < n; ++i) scan.records[start + i].hash = hashes[i];
     }
-    HashNameBatch(names, lengths, n, hashes);
-    for (std::size_t i = 0; i < n; ++i) scan.records[start + i].hash = hashes[i];
-  }
 }
 
 }  // namespace
 
 void ScanPack(const std::string& path, PackScan& scan) {
-  scan.file = File(OpenFileForRead(path.c_str()));
-  scan.found = scan.file.IsOpen();
-  if (!scan.found) return;
-  NameCollector collector(scan);
-  scan.ok = ReadPackDirectory(scan.file, collector, scan.error);
-  if (scan.ok) HashRecords(scan);
+    scan.file = File(OpenFileForRead(path.c_str()));
+    scan.found = scan.file.IsOpen();
+    if (!scan.found) return;
+    NameCollector collector(scan);
+    scan.ok = ReadPackDirectory(scan.file, collector, scan.error);
+    if (scan.ok) HashRecords(scan);
 }
 
 PackScanner::PackScanner(std::string folder) : folder_(std::move(folder)) {
-  const unsigned cores = std::thread::hardware_concurrency();
-  const unsigned workers = std::min(kWorkers, cores > 1 ? cores - 1 : 0u);
-  try {
-    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
-  } catch (const std::system_error&) {
-    // Fewer workers (possibly none) do the same job more slowly.
-  }
+    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned workers = std::min(kWorkers, cores > 1 ? cores - 1 : 0u);
+    try {
+        for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+        // Fewer workers (possibly none) do the same job more slowly.
+    }
 }
 
 PackScanner::~PackScanner() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
-  for (std::thread& worker : workers_) worker.join();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
 }
 
 std::unique_ptr<PackScan> PackScanner::Scan(std::uint32_t number) const {
-  auto scan = std::unique_ptr<PackScan>(new (std::nothrow) PackScan);
-  if (scan == nullptr) return nullptr;
-  try {
-    ScanPack(PackPath(folder_.c_str(), number), *scan);
-  } catch (const std::exception&) {
-    // Nothing may leave a worker thread; what can be thrown here is running out of memory.
-    scan->ok = false;
-    scan->error = "not enough memory to read the directory";
-  }
-  return scan;
+    auto scan = std::unique_ptr<PackScan>(new (std::nothrow) PackScan);
+    if (scan == nullptr) return nullptr;
+    try {
+        ScanPack(PackPath(folder_.c_str(), number), *scan);
+    } catch (const std::exception&) {
+        // Nothing may leave a worker thread; what can be thrown here is running out of memory.
+        scan->ok = false;
+        scan->error = "not enough memory to read the directory";
+    }
+    return scan;
 }
 
 void PackScanner::Work() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [this] { return stopping_ || nextToScan_ >= end_ || nextToScan_ < wanted_ + kAhead; });
-    if (stopping_ || nextToScan_ >= end_ || nextToScan_ > UINT32_MAX) return;
-    const auto number = static_cast<std::uint32_t>(nextToScan_++);
-    lock.unlock();
-    std::unique_ptr<PackScan> scan = Scan(number);
-    lock.lock();
-    // A pack that is missing or unreadable ends the sequence; nothing after it is scanned.
-    if (scan == nullptr || !scan->found || !scan->ok) end_ = std::min<std::uint64_t>(end_, number);
-    slots_[number % kAhead] = std::move(scan);
-    done_[number % kAhead] = true;
-    changed_.notify_all();
-  }
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stopping_ || nextToScan_ >= end_ || nextToScan_ < wanted_ + kAhead; });
+        if (stopping_ || nextToScan_ >= end_ || nextToScan_ > UINT32_MAX) return;
+        const auto number = static_cast<std::uint32_t>(nextToScan_++);
+        lock.unlock();
+        std::unique_ptr<PackScan> scan = Scan(number);
+        lock.lock();
+        // A pack that is missing or unreadable ends the sequence; nothing after it is scanned.
+        if (scan == nullptr || !scan->found || !scan->ok) end_ = std::min<std::uint64_t>(end_, number);
+        slots_[number % kAhead] = std::move(scan);
+        done_[number % kAhead] = true;
+        changed_.notify_all();
+    }
 }
 
 std::unique_ptr<PackScan> PackScanner::Take(std::uint32_t number) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  wanted_ = number;
-  if (number >= nextToScan_) {
-    // Not claimed by a worker (or there are none): scan it here.
-    nextToScan_ = std::uint64_t{number} + 1;
-    lock.unlock();
-    std::unique_ptr<PackScan> scan = Scan(number);
-    lock.lock();
+    std::unique_lock<std::mutex> lock(mutex_);
+    wanted_ = number;
+    if (number >= nextToScan_) {
+        // Not claimed by a worker (or there are none): scan it here.
+        nextToScan_ = std::uint64_t{number} + 1;
+        lock.unlock();
+        std::unique_ptr<PackScan> scan = Scan(number);
+        lock.lock();
+        wanted_ = std::uint64_t{number} + 1;
+        changed_.notify_all();
+        return scan;
+    }
+    changed_.notify_all();
+    const std::uint32_t slot = number % kAhead;
+    changed_.wait(lock, [&] { return done_[slot]; });
+    std::unique_ptr<PackScan> scan = std::move(slots_[slot]);
+    done_[slot] = false;
     wanted_ = std::uint64_t{number} + 1;
     changed_.notify_all();
     return scan;
-  }
-  changed_.notify_all();
-  const std::uint32_t slot = number % kAhead;
-  changed_.wait(lock, [&] { return done_[slot]; });
-  std::unique_ptr<PackScan> scan = std::move(slots_[slot]);
-  done_[slot] = false;
-  wanted_ = std::uint64_t{number} + 1;
-  changed_.notify_all();
-  return scan;
 }
 
 }  // namespace tarvox

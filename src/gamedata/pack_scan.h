@@ -16,20 +16,20 @@ namespace tarvox {
 
 // One pack's directory, read and hashed, ready to be indexed.
 struct PackScan {
-  struct Record {
-    std::uint32_t nameOffset;  // into names; the name is followed by a NUL there
-    std::uint32_t nameLength;
-    std::uint32_t dataOffset;
-    std::uint32_t dataLength;
-    std::uint32_t hash;        // HashName of the name
-  };
+    struct Record {
+        std::uint32_t nameOffset;  // into names; the name is followed by a NUL there
+        std::uint32_t nameLength;
+        std::uint32_t dataOffset;
+        std::uint32_t dataLength;
+        std::uint32_t hash;  // HashName of the name
+    };
 
-  bool found = false;  // the file opened
-  bool ok = false;     // its directory was read whole
-  std::string error;   // what was wrong when not ok
-  File file;
-  std::vector<char> names;
-  std::vector<Record> records;  // in chain order
+    bool found = false;  // the file opened
+    bool ok = false;     // its directory was read whole
+    std::string error;   // what was wrong when not ok
+    File file;
+    std::vector<char> names;
+    std::vector<Record> records;  // in chain order
 };
 
 // Opens the pack at `path` and reads its directory into `scan`.
@@ -39,35 +39,35 @@ void ScanPack(const std::string& path, PackScan& scan);
 // 0, 1, 2, ... and stops at the first one not found or not read. Without worker threads (none
 // could be started) Take scans the pack itself.
 class PackScanner {
- public:
-  explicit PackScanner(std::string folder);
-  ~PackScanner();
-  PackScanner(const PackScanner&) = delete;
-  PackScanner& operator=(const PackScanner&) = delete;
+  public:
+    explicit PackScanner(std::string folder);
+    ~PackScanner();
+    PackScanner(const PackScanner&) = delete;
+    PackScanner& operator=(const PackScanner&) = delete;
 
-  // The scan of pack `number`; null only when memory ran out.
-  std::unique_ptr<PackScan> Take(std::uint32_t number);
+    // The scan of pack `number`; null only when memory ran out.
+    std::unique_ptr<PackScan> Take(std::uint32_t number);
 
- private:
-  static constexpr unsigned kWorkers = 3;
-  // How many packs may wait, scanned, for the caller; bounds the memory held ahead.
-  static constexpr std::uint32_t kAhead = 8;
+  private:
+    static constexpr unsigned kWorkers = 3;
+    // How many packs may wait, scanned, for the caller; bounds the memory held ahead.
+    static constexpr std::uint32_t kAhead = 8;
 
-  void Work();
-  std::unique_ptr<PackScan> Scan(std::uint32_t number) const;
+    void Work();
+    std::unique_ptr<PackScan> Scan(std::uint32_t number) const;
 
-  const std::string folder_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  // The numbers scanned but not yet taken lie within kAhead of each other, so number modulo
-  // kAhead names a slot of its own.
-  std::unique_ptr<PackScan> slots_[kAhead];
-  bool done_[kAhead] = {};
-  std::uint64_t nextToScan_ = 0;    // the next number a worker claims
-  std::uint64_t wanted_ = 0;        // the number the caller takes next
-  std::uint64_t end_ = UINT64_MAX;  // the lowest number found missing or unreadable
-  bool stopping_ = false;
-  std::vector<std::thread> workers_;
+    const std::string folder_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    // The numbers scanned but not yet taken lie within kAhead of each other, so number modulo
+    // kAhead names a slot of its own.
+    std::unique_ptr<PackScan> slots_[kAhead];
+    bool done_[kAhead] = {};
+    std::uint64_t nextToScan_ = 0;    // the next number a worker claims
+    std::uint64_t wanted_ = 0;        // the number the caller takes next
+    std::uint64_t end_ = UINT64_MAX;  // the lowest number found missing or unreadable
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
 };
 
 }  // namespace tarvox

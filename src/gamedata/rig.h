@@ -31,7 +31,7 @@ struct SkeletonName {
 };
 
 struct Rig {
-    std::vector<RigSkeleton> skeletons;      // in file order
+    std::vector<RigSkeleton> skeletons;       // in file order
     std::vector<SkeletonName> skeletonNames;  // in table order
 };
 

@@ -8,7 +8,7 @@
 namespace tarvox {
 
 class RigChunkView {
- public:
+  public:
     RigChunkView() = default;
     RigChunkView(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
@@ -37,7 +37,7 @@ class RigChunkView {
     const uint8_t* Data() const { return data_; }
     size_t Size() const { return size_; }
 
- private:
+  private:
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
 };

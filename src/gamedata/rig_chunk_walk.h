@@ -13,11 +13,11 @@ inline constexpr size_t kRigChunkHeaderSize = 40;
 
 struct RigChunk {
     uint32_t type = 0;
-    uint32_t id = 0;           // header word 3: the skeleton id of a rig chunk
-    uint64_t position = 0;     // where the data starts in the file
-    uint64_t size = 0;         // the stored size raised to a multiple of 4
-    bool insideFile = false;   // whether position + size lies inside the file
-    RigChunkView data;         // the data, when inside the file
+    uint32_t id = 0;          // header word 3: the skeleton id of a rig chunk
+    uint64_t position = 0;    // where the data starts in the file
+    uint64_t size = 0;        // the stored size raised to a multiple of 4
+    bool insideFile = false;  // whether position + size lies inside the file
+    RigChunkView data;        // the data, when inside the file
 };
 
 // Calls visit(const RigChunk&) for each header while at least a header's worth of bytes

@@ -1,6 +1,5 @@
-#include "gamedata/rig.h"
-
 #include "gamedata/ascii_case.h"
+#include "gamedata/rig.h"
 
 namespace tarvox {
 

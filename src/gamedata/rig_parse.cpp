@@ -97,6 +97,8 @@ bool ParseRig(Rig& rig, const uint8_t* data, size_t size, std::string* why) {
     return ok;
 }
 
-bool ParseRig(Rig& rig, const ByteBuffer& bytes, std::string* why) { return ParseRig(rig, bytes.Data(), bytes.Size(), why); }
+bool ParseRig(Rig& rig, const ByteBuffer& bytes, std::string* why) {
+    return ParseRig(rig, bytes.Data(), bytes.Size(), why);
+}
 
 }  // namespace tarvox

@@ -15,7 +15,6 @@ bool ReadRigSkeleton(const RigChunkView& chunk, RigSkeleton& skeleton, std::stri
 
 // Fills the rig's names from the skeleton name table and their ids from the network
 // definition.
-bool ReadSkeletonNames(const RigChunkView& nameTable, const RigChunkView& definition, Rig& rig,
-                       std::string& why);
+bool ReadSkeletonNames(const RigChunkView& nameTable, const RigChunkView& definition, Rig& rig, std::string& why);
 
 }  // namespace tarvox

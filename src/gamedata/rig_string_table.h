@@ -12,7 +12,7 @@ inline constexpr const char* kInvalidStringIndex = "<INVALID INDEX>";
 
 struct RigStringTable {
     RigChunkView chunk;
-    uint64_t start = 0;    // the table's position in the chunk
+    uint64_t start = 0;  // the table's position in the chunk
     uint32_t count = 0;
     uint64_t offsets = 0;  // position of the offset array in the chunk
     uint64_t text = 0;     // position of the string text in the chunk

@@ -33,7 +33,7 @@ bool CharMatches(uint32_t patternChar, uint32_t textChar) {
 // characters each match exactly one text character.
 bool MatchCore(TextCursor text, const char* pattern, const char* patternEnd, bool openEnd) {
     const char* p = pattern;
-    const char* starPattern = nullptr;  // pattern position after the latest '*'
+    const char* starPattern = nullptr;       // pattern position after the latest '*'
     TextCursor starText{nullptr, text.end};  // text position that '*' is retried from
 
     for (;;) {

@@ -5,9 +5,9 @@
 namespace tarvox {
 
 void OutputDebugText(const char* text) {
-  if (text == nullptr) return;
-  std::fputs(text, stderr);
-  std::fflush(stderr);
+    if (text == nullptr) return;
+    std::fputs(text, stderr);
+    std::fflush(stderr);
 }
 
 }  // namespace tarvox

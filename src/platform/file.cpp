@@ -1,13 +1,12 @@
 #include "platform/file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <algorithm>
 
 namespace tarvox {
 namespace {
@@ -19,188 +18,198 @@ constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
 bool IsEmpty(const char* path) { return path == nullptr || path[0] == '\0'; }
 
 int OpenFlags(FileAccess access, FileOpening opening) {
-  int flags = O_CLOEXEC;
-  switch (access) {
-    case FileAccess::Read: flags |= O_RDONLY; break;
-    case FileAccess::Write: flags |= O_WRONLY; break;
-    case FileAccess::ReadWrite: flags |= O_RDWR; break;
-  }
-  switch (opening) {
-    case FileOpening::ExistingOnly: break;
-    case FileOpening::CreateOrTruncate: flags |= O_CREAT | O_TRUNC; break;
-    case FileOpening::OpenOrCreate: flags |= O_CREAT; break;
-  }
-  return flags;
+    int flags = O_CLOEXEC;
+    switch (access) {
+        case FileAccess::Read:
+            flags |= O_RDONLY;
+            break;
+        case FileAccess::Write:
+            flags |= O_WRONLY;
+            break;
+        case FileAccess::ReadWrite:
+            flags |= O_RDWR;
+            break;
+    }
+    switch (opening) {
+        case FileOpening::ExistingOnly:
+            break;
+        case FileOpening::CreateOrTruncate:
+            flags |= O_CREAT | O_TRUNC;
+            break;
+        case FileOpening::OpenOrCreate:
+            flags |= O_CREAT;
+            break;
+    }
+    return flags;
 }
 
 // Sharing is enforced with whole-file locks among the openers that ask for them; a file system
 // without such locks opens without them.
 bool TakeSharingLock(int fd, FileSharing sharing) {
-  const int operation = (sharing == FileSharing::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-  while (flock(fd, operation) != 0) {
-    if (errno == EINTR) continue;
-    return errno != EWOULDBLOCK;
-  }
-  return true;
+    const int operation = (sharing == FileSharing::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    while (flock(fd, operation) != 0) {
+        if (errno == EINTR) continue;
+        return errno != EWOULDBLOCK;
+    }
+    return true;
 }
 
 }  // namespace
 
 std::string ToSystemPath(std::string_view path) {
-  std::string out(path);
-  std::replace(out.begin(), out.end(), '\\', '/');
-  return out;
+    std::string out(path);
+    std::replace(out.begin(), out.end(), '\\', '/');
+    return out;
 }
 
 std::string FromSystemPath(std::string_view path) {
-  std::string out(path);
-  std::replace(out.begin(), out.end(), '/', '\\');
-  return out;
+    std::string out(path);
+    std::replace(out.begin(), out.end(), '/', '\\');
+    return out;
 }
 
 FileHandle OpenFile(const char* path, FileAccess access, FileOpening opening, FileSharing sharing) {
-  if (IsEmpty(path)) return kNoFile;
-  const std::string systemPath = ToSystemPath(path);
-  int fd;
-  do {
-    fd = open(systemPath.c_str(), OpenFlags(access, opening), 0644);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return kNoFile;
+    if (IsEmpty(path)) return kNoFile;
+    const std::string systemPath = ToSystemPath(path);
+    int fd;
+    do {
+        fd = open(systemPath.c_str(), OpenFlags(access, opening), 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return kNoFile;
 
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || !TakeSharingLock(fd, sharing)) {
-    close(fd);
-    return kNoFile;
-  }
-  return FileHandle{fd};
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || !TakeSharingLock(fd, sharing)) {
+        close(fd);
+        return kNoFile;
+    }
+    return FileHandle{fd};
 }
 
 FileHandle OpenFileForRead(const char* path) {
-  return OpenFile(path, FileAccess::Read, FileOpening::ExistingOnly, FileSharing::ShareRead);
+    return OpenFile(path, FileAccess::Read, FileOpening::ExistingOnly, FileSharing::ShareRead);
 }
 
-bool ReadFileAt(FileHandle file, std::uint64_t offset, void* buffer, std::size_t count,
-                std::size_t* bytesRead) {
-  std::size_t done = 0;
-  if (bytesRead != nullptr) *bytesRead = 0;
-  if (!file.IsValid() || (buffer == nullptr && count != 0)) return false;
-  auto* out = static_cast<unsigned char*>(buffer);
-  bool ok = true;
-  while (done < count) {
-    const std::uint64_t at = offset + done;
-    if (at > static_cast<std::uint64_t>(LLONG_MAX)) break;  // nothing lies beyond
-    const std::size_t chunk = std::min(count - done, kMaxTransfer);
-    const ssize_t n = pread(file.fd, out + done, chunk, static_cast<off_t>(at));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
+bool ReadFileAt(FileHandle file, std::uint64_t offset, void* buffer, std::size_t count, std::size_t* bytesRead) {
+    std::size_t done = 0;
+    if (bytesRead != nullptr) *bytesRead = 0;
+    if (!file.IsValid() || (buffer == nullptr && count != 0)) return false;
+    auto* out = static_cast<unsigned char*>(buffer);
+    bool ok = true;
+    while (done < count) {
+        const std::uint64_t at = offset + done;
+        if (at > static_cast<std::uint64_t>(LLONG_MAX)) break;  // nothing lies beyond
+        const std::size_t chunk = std::min(count - done, kMaxTransfer);
+        const ssize_t n = pread(file.fd, out + done, chunk, static_cast<off_t>(at));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        if (n == 0) break;  // end of file
+        done += static_cast<std::size_t>(n);
     }
-    if (n == 0) break;  // end of file
-    done += static_cast<std::size_t>(n);
-  }
-  if (bytesRead != nullptr) *bytesRead = done;
-  return ok;
+    if (bytesRead != nullptr) *bytesRead = done;
+    return ok;
 }
 
 bool WriteFileAt(FileHandle file, std::uint64_t offset, const void* buffer, std::size_t count,
                  std::size_t* bytesWritten) {
-  std::size_t done = 0;
-  if (bytesWritten != nullptr) *bytesWritten = 0;
-  if (!file.IsValid() || (buffer == nullptr && count != 0)) return false;
-  const auto* in = static_cast<const unsigned char*>(buffer);
-  bool ok = true;
-  while (done < count) {
-    const std::uint64_t at = offset + done;
-    if (at > static_cast<std::uint64_t>(LLONG_MAX)) {
-      ok = false;
-      break;
+    std::size_t done = 0;
+    if (bytesWritten != nullptr) *bytesWritten = 0;
+    if (!file.IsValid() || (buffer == nullptr && count != 0)) return false;
+    const auto* in = static_cast<const unsigned char*>(buffer);
+    bool ok = true;
+    while (done < count) {
+        const std::uint64_t at = offset + done;
+        if (at > static_cast<std::uint64_t>(LLONG_MAX)) {
+            ok = false;
+            break;
+        }
+        const std::size_t chunk = std::min(count - done, kMaxTransfer);
+        const ssize_t n = pwrite(file.fd, in + done, chunk, static_cast<off_t>(at));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        if (n == 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
     }
-    const std::size_t chunk = std::min(count - done, kMaxTransfer);
-    const ssize_t n = pwrite(file.fd, in + done, chunk, static_cast<off_t>(at));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    if (n == 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (bytesWritten != nullptr) *bytesWritten = done;
-  return ok;
+    if (bytesWritten != nullptr) *bytesWritten = done;
+    return ok;
 }
 
 bool GetFileSize(FileHandle file, std::uint64_t* size) {
-  if (!file.IsValid() || size == nullptr) return false;
-  struct stat info {};
-  if (fstat(file.fd, &info) != 0 || info.st_size < 0) return false;
-  *size = static_cast<std::uint64_t>(info.st_size);
-  return true;
+    if (!file.IsValid() || size == nullptr) return false;
+    struct stat info {};
+    if (fstat(file.fd, &info) != 0 || info.st_size < 0) return false;
+    *size = static_cast<std::uint64_t>(info.st_size);
+    return true;
 }
 
 bool SetFileSize(FileHandle file, std::uint64_t size) {
-  if (!file.IsValid() || size > static_cast<std::uint64_t>(LLONG_MAX)) return false;
-  while (ftruncate(file.fd, static_cast<off_t>(size)) != 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
+    if (!file.IsValid() || size > static_cast<std::uint64_t>(LLONG_MAX)) return false;
+    while (ftruncate(file.fd, static_cast<off_t>(size)) != 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
 }
 
 void CloseFile(FileHandle file) {
-  if (file.IsValid()) close(file.fd);
+    if (file.IsValid()) close(file.fd);
 }
 
 CreateFolderResult CreateFolder(const char* path) {
-  if (IsEmpty(path)) return CreateFolderResult::Failed;
-  const std::string systemPath = ToSystemPath(path);
-  if (mkdir(systemPath.c_str(), 0755) == 0) return CreateFolderResult::Created;
-  if (errno != EEXIST) return CreateFolderResult::Failed;
-  // Only an existing folder counts; a file of that name is a failure.
-  struct stat info {};
-  if (stat(systemPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    return CreateFolderResult::AlreadyExists;
-  }
-  return CreateFolderResult::Failed;
+    if (IsEmpty(path)) return CreateFolderResult::Failed;
+    const std::string systemPath = ToSystemPath(path);
+    if (mkdir(systemPath.c_str(), 0755) == 0) return CreateFolderResult::Created;
+    if (errno != EEXIST) return CreateFolderResult::Failed;
+    // Only an existing folder counts; a file of that name is a failure.
+    struct stat info {};
+    if (stat(systemPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        return CreateFolderResult::AlreadyExists;
+    }
+    return CreateFolderResult::Failed;
 }
 
 bool DeleteFile(const char* path) {
-  if (IsEmpty(path)) return false;
-  const std::string systemPath = ToSystemPath(path);
-  return unlink(systemPath.c_str()) == 0;
+    if (IsEmpty(path)) return false;
+    const std::string systemPath = ToSystemPath(path);
+    return unlink(systemPath.c_str()) == 0;
 }
 
 File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.Release();
-  }
-  return *this;
+    if (this != &other) {
+        Close();
+        handle_ = other.Release();
+    }
+    return *this;
 }
 
 bool File::Open(const char* path, FileAccess access, FileOpening opening, FileSharing sharing) {
-  Close();
-  handle_ = OpenFile(path, access, opening, sharing);
-  return handle_.IsValid();
+    Close();
+    handle_ = OpenFile(path, access, opening, sharing);
+    return handle_.IsValid();
 }
 
 bool File::OpenForRead(const char* path) {
-  Close();
-  handle_ = OpenFileForRead(path);
-  return handle_.IsValid();
+    Close();
+    handle_ = OpenFileForRead(path);
+    return handle_.IsValid();
 }
 
 void File::Close() {
-  CloseFile(handle_);
-  handle_ = kNoFile;
+    CloseFile(handle_);
+    handle_ = kNoFile;
 }
 
 FileHandle File::Release() {
-  const FileHandle handle = handle_;
-  handle_ = kNoFile;
-  return handle;
+    const FileHandle handle = handle_;
+    handle_ = kNoFile;
+    return handle;
 }
 
 }  // namespace tarvox

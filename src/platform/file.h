@@ -12,10 +12,10 @@ namespace tarvox {
 
 // A plain, copyable handle; `File` below owns one.
 struct FileHandle {
-  int fd = -1;
+    int fd = -1;
 
-  bool IsValid() const { return fd >= 0; }
-  friend bool operator==(FileHandle, FileHandle) = default;
+    bool IsValid() const { return fd >= 0; }
+    friend bool operator==(FileHandle, FileHandle) = default;
 };
 
 inline constexpr FileHandle kNoFile{};
@@ -23,14 +23,14 @@ inline constexpr FileHandle kNoFile{};
 enum class FileAccess : std::uint8_t { Read, Write, ReadWrite };
 
 enum class FileOpening : std::uint8_t {
-  ExistingOnly,      // fails when the file is missing
-  CreateOrTruncate,  // a missing file is created, an existing one emptied
-  OpenOrCreate,      // a missing file is created, an existing one kept
+    ExistingOnly,      // fails when the file is missing
+    CreateOrTruncate,  // a missing file is created, an existing one emptied
+    OpenOrCreate,      // a missing file is created, an existing one kept
 };
 
 enum class FileSharing : std::uint8_t {
-  ShareRead,  // other readers may hold the file too
-  Exclusive,  // other openers are refused while this handle holds the file
+    ShareRead,  // other readers may hold the file too
+    Exclusive,  // other openers are refused while this handle holds the file
 };
 
 // Opens `path` (UTF-8, backslashes as separators). kNoFile on failure or a null/empty path.
@@ -42,8 +42,7 @@ FileHandle OpenFileForRead(const char* path);
 // Reads up to `count` bytes at `offset` without moving any file position. Stops early only at
 // the end of the file. `*bytesRead` (when given) receives what was read, also on failure.
 // False on an invalid handle or a read error.
-bool ReadFileAt(FileHandle file, std::uint64_t offset, void* buffer, std::size_t count,
-                std::size_t* bytesRead);
+bool ReadFileAt(FileHandle file, std::uint64_t offset, void* buffer, std::size_t count, std::size_t* bytesRead);
 
 // Writes `count` bytes at `offset`; `*bytesWritten` as for ReadFileAt.
 bool WriteFileAt(FileHandle file, std::uint64_t offset, const void* buffer, std::size_t count,
@@ -73,36 +72,35 @@ std::string FromSystemPath(std::string_view path);
 
 // Owns one handle and closes it on destruction.
 class File {
- public:
-  File() = default;
-  explicit File(FileHandle handle) : handle_(handle) {}
-  ~File() { Close(); }
+  public:
+    File() = default;
+    explicit File(FileHandle handle) : handle_(handle) {}
+    ~File() { Close(); }
 
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  File(File&& other) noexcept : handle_(other.Release()) {}
-  File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    File(File&& other) noexcept : handle_(other.Release()) {}
+    File& operator=(File&& other) noexcept;
 
-  bool Open(const char* path, FileAccess access, FileOpening opening, FileSharing sharing);
-  bool OpenForRead(const char* path);
-  void Close();
+    bool Open(const char* path, FileAccess access, FileOpening opening, FileSharing sharing);
+    bool OpenForRead(const char* path);
+    void Close();
 
-  bool IsOpen() const { return handle_.IsValid(); }
-  FileHandle Handle() const { return handle_; }
-  // Gives up ownership without closing.
-  FileHandle Release();
+    bool IsOpen() const { return handle_.IsValid(); }
+    FileHandle Handle() const { return handle_; }
+    // Gives up ownership without closing.
+    FileHandle Release();
 
-  bool ReadAt(std::uint64_t offset, void* buffer, std::size_t count, std::size_t* bytesRead) const {
-    return ReadFileAt(handle_, offset, buffer, count, bytesRead);
-  }
-  bool WriteAt(std::uint64_t offset, const void* buffer, std::size_t count,
-               std::size_t* bytesWritten) const {
-    return WriteFileAt(handle_, offset, buffer, count, bytesWritten);
-  }
-  bool Size(std::uint64_t* size) const { return GetFileSize(handle_, size); }
+    bool ReadAt(std::uint64_t offset, void* buffer, std::size_t count, std::size_t* bytesRead) const {
+        return ReadFileAt(handle_, offset, buffer, count, bytesRead);
+    }
+    bool WriteAt(std::uint64_t offset, const void* buffer, std::size_t count, std::size_t* bytesWritten) const {
+        return WriteFileAt(handle_, offset, buffer, count, bytesWritten);
+    }
+    bool Size(std::uint64_t* size) const { return GetFileSize(handle_, size); }
 
- private:
-  FileHandle handle_{};
+  private:
+    FileHandle handle_{};
 };
 
 }  // namespace tarvox

@@ -35,8 +35,8 @@ struct CameraMessage {
     CameraEvent event = CameraEvent::kOther;
     int x = 0;  // client-area pixels
     int y = 0;
-    std::uint32_t buttons = 0;          // CameraButton bits, for mouse moves
-    bool captureGoesToWindow = false;   // for capture changes: the preview itself takes it
+    std::uint32_t buttons = 0;         // CameraButton bits, for mouse moves
+    bool captureGoesToWindow = false;  // for capture changes: the preview itself takes it
 };
 
 // What the control is to do with the mouse capture after a message.

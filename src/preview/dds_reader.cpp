@@ -62,18 +62,30 @@ struct PixelLayout {
 
 bool FormatFromDx10(std::uint32_t dxgiFormat, PixelLayout& layout) {
     switch (dxgiFormat) {
-        case 71: case 72: layout.format = DdsFormat::kDxt1; return true;  // BC1
-        case 74: case 75: layout.format = DdsFormat::kDxt3; return true;  // BC2
-        case 77: case 78: layout.format = DdsFormat::kDxt5; return true;  // BC3
-        case 28: case 29:  // R8G8B8A8
+        case 71:
+        case 72:
+            layout.format = DdsFormat::kDxt1;
+            return true;  // BC1
+        case 74:
+        case 75:
+            layout.format = DdsFormat::kDxt3;
+            return true;  // BC2
+        case 77:
+        case 78:
+            layout.format = DdsFormat::kDxt5;
+            return true;  // BC3
+        case 28:
+        case 29:  // R8G8B8A8
             layout.bytesPerPixel = 4;
             layout.red = 0xFF;
             layout.green = 0xFF00;
             layout.blue = 0xFF0000;
             layout.alpha = 0xFF000000u;
             return true;
-        case 87: case 91:  // B8G8R8A8
-        case 88: case 93:  // B8G8R8X8
+        case 87:
+        case 91:  // B8G8R8A8
+        case 88:
+        case 93:  // B8G8R8X8
             layout.bytesPerPixel = 4;
             layout.red = 0xFF0000;
             layout.green = 0xFF00;
@@ -93,9 +105,12 @@ bool FormatFromPixelFormat(const std::uint8_t* pf, PixelLayout& layout, bool& dx
             dx10 = true;
             return true;
         }
-        if (code == FourCc('D', 'X', 'T', '1')) layout.format = DdsFormat::kDxt1;
-        else if (code == FourCc('D', 'X', 'T', '2') || code == FourCc('D', 'X', 'T', '3')) layout.format = DdsFormat::kDxt3;
-        else if (code == FourCc('D', 'X', 'T', '4') || code == FourCc('D', 'X', 'T', '5')) layout.format = DdsFormat::kDxt5;
+        if (code == FourCc('D', 'X', 'T', '1'))
+            layout.format = DdsFormat::kDxt1;
+        else if (code == FourCc('D', 'X', 'T', '2') || code == FourCc('D', 'X', 'T', '3'))
+            layout.format = DdsFormat::kDxt3;
+        else if (code == FourCc('D', 'X', 'T', '4') || code == FourCc('D', 'X', 'T', '5'))
+            layout.format = DdsFormat::kDxt5;
         else {
             why = "unsupported compressed format";
             return false;
@@ -145,10 +160,13 @@ std::uint64_t StoredLevelSize(const PixelLayout& layout, std::uint32_t width, st
 std::uint64_t DdsLevelSize(DdsFormat format, std::uint32_t width, std::uint32_t height) {
     const std::uint64_t blocks = (std::uint64_t{width} + 3) / 4 * ((std::uint64_t{height} + 3) / 4);
     switch (format) {
-        case DdsFormat::kDxt1: return blocks * 8;
+        case DdsFormat::kDxt1:
+            return blocks * 8;
         case DdsFormat::kDxt3:
-        case DdsFormat::kDxt5: return blocks * 16;
-        case DdsFormat::kRgba8: return std::uint64_t{width} * height * 4;
+        case DdsFormat::kDxt5:
+            return blocks * 16;
+        case DdsFormat::kRgba8:
+            return std::uint64_t{width} * height * 4;
     }
     return 0;
 }

@@ -19,10 +19,14 @@ constexpr GLenum kCompressedRgbaDxt5 = 0x83F3;
 
 GLenum CompressedFormat(DdsFormat format) {
     switch (format) {
-        case DdsFormat::kDxt1: return kCompressedRgbaDxt1;
-        case DdsFormat::kDxt3: return kCompressedRgbaDxt3;
-        case DdsFormat::kDxt5: return kCompressedRgbaDxt5;
-        case DdsFormat::kRgba8: break;
+        case DdsFormat::kDxt1:
+            return kCompressedRgbaDxt1;
+        case DdsFormat::kDxt3:
+            return kCompressedRgbaDxt3;
+        case DdsFormat::kDxt5:
+            return kCompressedRgbaDxt5;
+        case DdsFormat::kRgba8:
+            break;
     }
     return 0;
 }
@@ -68,9 +72,7 @@ void GlTextureFactory::SetContext(QOpenGLContext* context) {
     hasS3tc_ = context != nullptr && context->hasExtension("GL_EXT_texture_compression_s3tc");
 }
 
-bool GlTextureFactory::Current() const {
-    return gl_ != nullptr && QOpenGLContext::currentContext() == context_;
-}
+bool GlTextureFactory::Current() const { return gl_ != nullptr && QOpenGLContext::currentContext() == context_; }
 
 std::uint32_t GlTextureFactory::CreateTexture(const std::uint8_t* bytes, std::uint32_t size) {
     if (!Current() || bytes == nullptr || size == 0) return 0;
@@ -106,8 +108,7 @@ std::uint32_t GlTextureFactory::UploadDds(const DdsImage& image) {
 
 std::uint32_t GlTextureFactory::UploadImage(const std::uint8_t* bytes, std::uint32_t size) {
     QImage image;
-    if (size > static_cast<std::uint32_t>(INT32_MAX) || !image.loadFromData(bytes, static_cast<int>(size)))
-        return 0;
+    if (size > static_cast<std::uint32_t>(INT32_MAX) || !image.loadFromData(bytes, static_cast<int>(size))) return 0;
     if (image.width() > static_cast<int>(kMaxDdsEdge) || image.height() > static_cast<int>(kMaxDdsEdge)) return 0;
     image = image.convertToFormat(QImage::Format_RGBA8888);
     if (image.isNull()) return 0;

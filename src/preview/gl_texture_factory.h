@@ -14,14 +14,14 @@ namespace tarvox {
 struct DdsImage;
 
 class GlTextureFactory final : public ITextureFactory {
-public:
+  public:
     // Textures are made and freed only while `context` is current; null makes none.
     void SetContext(QOpenGLContext* context);
 
     std::uint32_t CreateTexture(const std::uint8_t* bytes, std::uint32_t size) override;
     void ReleaseTexture(std::uint32_t texture) override;
 
-private:
+  private:
     std::uint32_t UploadDds(const DdsImage& image);
     std::uint32_t UploadImage(const std::uint8_t* bytes, std::uint32_t size);
 

@@ -12,7 +12,7 @@ class PreviewSurface;
 
 class PreviewControl final : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit PreviewControl(QWidget* parent);
     ~PreviewControl() override;
 
@@ -20,7 +20,7 @@ public:
     // Null without OpenGL.
     PreviewSurface* surface() const { return surface_; }
 
-private:
+  private:
     CRenderWindow* window_ = nullptr;
     PreviewSurface* surface_ = nullptr;
 };

@@ -30,10 +30,14 @@ std::uint32_t HeldButtons(Qt::MouseButtons buttons) {
 
 CameraEvent ButtonEvent(Qt::MouseButton button, CameraEvent left, CameraEvent right, CameraEvent middle) {
     switch (button) {
-        case Qt::LeftButton: return left;
-        case Qt::RightButton: return right;
-        case Qt::MiddleButton: return middle;
-        default: return CameraEvent::kOther;
+        case Qt::LeftButton:
+            return left;
+        case Qt::RightButton:
+            return right;
+        case Qt::MiddleButton:
+            return middle;
+        default:
+            return CameraEvent::kOther;
     }
 }
 
@@ -113,9 +117,9 @@ void PreviewSurface::Feed(const CameraMessage& message) {
 }
 
 void PreviewSurface::mousePressEvent(QMouseEvent* event) {
-    Feed(MouseMessage(ButtonEvent(event->button(), CameraEvent::kLeftDown, CameraEvent::kRightDown,
-                                  CameraEvent::kMiddleDown),
-                      event));
+    Feed(MouseMessage(
+        ButtonEvent(event->button(), CameraEvent::kLeftDown, CameraEvent::kRightDown, CameraEvent::kMiddleDown),
+        event));
     event->accept();
 }
 

@@ -12,13 +12,13 @@ class CRenderWindow;
 
 class PreviewSurface final : public QOpenGLWidget {
     Q_OBJECT
-public:
+  public:
     PreviewSurface(QWidget* parent, CRenderWindow* window);
 
     // The render window lets go of the surface; nothing reaches it from here on.
     void Detach();
 
-protected:
+  protected:
     void initializeGL() override;
     void paintGL() override;
     void resizeGL(int w, int h) override;
@@ -28,10 +28,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
 
-private slots:
+  private slots:
     void contextLost();
 
-private:
+  private:
     void Feed(const CameraMessage& message);
 
     CRenderWindow* window_ = nullptr;  // not owned

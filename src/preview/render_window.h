@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "app/render_window.h"
-#include "foundation/byte_buffer.h"
-#include "foundation/string_buffer.h"
 #include "formats/material_palette.h"
 #include "formats/model.h"
+#include "foundation/byte_buffer.h"
+#include "foundation/string_buffer.h"
 #include "preview/camera.h"
 #include "preview/gl_texture_factory.h"
 #include "preview/preview_math.h"
@@ -33,7 +33,7 @@ struct MeshBuffers {
 };
 
 class CRenderWindow final : public IRenderWindow {
-public:
+  public:
     static constexpr float kNearPlane = 0.1f;
     static constexpr float kFarPlane = 50.0f;
     static constexpr float kFieldOfViewY = 1.0471976f;
@@ -78,7 +78,7 @@ public:
     float FieldOfViewY() const { return fovY_; }
     const TextureCache& Textures() const { return textures_; }
 
-private:
+  private:
     ~CRenderWindow() override;
 
     bool CreateDevice();
@@ -97,7 +97,7 @@ private:
     PreviewSurface* surface_ = nullptr;
     std::uint32_t references_ = 1;
     const AssetStore* store_ = nullptr;
-    bool initializeAsked_ = false;  // from Initialize until Shutdown
+    bool initializeAsked_ = false;         // from Initialize until Shutdown
     QOpenGLExtraFunctions* gl_ = nullptr;  // set while the device objects exist
     PreviewShaders shaders_;
     int width_ = 0;

@@ -44,19 +44,18 @@ bool BuildProgram(PreviewProgram& out, std::initializer_list<Stage> stages) {
 bool BuildPreviewShaders(PreviewShaders& shaders) {
     static const bool registered = (RegisterShaderResources(), true);
     (void)registered;
-    const bool built =
-        BuildProgram(shaders.textured,  // "Render_Textured"
-                     {{QOpenGLShader::Vertex, ":/shaders/render.vert"},
-                      {QOpenGLShader::Fragment, ":/shaders/lighting.glsl"},
-                      {QOpenGLShader::Fragment, ":/shaders/render_textured.frag"}}) &&
-        BuildProgram(shaders.plain,  // "Render"
-                     {{QOpenGLShader::Vertex, ":/shaders/render.vert"},
-                      {QOpenGLShader::Fragment, ":/shaders/lighting.glsl"},
-                      {QOpenGLShader::Fragment, ":/shaders/render.frag"}}) &&
-        BuildProgram(shaders.normals,  // "Render_Normals"
-                     {{QOpenGLShader::Vertex, ":/shaders/normals.vert"},
-                      {QOpenGLShader::Geometry, ":/shaders/normals.geom"},
-                      {QOpenGLShader::Fragment, ":/shaders/normals.frag"}});
+    const bool built = BuildProgram(shaders.textured,  // "Render_Textured"
+                                    {{QOpenGLShader::Vertex, ":/shaders/render.vert"},
+                                     {QOpenGLShader::Fragment, ":/shaders/lighting.glsl"},
+                                     {QOpenGLShader::Fragment, ":/shaders/render_textured.frag"}}) &&
+                       BuildProgram(shaders.plain,  // "Render"
+                                    {{QOpenGLShader::Vertex, ":/shaders/render.vert"},
+                                     {QOpenGLShader::Fragment, ":/shaders/lighting.glsl"},
+                                     {QOpenGLShader::Fragment, ":/shaders/render.frag"}}) &&
+                       BuildProgram(shaders.normals,  // "Render_Normals"
+                                    {{QOpenGLShader::Vertex, ":/shaders/normals.vert"},
+                                     {QOpenGLShader::Geometry, ":/shaders/normals.geom"},
+                                     {QOpenGLShader::Fragment, ":/shaders/normals.frag"}});
     if (!built) shaders = PreviewShaders{};
     return built;
 }

@@ -95,7 +95,8 @@ std::uint32_t TextureCache::GetTexture(const char* name) {
     if (entry == nullptr) entry = Insert(name, hash);
     if (entry == nullptr) return 0;
     if (entry->texture == 0) {
-        if (store_->ReadEntry(name, readBuffer_)) entry->texture = factory_->CreateTexture(readBuffer_.Data(), readBuffer_.Size());
+        if (store_->ReadEntry(name, readBuffer_))
+            entry->texture = factory_->CreateTexture(readBuffer_.Data(), readBuffer_.Size());
         if (entry->texture == 0) {
             Remove(*entry);
             return 0;

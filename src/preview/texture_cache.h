@@ -15,7 +15,7 @@ namespace tarvox {
 
 // Makes and frees the device's textures; a texture is a nonzero handle.
 class ITextureFactory {
-public:
+  public:
     virtual ~ITextureFactory() = default;
     // 0 when the bytes are no texture the device can take.
     virtual std::uint32_t CreateTexture(const std::uint8_t* bytes, std::uint32_t size) = 0;
@@ -36,7 +36,7 @@ struct TextureCacheBlock : TAutoPoolClass<TextureCacheBlock, 32> {
 };
 
 class TextureCache {
-public:
+  public:
     static constexpr std::uint32_t kBuckets = 256;
 
     TextureCache() = default;
@@ -54,7 +54,7 @@ public:
     std::uint32_t EntryCount() const { return entryCount_; }
     std::uint32_t BlockCount() const;
 
-private:
+  private:
     TextureCacheEntry* Find(const char* name, std::uint32_t hash);
     TextureCacheEntry* Insert(const char* name, std::uint32_t hash);
     void Remove(TextureCacheEntry& entry);

@@ -1,8 +1,7 @@
 // The conversion workflow end to end on a title written to disk: every failure is one log line
 // and writes nothing; the quiet outcomes log nothing.
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 #include "app/convert_title.h"
 
@@ -17,8 +16,8 @@ struct ConvertRun {
     std::string printed;  // standard output
 };
 
-ConvertRun Convert(const DiskTitle& title, const ActorLine* actor, bool choose = true, const RigChooser& chooseRig = nullptr,
-            ConvertSources sources = {}) {
+ConvertRun Convert(const DiskTitle& title, const ActorLine* actor, bool choose = true,
+                   const RigChooser& chooseRig = nullptr, ConvertSources sources = {}) {
     ConvertRun run;
     run.path = TempPath("out.fbx");
     if (sources.store == nullptr) sources = title.Sources();
@@ -97,32 +96,47 @@ std::string PaletteBytes() {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConvertFailures,
-    ::testing::Values(
-        FailureCase{"descriptor that does not parse", {{"Broken.adr", "<ActorRuntime><Base"}}, "Broken.adr",
-                    "Error parsing \"Broken.adr\"."},
-        FailureCase{"descriptor without a model name", {{"Broken.adr", "<ActorRuntime><Base/></ActorRuntime>"}},
-                    "Broken.adr", "Error parsing \"Broken.adr\"."},
-        FailureCase{"model missing from the packs", {{"Lost.adr", ActorXml("Missing.dmod")}}, "Lost.adr",
-                    "Error reading \"Missing.dmod\"."},
-        FailureCase{"model that does not parse", {{"Bad.adr", ActorXml("Bad.dmod")}, {"Bad.dmod", "DMOD"}}, "Bad.adr",
-                    "Error parsing \"Bad.dmod\"."},
-        FailureCase{"palette missing from the packs", {{"Tinted.adr", ActorXml("Knight.dmod", "Missing.dmat")}},
-                    "Tinted.adr", "Error reading \"Missing.dmat\"."},
-        FailureCase{"palette that does not parse",
-                    {{"Tinted.adr", ActorXml("Knight.dmod", "Bad.dmat")}, {"Bad.dmat", "DMAT\x02"}}, "Tinted.adr",
-                    "Error parsing \"Bad.dmat\"."},
-        FailureCase{"second of three meshes without definition",
-                    {{"Three.adr", ActorXml("Three.dmod")}, {"Three.dmod", ModelBytes(ThreeMeshesSecondUnknown())}},
-                    "Three.adr", "Failed to convert mesh.\n"},
-        FailureCase{"more meshes than palette materials",
-                    {{"Two.adr", ActorXml("Two.dmod")}, {"Two.dmod", ModelBytes(TwoMeshesOneMaterial())}}, "Two.adr",
-                    "Failed to convert mesh.\n"},
-        FailureCase{"two rig bones of one name", {{"Knight_Rig.mrn", NetworkNamingSpineTwice()}}, "Knight.adr",
-                    "Failed to initialize rig state.\n"}),
+    ::testing::Values(FailureCase{"descriptor that does not parse",
+                                  {{"Broken.adr", "<ActorRuntime><Base"}},
+                                  "Broken.adr",
+                                  "Error parsing \"Broken.adr\"."},
+                      FailureCase{"descriptor without a model name",
+                                  {{"Broken.adr", "<ActorRuntime><Base/></ActorRuntime>"}},
+                                  "Broken.adr",
+                                  "Error parsing \"Broken.adr\"."},
+                      FailureCase{"model missing from the packs",
+                                  {{"Lost.adr", ActorXml("Missing.dmod")}},
+                                  "Lost.adr",
+                                  "Error reading \"Missing.dmod\"."},
+                      FailureCase{"model that does not parse",
+                                  {{"Bad.adr", ActorXml("Bad.dmod")}, {"Bad.dmod", "DMOD"}},
+                                  "Bad.adr",
+                                  "Error parsing \"Bad.dmod\"."},
+                      FailureCase{"palette missing from the packs",
+                                  {{"Tinted.adr", ActorXml("Knight.dmod", "Missing.dmat")}},
+                                  "Tinted.adr",
+                                  "Error reading \"Missing.dmat\"."},
+                      FailureCase{"palette that does not parse",
+                                  {{"Tinted.adr", ActorXml("Knight.dmod", "Bad.dmat")}, {"Bad.dmat", "DMAT\x02"}},
+                                  "Tinted.adr",
+                                  "Error parsing \"Bad.dmat\"."},
+                      FailureCase{"second of three meshes without definition",
+                                  {{"Three.adr", ActorXml("Three.dmod")},
+                                   {"Three.dmod", ModelBytes(ThreeMeshesSecondUnknown())}},
+                                  "Three.adr",
+                                  "Failed to convert mesh.\n"},
+                      FailureCase{"more meshes than palette materials",
+                                  {{"Two.adr", ActorXml("Two.dmod")}, {"Two.dmod", ModelBytes(TwoMeshesOneMaterial())}},
+                                  "Two.adr",
+                                  "Failed to convert mesh.\n"},
+                      FailureCase{"two rig bones of one name",
+                                  {{"Knight_Rig.mrn", NetworkNamingSpineTwice()}},
+                                  "Knight.adr",
+                                  "Failed to initialize rig state.\n"}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return "Case" + std::to_string(param.index); });
 
 class ConvertCommandTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::map<std::string, std::string> entries = StandardEntries();
         entries.merge(BorrowerEntries());
@@ -201,9 +215,10 @@ TEST_F(ConvertCommandTest, BorrowingActorOffersTheFittingSkeletonsInCatalogOrder
     EXPECT_FALSE(stopped.asked);
     EXPECT_EQ(offered, (std::vector<std::string>{"Knight_Rig:Combat", "Second_Rig:Spare"}));
 
-    const ConvertRun declined = Convert(title_, title_.Actor("Borrower.adr"), true, [](const std::vector<RigCandidate>&) {
-        return RigChoice{RigChoice::kDeclined, 0};
-    });
+    const ConvertRun declined =
+        Convert(title_, title_.Actor("Borrower.adr"), true, [](const std::vector<RigCandidate>&) {
+            return RigChoice{RigChoice::kDeclined, 0};
+        });
     EXPECT_EQ(declined.outcome, ConvertOutcome::kWritten);
 #ifdef TARVOX_HAVE_ASSIMP
     Assimp::Importer importer;

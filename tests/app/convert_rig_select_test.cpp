@@ -48,9 +48,10 @@ TEST(IsSkeletonCompatible, CountsSkeletonBonesThatTheModelNames) {
 }
 
 class SelectRigTest : public ::testing::Test {
-protected:
+  protected:
     // Rigs in catalog order, each with skeletons that fit the model or not.
-    void AddRig(const char* name, std::vector<RigSkeleton> skeletons, std::vector<std::pair<const char*, std::uint32_t>> names) {
+    void AddRig(const char* name, std::vector<RigSkeleton> skeletons,
+                std::vector<std::pair<const char*, std::uint32_t>> names) {
         Rig* rig = catalog_.FindOrInsert(name);
         ASSERT_NE(rig, nullptr);
         rig->skeletons = std::move(skeletons);
@@ -73,10 +74,13 @@ TEST_F(SelectRigTest, NoCandidateGivesNoneWithoutAsking) {
     AddRig("A", {Unfitting(1)}, {});
     bool asked = false;
     const RigSkeleton* chosen = &catalog_.ValueAt(0).skeletons[0];
-    EXPECT_TRUE(SelectRig(model_, catalog_, [&](const std::vector<RigCandidate>&) {
-        asked = true;
-        return RigChoice{RigChoice::kChosen, 0};
-    }, chosen));
+    EXPECT_TRUE(SelectRig(
+        model_, catalog_,
+        [&](const std::vector<RigCandidate>&) {
+            asked = true;
+            return RigChoice{RigChoice::kChosen, 0};
+        },
+        chosen));
     EXPECT_EQ(chosen, nullptr);
     EXPECT_FALSE(asked);
 }
@@ -123,8 +127,8 @@ TEST_F(SelectRigTest, ChooserOutcomes) {
     };
     for (const auto& c : cases) {
         const RigSkeleton* chosen = nullptr;
-        const bool goesOn =
-            SelectRig(model_, catalog_, [&](const std::vector<RigCandidate>&) { return c.choice; }, chosen);
+        const bool goesOn = SelectRig(
+            model_, catalog_, [&](const std::vector<RigCandidate>&) { return c.choice; }, chosen);
         EXPECT_EQ(goesOn, c.goesOn) << c.what;
         EXPECT_EQ(chosen, c.choosesSecond ? &catalog_.ValueAt(1).skeletons[0] : nullptr) << c.what;
     }

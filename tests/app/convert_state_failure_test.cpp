@@ -1,9 +1,8 @@
 // A conversion whose FBX manager cannot be made logs its line and writes nothing. The manager
 // comes from the non-throwing operator new, which this test program replaces so that it can
 // refuse allocations of the manager's size on the thread that asks for it.
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <new>
 
 #include "app/convert_title.h"

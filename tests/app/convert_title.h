@@ -64,13 +64,14 @@ inline std::map<std::string, std::string> BorrowerEntries() {
 }
 
 // The entries as one pack in `folder`.
-inline bool WritePack(const std::map<std::string, std::string>& entries, const std::string& folder, std::string& error) {
+inline bool WritePack(const std::map<std::string, std::string>& entries, const std::string& folder,
+                      std::string& error) {
     return titlegen::WritePackSet(titlegen::OnePackSet(entries), folder, error);
 }
 
 // Writes the entries as one pack and loads them as the title.
 class DiskTitle {
-public:
+  public:
     bool Load(const std::map<std::string, std::string>& entries, std::string& error) {
         folder_ = TempPath("assets");
         if (!WritePack(entries, folder_, error)) return false;
@@ -109,7 +110,7 @@ public:
     RigCatalog rigs;
     SortedActorList actors;
 
-private:
+  private:
     std::string folder_;
 };
 
@@ -135,7 +136,7 @@ inline bool SkinnedToHand(const std::string& path) {
 
 // Collects every log line while it lives.
 class LogCapture {
-public:
+  public:
     LogCapture() : previous_(SetLogSink([this](const std::string& line) { lines.push_back(line); })) {}
     ~LogCapture() { SetLogSink(previous_); }
     LogCapture(const LogCapture&) = delete;
@@ -143,7 +144,7 @@ public:
 
     std::vector<std::string> lines;
 
-private:
+  private:
     LogSink previous_;
 };
 

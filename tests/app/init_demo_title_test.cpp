@@ -1,8 +1,7 @@
 // The demo title is what the demo shows: its parts must fit together the way the tool reads
 // them (discovery, title load, descriptors, models, materials and skeletons).
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 
@@ -43,7 +42,7 @@ bool Fits(const Model& model, const RigSkeleton& skeleton) {
 }
 
 class DemoTitle : public ::testing::Test {
- protected:
+  protected:
     void SetUp() override {
         previous_ = SetLogSink([this](const std::string& line) { log_.push_back(line); });
         std::string error;
@@ -72,7 +71,8 @@ TEST_F(DemoTitle, DiscoveryFindsTheInstallAndTheTitleLoads) {
     EXPECT_EQ(log_.back(), "Loaded materials_3.xml.");
     std::vector<std::string> names;
     for (const ActorLine& line : actors_.Lines()) names.push_back(line.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Guard.adr", "Hero.adr", "Hero_Crimson.adr", "Lantern.adr", "Supply_Crate.adr"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Guard.adr", "Hero.adr", "Hero_Crimson.adr", "Lantern.adr",
+                                               "Supply_Crate.adr"}));
     std::vector<std::string> rigs;
     for (uint32_t i = 0; i < data_.rigs.Count(); ++i) rigs.push_back(data_.rigs.KeyAt(i).Text());
     EXPECT_EQ(rigs, (std::vector<std::string>{"Hero_Rig", "Soldier_Rig", "Lantern_Rig"}));
@@ -125,7 +125,8 @@ TEST_F(DemoTitle, EveryActorsModelMaterialsAndSkeletonFit) {
 
         // Each mesh's streams have the strides its material's "normal" layout gives them.
         for (size_t m = 0; m < model.meshes.size(); ++m) {
-            const MaterialDefinition* definition = FindMaterialDefinition(data_.materials, palette.materials[m].definitionHash);
+            const MaterialDefinition* definition =
+                FindMaterialDefinition(data_.materials, palette.materials[m].definitionHash);
             ASSERT_NE(definition, nullptr) << m;
             const InputLayout* layout = NormalLayout(*definition);
             ASSERT_NE(layout, nullptr) << m;
@@ -136,7 +137,8 @@ TEST_F(DemoTitle, EveryActorsModelMaterialsAndSkeletonFit) {
 
         size_t fitting = 0;
         for (uint32_t r = 0; r < data_.rigs.Count(); ++r)
-            for (const RigSkeleton& skeleton : data_.rigs.ValueAt(r).skeletons) fitting += Fits(model, skeleton) ? 1 : 0;
+            for (const RigSkeleton& skeleton : data_.rigs.ValueAt(r).skeletons)
+                fitting += Fits(model, skeleton) ? 1 : 0;
         if (!demo.network.empty()) {
             const Rig* rig = FindRig(data_.rigs, BaseName(actor.animationNetworkFileName.Text()).c_str());
             ASSERT_NE(rig, nullptr);
@@ -155,12 +157,12 @@ TEST_F(DemoTitle, EveryActorsModelMaterialsAndSkeletonFit) {
 struct DemoShape {
     uint32_t vertices = 0;
     uint32_t triangles = 0;
-    uint32_t flagsOfAll = ~0u;             // flags every mesh has
-    std::set<int32_t> bonesUsed;           // resolved bones with a weight
-    uint32_t blendedVertices = 0;          // vertices with two or more weighted bones
+    uint32_t flagsOfAll = ~0u;     // flags every mesh has
+    std::set<int32_t> bonesUsed;   // resolved bones with a weight
+    uint32_t blendedVertices = 0;  // vertices with two or more weighted bones
     bool weightsSumToOne = true;
     bool bonesInsideTheModel = true;
-    std::vector<std::string> textures;     // the meshes' diffuse textures
+    std::vector<std::string> textures;  // the meshes' diffuse textures
 };
 
 DemoShape ExportShape(const GameData& data, const LoadedActor& loaded) {
@@ -191,7 +193,8 @@ DemoShape ExportShape(const GameData& data, const LoadedActor& loaded) {
                 sum += influence.weight;
                 ++weighted;
                 shape.bonesUsed.insert(influence.bone);
-                if (influence.bone < 0 || size_t(influence.bone) >= loaded.model.bones.size()) shape.bonesInsideTheModel = false;
+                if (influence.bone < 0 || size_t(influence.bone) >= loaded.model.bones.size())
+                    shape.bonesInsideTheModel = false;
             }
             if (weighted >= 2) ++shape.blendedVertices;
             if (sum < 0.98f || sum > 1.02f) shape.weightsSumToOne = false;
@@ -248,7 +251,8 @@ TEST_F(DemoTitle, ContentIsWhatTheDemoShows) {
     EXPECT_EQ(DdsFourCc(data_.store, crate.textures[0]), "DXT1");
 
     EXPECT_EQ(paletteFiles["Hero_Crimson.adr"], "Hero_Crimson.dmat");
-    EXPECT_EQ(shapes["Hero_Crimson.adr"].textures, (std::vector<std::string>{"Hero_Crimson_D.dds", "Hero_Metal_D.dds"}));
+    EXPECT_EQ(shapes["Hero_Crimson.adr"].textures,
+              (std::vector<std::string>{"Hero_Crimson_D.dds", "Hero_Metal_D.dds"}));
     EXPECT_EQ(hero.textures, (std::vector<std::string>{"Hero_D.dds", "Hero_Metal_D.dds"}));
     for (const auto& [name, shape] : shapes)
         for (const std::string& texture : shape.textures) {

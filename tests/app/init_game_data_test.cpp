@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
+#include "app/init_game_data.h"
 
 #include <filesystem>
+#include <gtest/gtest.h>
 
-#include "app/init_game_data.h"
 #include "app/log.h"
 #include "gamedata/pack_test_support.h"
 #include "titlegen/network_writer.h"
@@ -25,7 +25,7 @@ std::string Network() {
 }
 
 class InitGameDataTest : public ::testing::Test {
- protected:
+  protected:
     void SetUp() override {
         previous_ = SetLogSink([this](const std::string& line) { log_.push_back(line); });
         install_ = root_.File("Skarn");
@@ -33,7 +33,7 @@ class InitGameDataTest : public ::testing::Test {
     }
     void TearDown() override { SetLogSink(previous_); }
 
- public:
+  public:
     std::string Assets() const { return install_ + "/Resources/Assets"; }
     void WritePack(uint32_t number, const std::string& bytes) {
         std::filesystem::create_directories(Assets());
@@ -45,8 +45,7 @@ class InitGameDataTest : public ::testing::Test {
         WritePack(number, packtest::PackBytes(layout));
     }
 
- protected:
-
+  protected:
     packtest::ScratchFolder root_;
     std::string install_;
     InstallFolders folders_;
@@ -63,7 +62,7 @@ TEST_F(InitGameDataTest, LoadsPacksMaterialsActorsAndRigs) {
     ASSERT_TRUE(InitGameData(data_, 4, folders_, actors_, [&] { searchCleared = true; }));
 
     EXPECT_EQ(log_, (std::vector<std::string>{"Initializing game data for Skarn", "Loaded assets for Skarn",
-                                               "Loaded materials_3.xml."}));
+                                              "Loaded materials_3.xml."}));
     EXPECT_EQ(data_.currentTitle, 4);
     EXPECT_TRUE(data_.ready);
     EXPECT_TRUE(searchCleared);
@@ -92,14 +91,19 @@ TEST_F(InitGameDataTest, EachFailedStepLogsItsLineAndStops) {
     packtest::PutU32(unreadable, 1);
     packtest::PutU32(unreadable, 1000);  // a name running past the end of the file
     const Case cases[] = {
-        {"no packs", [](InitGameDataTest&) {},
+        {"no packs",
+         [](InitGameDataTest&) {},
          {"Initializing game data for Skarn", "Loaded assets for Skarn", "Failed to read materials_3.xml."}},
-        {"no material file", [](InitGameDataTest& t) { t.WritePack(0, {Entry("a.adr", "x")}); },
+        {"no material file",
+         [](InitGameDataTest& t) { t.WritePack(0, {Entry("a.adr", "x")}); },
          {"Initializing game data for Skarn", "Loaded assets for Skarn", "Failed to read materials_3.xml."}},
         {"material file that does not parse",
-         [](InitGameDataTest& t) { t.WritePack(0, {Entry("materials_3.xml", "<Object"), Entry("a.adr", "x")}); },
+         [](InitGameDataTest& t) {
+             t.WritePack(0, {Entry("materials_3.xml", "<Object"), Entry("a.adr", "x")});
+         },
          {"Initializing game data for Skarn", "Loaded assets for Skarn", "Failed to parse materials_3.xml."}},
-        {"unreadable pack", [&](InitGameDataTest& t) { t.WritePack(0, unreadable); },
+        {"unreadable pack",
+         [&](InitGameDataTest& t) { t.WritePack(0, unreadable); },
          {"Initializing game data for Skarn", "Failed to load assets for Skarn"}},
     };
     for (const Case& c : cases) {

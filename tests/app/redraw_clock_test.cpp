@@ -1,13 +1,12 @@
 // The preview's redraw pacing: which passes of the main loop redraw, given the clock readings.
-#include <gtest/gtest.h>
+#include "app/redraw_clock.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "app/redraw_clock.h"
 
 namespace tarvox {
 namespace {

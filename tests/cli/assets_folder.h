@@ -10,16 +10,16 @@
 namespace tarvox::clitest {
 
 class AssetsFolder {
- public:
-  explicit AssetsFolder(std::vector<titlegen::PackEntryData> entries) {
-    titlegen::PackLayout pack;
-    pack.entries = std::move(entries);
-    packtest::WritePackFile(folder_, 0, packtest::PackBytes(pack));
-  }
-  const std::string& Path() const { return folder_.Path(); }
+  public:
+    explicit AssetsFolder(std::vector<titlegen::PackEntryData> entries) {
+        titlegen::PackLayout pack;
+        pack.entries = std::move(entries);
+        packtest::WritePackFile(folder_, 0, packtest::PackBytes(pack));
+    }
+    const std::string& Path() const { return folder_.Path(); }
 
- private:
-  packtest::ScratchFolder folder_;
+  private:
+    packtest::ScratchFolder folder_;
 };
 
 }  // namespace tarvox::clitest

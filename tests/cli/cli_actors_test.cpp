@@ -13,9 +13,11 @@ TEST(CliActors, ListsActorsInSortedOrderWithTheLoadOnStderr) {
     clitest::InstalledTitle title;
     const auto result = RunCli({"actors", "--assets", title.Assets()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(Lines(result.out), (std::vector<std::string>{"Archer.adr", "HEADGEAR.adr", "Soldier_Head.adr", "tank.adr"}));
-    EXPECT_EQ(Lines(result.err), (std::vector<std::string>{"Initializing game data for " + title.Assets(),
-                                                            "Loaded assets for " + title.Assets(), "Loaded materials_3.xml."}));
+    EXPECT_EQ(Lines(result.out),
+              (std::vector<std::string>{"Archer.adr", "HEADGEAR.adr", "Soldier_Head.adr", "tank.adr"}));
+    EXPECT_EQ(Lines(result.err),
+              (std::vector<std::string>{"Initializing game data for " + title.Assets(),
+                                        "Loaded assets for " + title.Assets(), "Loaded materials_3.xml."}));
 }
 
 TEST(CliActors, SearchFiltersForTheTextAnywhere) {

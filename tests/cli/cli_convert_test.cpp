@@ -1,8 +1,7 @@
 // tarvox-cli convert: one actor with -o and --rig, and every actor into a folder.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 #include "app/convert_title.h"
 #include "cli/cli_process.h"
@@ -41,7 +40,7 @@ bool HasLine(const std::string& text, const std::string& wanted) {
 
 // Knight (own skeleton), Borrower (fits two skeletons), Lost (its model is missing).
 class CliConvert : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { WriteTitle({}); }
 
     // The standard title with `extra` entries added or replaced.

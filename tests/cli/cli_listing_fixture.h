@@ -22,7 +22,7 @@ inline std::string TwoBoneNetwork(uint32_t id, const std::string& setName) {
 }
 
 class InstalledTitle {
- public:
+  public:
     InstalledTitle() {
         namespace fs = std::filesystem;
         assets_ = (fs::path(root_.Path()) / "install" / "Resources" / "Assets").string();
@@ -30,7 +30,8 @@ class InstalledTitle {
         using packtest::Entry;
         titlegen::PackLayout first;
         first.entries = {Entry("materials_3.xml", "<Object class=\"MaterialDefinitionCollection\"></Object>"),
-                         Entry("Soldier_Head.adr", "x"), Entry("tank.adr", "x"), Entry("Body.mrn", TwoBoneNetwork(5, "Body"))};
+                         Entry("Soldier_Head.adr", "x"), Entry("tank.adr", "x"),
+                         Entry("Body.mrn", TwoBoneNetwork(5, "Body"))};
         titlegen::PackLayout second;
         second.entries = {Entry("HEADGEAR.adr", "x"), Entry("Headless.mrn", TwoBoneNetwork(9, "Neckless")),
                           Entry("Archer.adr", "x")};
@@ -44,7 +45,7 @@ class InstalledTitle {
     const std::string& Assets() const { return assets_; }
     std::string DataHome() const { return "XDG_DATA_HOME=" + root_.File("data"); }
 
- private:
+  private:
     packtest::ScratchFolder root_;
     std::string assets_;
 };

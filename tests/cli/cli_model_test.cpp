@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_process.h"
@@ -23,7 +22,7 @@ std::string Hex(uint32_t value) {
 
 // A pack with a two-mesh model carrying its own palette, a model without one, and a broken one.
 class CliModel : public ::testing::Test {
- protected:
+  protected:
     void SetUp() override {
         ModelData model;
         PaletteData palette;
@@ -143,8 +142,11 @@ TEST_F(CliModel, FailuresAndUsage) {
         int exitCode;
         std::string inErr;
     } cases[] = {
-        {{"model", "--assets", folder_.Path(), "props\\none.dmod"}, 1, "cannot read \"props\\none.dmod\": no such entry in the packs"},
-        {{"model", "--assets", folder_.Path(), "props\\broken.dmod"}, 1,
+        {{"model", "--assets", folder_.Path(), "props\\none.dmod"},
+         1,
+         "cannot read \"props\\none.dmod\": no such entry in the packs"},
+        {{"model", "--assets", folder_.Path(), "props\\broken.dmod"},
+         1,
          "error parsing \"props\\broken.dmod\": 3 bones, more than the data holds at byte "},
         {{"model", "--assets", folder_.Path()}, 2, "NAME"},
         {{"model", "--assets", folder_.Path(), "a", "b"}, 2, "NAME"},

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 #include "cli/cli_listing_fixture.h"
 #include "cli/cli_process.h"
@@ -26,7 +25,7 @@ TEST(CliTitles, PrintsDiscoveryLines) {
     const auto result = RunCli({"titles"}, {"XDG_DATA_HOME=" + home.Path()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(Lines(result.out), (std::vector<std::string>{"Found game \"Corvane\" at C:\\Brannoch\\Corvane",
-                                                            "Found game \"Skarn-Thornlake\" at D:\\Games\\Thornlake"}));
+                                                           "Found game \"Skarn-Thornlake\" at D:\\Games\\Thornlake"}));
 }
 
 TEST(CliTitles, NothingInstalledPrintsNothing) {
@@ -47,9 +46,7 @@ TEST(CliTitles, TitleOptionOpensTheInstalledAssets) {
     EXPECT_NE(unknown.err.find("\"Skarn\" is not installed"), std::string::npos) << unknown.err;
 }
 
-TEST(CliTitles, Usage) {
-    EXPECT_EQ(RunCli({"titles", "extra"}).exitCode, 2);
-}
+TEST(CliTitles, Usage) { EXPECT_EQ(RunCli({"titles", "extra"}).exitCode, 2); }
 
 }  // namespace
 }  // namespace tarvox

@@ -9,10 +9,10 @@
 namespace tarvox::test {
 
 inline ByteBuffer BufferOf(const std::string& text) {
-  ByteBuffer buffer(8192);
-  if (buffer.Resize(static_cast<std::uint32_t>(text.size())) && !text.empty())
-    std::memcpy(buffer.Data(), text.data(), text.size());
-  return buffer;
+    ByteBuffer buffer(8192);
+    if (buffer.Resize(static_cast<std::uint32_t>(text.size())) && !text.empty())
+        std::memcpy(buffer.Data(), text.data(), text.size());
+    return buffer;
 }
 
 }  // namespace tarvox::test

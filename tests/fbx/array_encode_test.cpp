@@ -1,12 +1,11 @@
 // Array encoding: every stored array inflates, as one zlib stream, to exactly its raw bytes,
 // whether it was compressed whole, in pieces side by side, or left raw.
-#include <gtest/gtest.h>
-#include <zlib.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 #include "fbx/fbx_record.h"
 
@@ -46,7 +45,8 @@ std::vector<unsigned char> RawBytes(const EncodeCase& c) {
 
 std::vector<unsigned char> Stored(const FbxArrayPayload& a) {
     std::vector<unsigned char> out;
-    a.ForEachStoredPiece([&out](const unsigned char* data, std::size_t size) { out.insert(out.end(), data, data + size); });
+    a.ForEachStoredPiece(
+        [&out](const unsigned char* data, std::size_t size) { out.insert(out.end(), data, data + size); });
     return out;
 }
 
@@ -65,7 +65,8 @@ Encoded Encode(const EncodeCase& c, const std::vector<unsigned char>& raw, int t
     if (c.inPlace) {
         record.Array(MakeDirectArray(c.type, c.count, raw.data()));
     } else {
-        record.Array(MakeArray(c.type, c.count, [&raw](unsigned char* out) { std::memcpy(out, raw.data(), raw.size()); }));
+        record.Array(
+            MakeArray(c.type, c.count, [&raw](unsigned char* out) { std::memcpy(out, raw.data(), raw.size()); }));
     }
     // A small array beside the large one, so that both kinds of work run in one call.
     top.back()->Add("Small").Array(MakeIntArray(std::vector<std::int32_t>(100, 7)));
@@ -130,17 +131,17 @@ constexpr std::uint32_t kMiB = 1u << 20;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArrayEncode,
-    ::testing::Values(
-        EncodeCase{"BelowTheSplitSize", 'i', kMiB / 4 - 1, Content::kRamp, true, 1, 1, false},
-        EncodeCase{"AtTheSplitSize", 'i', kMiB / 4, Content::kRamp, true, 1, 1, true},
-        EncodeCase{"WithAShortLastPiece", 'i', kMiB / 4 * 3 + 5, Content::kRamp, true, 1, 1, true},
-        EncodeCase{"OfOneByteElementsEndingInAOneBytePiece", 'b', 4 * kMiB + 1, Content::kRamp, true, 1, 1, true},
-        EncodeCase{"ProducedByAFill", 'd', kMiB / 2 + 3, Content::kRamp, false, 1, 1, true},
-        EncodeCase{"AtAHigherLevel", 'i', kMiB / 2, Content::kRamp, true, 6, 1, true},
-        EncodeCase{"AtLevelZero", 'i', kMiB / 2, Content::kRamp, true, 0, 0, false},
-        EncodeCase{"IncompressibleInPlace", 'i', kMiB / 2, Content::kNoise, true, 1, 0, false},
-        EncodeCase{"IncompressibleFromAFill", 'l', kMiB / 4, Content::kNoise, false, 1, 0, false},
-        EncodeCase{"SmallAndIncompressible", 'i', 1000, Content::kNoise, true, 1, 0, false}),
+    ::testing::Values(EncodeCase{"BelowTheSplitSize", 'i', kMiB / 4 - 1, Content::kRamp, true, 1, 1, false},
+                      EncodeCase{"AtTheSplitSize", 'i', kMiB / 4, Content::kRamp, true, 1, 1, true},
+                      EncodeCase{"WithAShortLastPiece", 'i', kMiB / 4 * 3 + 5, Content::kRamp, true, 1, 1, true},
+                      EncodeCase{"OfOneByteElementsEndingInAOneBytePiece", 'b', 4 * kMiB + 1, Content::kRamp, true, 1,
+                                 1, true},
+                      EncodeCase{"ProducedByAFill", 'd', kMiB / 2 + 3, Content::kRamp, false, 1, 1, true},
+                      EncodeCase{"AtAHigherLevel", 'i', kMiB / 2, Content::kRamp, true, 6, 1, true},
+                      EncodeCase{"AtLevelZero", 'i', kMiB / 2, Content::kRamp, true, 0, 0, false},
+                      EncodeCase{"IncompressibleInPlace", 'i', kMiB / 2, Content::kNoise, true, 1, 0, false},
+                      EncodeCase{"IncompressibleFromAFill", 'l', kMiB / 4, Content::kNoise, false, 1, 0, false},
+                      EncodeCase{"SmallAndIncompressible", 'i', 1000, Content::kNoise, true, 1, 0, false}),
     [](const ::testing::TestParamInfo<EncodeCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -1,15 +1,13 @@
 // The written file as assimp reads it: names, hierarchy, geometry, materials and skin.
 #ifdef TARVOX_HAVE_ASSIMP
 
-#include <gtest/gtest.h>
-
 #include <assimp/Importer.hpp>
 #include <assimp/config.h>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 
@@ -40,13 +38,14 @@ int PointIndex(const test::MeshRecipe& mesh, const aiVector3D& p) {
 }
 
 class AssimpReadback : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         recipe_ = test::SkinnedSceneRecipe();
         recipe_.meshes[0].emptyClusterBones = {2};  // the head: a cluster without points
         BuiltScene built(recipe_);
         std::string error;
-        ASSERT_TRUE(WriteFbxScene(*built.scene, built.manager->GetIOSettings(), test::FixedTimeOptions(), bytes_, error))
+        ASSERT_TRUE(
+            WriteFbxScene(*built.scene, built.manager->GetIOSettings(), test::FixedTimeOptions(), bytes_, error))
             << error;
         scene_ = importer_.ReadFileFromMemory(bytes_.data(), bytes_.size(), 0, "fbx");
         ASSERT_NE(scene_, nullptr) << importer_.GetErrorString();
@@ -258,7 +257,8 @@ TEST(AssimpReadbackLarge, ReadsArraysCompressedInPieces) {
     for (unsigned b = 0; b < mesh->mNumBones; ++b) {
         for (unsigned k = 0; k < mesh->mBones[b]->mNumWeights; ++k) {
             const aiVertexWeight& w = mesh->mBones[b]->mWeights[k];
-            ASSERT_EQ(recipe.bones[static_cast<std::size_t>(pointOf[w.mVertexId] % bones)].name, mesh->mBones[b]->mName.C_Str());
+            ASSERT_EQ(recipe.bones[static_cast<std::size_t>(pointOf[w.mVertexId] % bones)].name,
+                      mesh->mBones[b]->mName.C_Str());
             ++weights;
         }
     }

@@ -1,7 +1,6 @@
 // The records of the written file, read back by a strict reader of the binary layout.
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <sstream>
@@ -44,7 +43,7 @@ std::string NameOf(const FbxNodeRecord& object) {
 }
 
 class BinaryLayout : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         recipe_ = test::SkinnedSceneRecipe();
         recipe_.meshes[0].emptyClusterBones = {2};
@@ -95,9 +94,9 @@ TEST_F(BinaryLayout, LaysOutTheSectionsOfVersion7200) {
     EXPECT_EQ(file_.version, 7200u);
     std::vector<std::string> names;
     for (const auto& r : file_.root.children) names.push_back(r.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"FBXHeaderExtension", "FileId", "CreationTime", "Creator",
-                                               "GlobalSettings", "Documents", "References", "Definitions", "Objects",
-                                               "Connections", "Takes"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"FBXHeaderExtension", "FileId", "CreationTime", "Creator", "GlobalSettings",
+                                        "Documents", "References", "Definitions", "Objects", "Connections", "Takes"}));
     EXPECT_EQ(Top("FBXHeaderExtension").Child("FBXVersion")->props.at(0).i, 7200);
     EXPECT_EQ(Top("CreationTime").props.at(0).s, "2026-12-18 12:00:00:000");
     const FbxNodeRecord* stamp = Top("FBXHeaderExtension").Child("CreationTimeStamp");
@@ -112,12 +111,10 @@ TEST_F(BinaryLayout, CarriesTheDocumentInfoTexts) {
     EXPECT_EQ(info->props.at(0).s, std::string("GlobalInfo\0\x01SceneInfo", 21));
     const FbxNodeRecord* meta = info->Child("MetaData");
     ASSERT_NE(meta, nullptr);
-    const std::map<std::string, std::string> expected = {{"Title", "Tarvox export"},
-                                                         {"Subject", "Model exported by Tarvox"},
-                                                         {"Author", "Tarvox.exe"},
-                                                         {"Revision", "1.0"},
-                                                         {"Keywords", ""},
-                                                         {"Comment", ""}};
+    const std::map<std::string, std::string> expected = {
+        {"Title", "Tarvox export"}, {"Subject", "Model exported by Tarvox"},
+        {"Author", "Tarvox.exe"},   {"Revision", "1.0"},
+        {"Keywords", ""},           {"Comment", ""}};
     for (const auto& [key, text] : expected) {
         ASSERT_NE(meta->Child(key), nullptr) << key;
         EXPECT_EQ(meta->Child(key)->props.at(0).s, text) << key;
@@ -137,8 +134,8 @@ TEST_F(BinaryLayout, DeclaresMetreUnitsAndARightHandedYUpAxisSystem) {
         EXPECT_EQ(p->props.at(4).type, 'D');
         EXPECT_EQ(p->props.at(4).d, 100.0);
     }
-    const std::map<std::string, int> axes = {{"UpAxis", 1},    {"UpAxisSign", 1},    {"FrontAxis", 2},
-                                             {"FrontAxisSign", 1}, {"CoordAxis", 0}, {"CoordAxisSign", 1}};
+    const std::map<std::string, int> axes = {{"UpAxis", 1},        {"UpAxisSign", 1}, {"FrontAxis", 2},
+                                             {"FrontAxisSign", 1}, {"CoordAxis", 0},  {"CoordAxisSign", 1}};
     for (const auto& [name, value] : axes) {
         ASSERT_NE(settings.Property(name), nullptr) << name;
         EXPECT_EQ(settings.Property(name)->props.at(4).i, value) << name;
@@ -299,7 +296,8 @@ TEST_F(BinaryLayout, LeavesMaterialsOutWhenTheOptionIsOff) {
     settings->SetBoolProp("Export|AdvOptGrp|Fbx|Material", false);
     const FbxFile file = Read(Write(*built_->scene, test::FixedTimeOptions(), settings));
     EXPECT_TRUE(file.root.Child("Objects")->All("Material").empty());
-    for (const auto* g : file.root.Child("Objects")->All("Geometry")) EXPECT_EQ(g->Child("LayerElementMaterial"), nullptr);
+    for (const auto* g : file.root.Child("Objects")->All("Geometry"))
+        EXPECT_EQ(g->Child("LayerElementMaterial"), nullptr);
 }
 
 // Canonical text of a record tree without the time stamp fields.
@@ -436,7 +434,8 @@ TEST(BinaryLayoutLayers, NumbersElementsWithinTheirKindAcrossLayers) {
         layer0.emplace_back(e->Child("Type")->props.at(0).s, e->Child("TypedIndex")->props.at(0).i);
     for (const auto* e : layers[1]->All("LayerElement"))
         layer1.emplace_back(e->Child("Type")->props.at(0).s, e->Child("TypedIndex")->props.at(0).i);
-    EXPECT_EQ(layer0, (std::vector<std::pair<std::string, std::int64_t>>{{"LayerElementMaterial", 0}, {"LayerElementUV", 0}}));
+    EXPECT_EQ(layer0,
+              (std::vector<std::pair<std::string, std::int64_t>>{{"LayerElementMaterial", 0}, {"LayerElementUV", 0}}));
     EXPECT_EQ(layer1, (std::vector<std::pair<std::string, std::int64_t>>{{"LayerElementUV", 1}}));
     const FbxNodeRecord* material = g->Child("LayerElementMaterial");
     EXPECT_EQ(material->Child("MappingInformationType")->props.at(0).s, "AllSame");

@@ -1,12 +1,11 @@
 // The written file imported by Blender in background mode: armature, skin, UVs, materials.
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <sys/wait.h>
@@ -42,9 +41,10 @@ json Expectations(const test::SceneRecipe& recipe) {
     json bones = json::array();
     for (std::size_t b = 0; b < recipe.bones.size(); ++b) {
         const FbxVector4 head = test::RecipeBoneGlobal(recipe, static_cast<int>(b)).GetT();
-        bones.push_back({{"name", recipe.bones[b].name},
-                         {"parent", recipe.bones[b].parent < 0 ? json(nullptr) : json(recipe.bones[recipe.bones[b].parent].name)},
-                         {"head", Vec(head[0], head[1], head[2])}});
+        bones.push_back(
+            {{"name", recipe.bones[b].name},
+             {"parent", recipe.bones[b].parent < 0 ? json(nullptr) : json(recipe.bones[recipe.bones[b].parent].name)},
+             {"head", Vec(head[0], head[1], head[2])}});
     }
     json meshes = json::array();
     for (const test::MeshRecipe& m : recipe.meshes) {
@@ -58,9 +58,11 @@ json Expectations(const test::SceneRecipe& recipe) {
             mesh["uv_layers"].push_back(name);
             for (const FbxVector2& uv : m.uvs[k]) mesh["uvs"][name].push_back(json::array({uv[0], uv[1]}));
         }
-        mesh["materials"] = json::array({{{"name", m.name}, {"diffuse", Vec(m.diffuse[0], m.diffuse[1], m.diffuse[2])}}});
+        mesh["materials"] =
+            json::array({{{"name", m.name}, {"diffuse", Vec(m.diffuse[0], m.diffuse[1], m.diffuse[2])}}});
         mesh["vertex_groups"] = json::object();
-        for (const auto& w : m.weights) mesh["vertex_groups"][recipe.bones[w.bone].name].push_back(json::array({w.point, w.weight}));
+        for (const auto& w : m.weights)
+            mesh["vertex_groups"][recipe.bones[w.bone].name].push_back(json::array({w.point, w.weight}));
         meshes.push_back(mesh);
     }
     if (!recipe.bones.empty()) result["armature"] = {{"name", recipe.actor}, {"bones", bones}, {"exact", true}};
@@ -75,8 +77,8 @@ struct RunResult {
 
 RunResult RunBlender(const std::string& blender, const fs::path& fbx, const fs::path& expect) {
     const std::string script = std::string(TARVOX_SOURCE_DIR) + "/tests/fbx/blender_import_check.py";
-    const std::string command = "'" + blender + "' -b --factory-startup --python '" + script + "' -- '" +
-                                fbx.string() + "' '" + expect.string() + "' 2>&1";
+    const std::string command = "'" + blender + "' -b --factory-startup --python '" + script + "' -- '" + fbx.string() +
+                                "' '" + expect.string() + "' 2>&1";
     RunResult result;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return result;
@@ -89,7 +91,7 @@ RunResult RunBlender(const std::string& blender, const fs::path& fbx, const fs::
 }
 
 class BlenderImport : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         blender_ = FindOnPath("blender");
         if (blender_.empty()) GTEST_SKIP() << "blender is not on PATH: the Blender import check does not run";
@@ -161,7 +163,8 @@ TEST_F(BlenderImport, ReportsAMismatch) {
     for (const Case& c : cases) c.spoil(spoiled);
     const RunResult r = Check(spoiled);
     EXPECT_EQ(r.exitCode, 1) << r.output;
-    for (const Case& c : cases) EXPECT_NE(r.output.find(c.expectedText), std::string::npos) << c.what << "\n" << r.output;
+    for (const Case& c : cases)
+        EXPECT_NE(r.output.find(c.expectedText), std::string::npos) << c.what << "\n" << r.output;
 }
 
 }  // namespace

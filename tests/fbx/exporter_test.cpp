@@ -1,12 +1,10 @@
 // The exporter's file handling and the scene faults the writer refuses to lay out.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <iterator>
+#include <unistd.h>
 
 #include "fbx/fbx.h"
 #include "fbx/skinned_scene.h"
@@ -17,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class Exporter : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("tarvox_fbx_exporter_" + std::to_string(getpid()) + "_" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -52,7 +50,8 @@ TEST_F(Exporter, WritesTheSameBytesAsTheMemoryWriter) {
     const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<unsigned char> memory;
     std::string error;
-    ASSERT_TRUE(WriteFbxScene(*built_->scene, built_->manager->GetIOSettings(), test::FixedTimeOptions(), memory, error));
+    ASSERT_TRUE(
+        WriteFbxScene(*built_->scene, built_->manager->GetIOSettings(), test::FixedTimeOptions(), memory, error));
     EXPECT_EQ(file, memory);
 }
 
@@ -142,8 +141,7 @@ TEST(SceneFaults, AreRefusedWithAReason) {
          [&](test::BuiltScene& b) { mesh0(b)->GetElementMaterial()->SetMappingMode(FbxLayerElement::eByPolygon); },
          "material element"},
         {"pose node outside the scene",
-         [](test::BuiltScene& b) { b.scene->GetPose(0)->Add(FbxNode::Create(b.scene, "loose"), FbxMatrix()); },
-         "pose"},
+         [](test::BuiltScene& b) { b.scene->GetPose(0)->Add(FbxNode::Create(b.scene, "loose"), FbxMatrix()); }, "pose"},
     };
     for (const Case& c : cases) {
         test::BuiltScene built(test::SkinnedSceneRecipe());

@@ -2,21 +2,20 @@
 // Header-only, so that every test suite that writes FBX files can include it.
 #pragma once
 
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 namespace tarvox::fbx::test {
 
 struct FbxValue {
     char type = 0;
-    std::int64_t i = 0;       // Y C I L
-    double d = 0.0;           // F D
-    std::string s;            // S R
-    std::vector<double> da;   // f d
+    std::int64_t i = 0;            // Y C I L
+    double d = 0.0;                // F D
+    std::string s;                 // S R
+    std::vector<double> da;        // f d
     std::vector<std::int64_t> ia;  // i l b
     std::uint32_t encoding = 0;
 };
@@ -45,7 +44,7 @@ inline bool ReadFbxFile(const std::vector<unsigned char>& bytes, FbxFile& file, 
 namespace reader_detail {
 
 class Cursor {
-public:
+  public:
     Cursor(const std::vector<unsigned char>& b, std::string& error) : b_(b), error_(error) {}
     bool Fail(const std::string& what) {
         if (error_.empty()) error_ = what + " at offset " + std::to_string(pos_);
@@ -237,6 +236,5 @@ inline bool ReadFbxFile(const std::vector<unsigned char>& bytes, FbxFile& file, 
     }
     return true;
 }
-
 
 }  // namespace tarvox::fbx::test

@@ -1,7 +1,6 @@
 // Rotations, matrix products and inverses of the FBX math.
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 
 #include "fbx/fbx.h"
@@ -29,12 +28,9 @@ TEST(FbxMath, QuaternionsGiveXyzEulerAnglesInDegrees) {
         FbxVector4 degrees;
     };
     const Case cases[] = {
-        {FbxQuaternion(0, 0, 0, 1), FbxVector4(0, 0, 0)},
-        {AxisAngle(1, 0, 0, 90), FbxVector4(90, 0, 0)},
-        {AxisAngle(0, 1, 0, 90), FbxVector4(0, 90, 0)},
-        {AxisAngle(0, 0, 1, 90), FbxVector4(0, 0, 90)},
-        {AxisAngle(0, 0, 1, -45), FbxVector4(0, 0, -45)},
-        {AxisAngle(1, 0, 0, 180), FbxVector4(180, 0, 0)},
+        {FbxQuaternion(0, 0, 0, 1), FbxVector4(0, 0, 0)}, {AxisAngle(1, 0, 0, 90), FbxVector4(90, 0, 0)},
+        {AxisAngle(0, 1, 0, 90), FbxVector4(0, 90, 0)},   {AxisAngle(0, 0, 1, 90), FbxVector4(0, 0, 90)},
+        {AxisAngle(0, 0, 1, -45), FbxVector4(0, 0, -45)}, {AxisAngle(1, 0, 0, 180), FbxVector4(180, 0, 0)},
         {FbxQuaternion(0, 0, 0, 2), FbxVector4(0, 0, 0)},  // not unit: only its direction counts
         {FbxQuaternion(0, 0, 0, 0), FbxVector4(0, 0, 0)},  // degenerate: no rotation
     };
@@ -50,7 +46,8 @@ TEST(FbxMath, QuaternionsGiveXyzEulerAnglesInDegrees) {
 }
 
 TEST(FbxMath, EulerAnglesRoundTripThroughMatrices) {
-    const FbxVector4 angles[] = {{10, 20, 30}, {-170, 45, 120}, {89, -60, -179}, {0, 89.5, 0}, {30, 90, 0}, {-40, -90, 15}};
+    const FbxVector4 angles[] = {{10, 20, 30}, {-170, 45, 120}, {89, -60, -179},
+                                 {0, 89.5, 0}, {30, 90, 0},     {-40, -90, 15}};
     for (const FbxVector4& a : angles) {
         SCOPED_TRACE(::testing::Message() << a[0] << " " << a[1] << " " << a[2]);
         FbxAMatrix m;

@@ -7,7 +7,7 @@ namespace tarvox::fbx {
 namespace {
 
 class SceneGraph : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         manager_ = FbxManager::Create();
         ASSERT_NE(manager_, nullptr);
@@ -44,8 +44,11 @@ TEST_F(SceneGraph, AddChildRefusesCyclesAndMovesNodes) {
         FbxNode* child;
         const char* why;
     };
-    const Case refused[] = {{a, nullptr, "null"}, {a, a, "itself"}, {c, a, "an ancestor"},
-                            {b, a, "its parent"}, {a, scene_->GetRootNode(), "the scene root"}};
+    const Case refused[] = {{a, nullptr, "null"},
+                            {a, a, "itself"},
+                            {c, a, "an ancestor"},
+                            {b, a, "its parent"},
+                            {a, scene_->GetRootNode(), "the scene root"}};
     for (const Case& r : refused) EXPECT_FALSE(r.parent->AddChild(r.child)) << r.why;
     EXPECT_EQ(a->GetParent(), scene_->GetRootNode());
     ASSERT_TRUE(a->AddChild(c));  // moves c from b to a, after b

@@ -44,9 +44,8 @@ SceneRecipe SkinnedSceneRecipe() {
         body.uvs[1].emplace_back(0.5, 0.25 + 0.05 * i);
     }
     // Points 0-3 follow the hips, 4-7 blend spine and arm; the hand gets one point.
-    body.weights = {{0, 0, 1.0}, {0, 1, 1.0}, {0, 2, 0.75}, {1, 2, 0.25}, {0, 3, 1.0},
-                    {1, 4, 0.5}, {3, 4, 0.5}, {1, 5, 0.6}, {3, 5, 0.4}, {1, 6, 1.0},
-                    {3, 7, 0.3}, {4, 7, 0.7}};
+    body.weights = {{0, 0, 1.0}, {0, 1, 1.0}, {0, 2, 0.75}, {1, 2, 0.25}, {0, 3, 1.0}, {1, 4, 0.5},
+                    {3, 4, 0.5}, {1, 5, 0.6}, {3, 5, 0.4},  {1, 6, 1.0},  {3, 7, 0.3}, {4, 7, 0.7}};
 
     MeshRecipe prop;
     prop.name = "Mesh_1";

@@ -11,17 +11,17 @@ namespace tarvox::fbx::test {
 
 struct BoneRecipe {
     std::string name;
-    int parent;                     // -1: under the actor's root node
-    double t[3];                    // local translation
-    double q[4];                    // local rotation (x, y, z, w)
+    int parent;   // -1: under the actor's root node
+    double t[3];  // local translation
+    double q[4];  // local rotation (x, y, z, w)
 };
 
 struct MeshRecipe {
     std::string name;
     std::vector<FbxVector4> points;
-    std::vector<int> triangles;     // three control points per triangle, as added
-    std::vector<FbxVector4> normals;          // empty: no normal element
-    std::vector<std::vector<FbxVector2>> uvs; // one per UV set, named UVChannel_<k+1>
+    std::vector<int> triangles;                // three control points per triangle, as added
+    std::vector<FbxVector4> normals;           // empty: no normal element
+    std::vector<std::vector<FbxVector2>> uvs;  // one per UV set, named UVChannel_<k+1>
     struct Weight {
         int bone;
         int point;
@@ -43,7 +43,7 @@ SceneRecipe SkinnedSceneRecipe();
 
 // Owns a manager with the scene of a recipe built as the export builds it.
 class BuiltScene {
-public:
+  public:
     explicit BuiltScene(const SceneRecipe& recipe);
     ~BuiltScene();
     BuiltScene(const BuiltScene&) = delete;

@@ -1,15 +1,14 @@
 // The standard actor as Blender imports it: armature, bone heads, vertex groups with their
 // weights, UV layers, normals and the yellow material. Skipped where Blender is not installed.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <sys/wait.h>
 
 #include "fbx_export/export_fixture.h"
 
@@ -31,8 +30,8 @@ std::string FindBlender() {
 
 std::string RunBlender(const std::string& blender, const std::string& fbx, const std::string& expect, int& exitCode) {
     const std::string script = std::string(TARVOX_SOURCE_DIR) + "/tests/fbx/blender_import_check.py";
-    const std::string command = "'" + blender + "' -b --factory-startup --python '" + script + "' -- '" + fbx + "' '" +
-                                expect + "' 2>&1";
+    const std::string command =
+        "'" + blender + "' -b --factory-startup --python '" + script + "' -- '" + fbx + "' '" + expect + "' 2>&1";
     std::string output;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return output;
@@ -76,18 +75,17 @@ TEST(BlenderImport, StandardActorKeepsItsRigSkinUvsAndMaterial) {
     }
     const json expect = {
         {"armature", {{"name", "Knight"}, {"bones", bones}, {"exact", true}}},
-        {"meshes",
-         json::array({{{"name", "Mesh_0"},
-                       {"vertex_count", 4},
-                       {"positions", positions},
-                       {"normals", normals},
-                       {"uv_layers", {"UVChannel_1", "UVChannel_2"}},
-                       {"uvs", {{"UVChannel_1", uv1}, {"UVChannel_2", uv2}}},
-                       {"materials", json::array({{{"name", "Mesh_0"}, {"diffuse", {1.0, 1.0, 0.0}}}})},
-                       {"vertex_groups",
-                        {{"Hand", json::array({{0, 1.0}, {1, 0.5}, {2, 1.0}, {3, 1.0}})},
-                         {"Spine", json::array({{1, 0.5}})}}},
-                       {"armature", "Knight"}}})},
+        {"meshes", json::array({{{"name", "Mesh_0"},
+                                 {"vertex_count", 4},
+                                 {"positions", positions},
+                                 {"normals", normals},
+                                 {"uv_layers", {"UVChannel_1", "UVChannel_2"}},
+                                 {"uvs", {{"UVChannel_1", uv1}, {"UVChannel_2", uv2}}},
+                                 {"materials", json::array({{{"name", "Mesh_0"}, {"diffuse", {1.0, 1.0, 0.0}}}})},
+                                 {"vertex_groups",
+                                  {{"Hand", json::array({{0, 1.0}, {1, 0.5}, {2, 1.0}, {3, 1.0}})},
+                                   {"Spine", json::array({{1, 0.5}})}}},
+                                 {"armature", "Knight"}}})},
     };
     const std::string expectPath = fs::path(path).parent_path() / "expect.json";
     std::ofstream(expectPath) << expect.dump(1);

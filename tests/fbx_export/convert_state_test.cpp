@@ -1,8 +1,7 @@
 // The conversion's scene (document info, units), its base name and the file output.
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 
 #include "fbx_export/export_fixture.h"
 #include "fbx_export/fbx_export.h"
@@ -56,7 +55,7 @@ TEST(ConvertState, InitialisedSceneCarriesTheDocumentInfoAndMetreUnits) {
 }
 
 class FileOutput : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(InitConvertState(state_, "Knight.adr")); }
 
     bool Export(const std::string& path, bool choose = true) {
@@ -140,8 +139,8 @@ TEST(ChooseInputLayout, PrefersTheNormalDrawStyleThenTheLargestLayout) {
         const char* definition;
         const char* layout;  // null for none
     } cases[] = {
-        {"NormalFirst", "Small"},      {"NormalWithoutLayout", nullptr}, {"Largest", "AlsoLarge"},
-        {"OnlyEmpty", nullptr},        {"NoStyles", nullptr},
+        {"NormalFirst", "Small"}, {"NormalWithoutLayout", nullptr}, {"Largest", "AlsoLarge"}, {"OnlyEmpty", nullptr},
+        {"NoStyles", nullptr},
     };
     for (const auto& c : cases) {
         const MaterialDefinition* definition = FindMaterialDefinition(library, ExactNameHash(c.definition));

@@ -3,17 +3,16 @@
 // file as assimp imports it.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -124,7 +123,6 @@ std::vector<std::pair<aiVector3D, float>> WeightsByPosition(const aiMesh* mesh, 
 
 // Definitions; the header is shared by the export and the workflow tests.
 
-
 using titlegen::VertexType;
 using titlegen::VertexUsage;
 
@@ -135,7 +133,8 @@ inline ByteBuffer BufferOf(const std::string& bytes) {
     return buffer;
 }
 
-inline std::string MaterialsXml(const std::vector<LayoutSpec>& layouts, const std::vector<DefinitionSpec>& definitions) {
+inline std::string MaterialsXml(const std::vector<LayoutSpec>& layouts,
+                                const std::vector<DefinitionSpec>& definitions) {
     std::ostringstream xml;
     xml << "<?xml version=\"1.0\"?>\n<Object class=\"MaterialDefinitionCollection\">\n";
     xml << " <array name=\"InputLayouts\">\n";
@@ -154,13 +153,14 @@ inline std::string MaterialsXml(const std::vector<LayoutSpec>& layouts, const st
         if (!definition.drawStyles.empty()) {
             xml << "   <array Name=\"DrawStyles\">\n";
             for (const DrawStyleSpec& style : definition.drawStyles)
-                xml << "    <object Class=\"DrawStyle\" Effect=\"fx\" InputLayout=\"" << style.layout
-                    << "\" Name=\"" << style.name << "\"/>\n";
+                xml << "    <object Class=\"DrawStyle\" Effect=\"fx\" InputLayout=\"" << style.layout << "\" Name=\""
+                    << style.name << "\"/>\n";
             xml << "   </array>\n";
         }
         if (!definition.properties.empty()) {
             xml << "   <array Name=\"Properties\">\n";
-            for (const std::string& property : definition.properties) xml << "    <string>" << property << "</string>\n";
+            for (const std::string& property : definition.properties)
+                xml << "    <string>" << property << "</string>\n";
             xml << "   </array>\n";
         }
         xml << "  </Object>\n";
@@ -231,8 +231,7 @@ inline bool LoadModel(const titlegen::ModelData& data, LoadedModel& out, std::st
 inline bool AddRig(RigCatalog& catalog, const std::string& rigName, const titlegen::NetworkData& network) {
     const std::string bytes = titlegen::WriteNetwork(network);
     Rig* rig = catalog.FindOrInsert(rigName.c_str());
-    return rig != nullptr &&
-           ParseRig(*rig, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    return rig != nullptr && ParseRig(*rig, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
 inline titlegen::ModelData StandardModel(int meshCount) {
@@ -277,8 +276,7 @@ inline std::string ExportScene(const std::string& actorName, ExportInputs& input
     const Model& model = inputs.model.model;
     for (std::uint32_t i = 0; i < model.meshes.size(); ++i) {
         const PaletteMaterial* material = PaletteMaterialAt(inputs.model.palette, i);
-        if (material == nullptr ||
-            !ConvertMesh(state, inputs.library, *material, model.meshes[i], model, i))
+        if (material == nullptr || !ConvertMesh(state, inputs.library, *material, model.meshes[i], model, i))
             return "mesh " + std::to_string(i);
     }
     fbx::FbxWriteOptions options;
@@ -295,14 +293,14 @@ inline std::string ExportScene(const std::string& actorName, ExportInputs& input
 
 // The folders TempPath made, removed when the test program ends.
 class TempFolders {
-public:
+  public:
     ~TempFolders() {
         std::error_code ignored;
         for (const std::string& folder : folders_) std::filesystem::remove_all(folder, ignored);
     }
     void Add(const std::string& folder) { folders_.push_back(folder); }
 
-private:
+  private:
     std::vector<std::string> folders_;
 };
 

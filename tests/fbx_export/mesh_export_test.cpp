@@ -1,7 +1,6 @@
 // Meshes, UV sets, normals, materials and skins as assimp reads them from the written file.
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 #include "fbx_export/export_fixture.h"
 #include "fbx_export/fbx_export.h"
@@ -16,7 +15,7 @@ using titlegen::VertexUsage;
 #ifdef TARVOX_HAVE_ASSIMP
 
 class StandardExport : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(StandardInputs(inputs_, model_, error)) << error;
@@ -177,11 +176,11 @@ TEST_P(Influences, ReachTheClustersAsWeighted) {
 // Slot 0 is model bone hand (rig Hand), slot 1 Spine (rig Spine), slot 2 Loose (no rig bone).
 INSTANTIATE_TEST_SUITE_P(
     Vertex0, Influences,
-    ::testing::Values(InfluenceCase{"split half and half", {0, 1, 0, 0}, {0.5f, 0.5f, 0, 0}, 0.5f, 0.5f},
-                      InfluenceCase{"weight 0 adds nothing", {0, 1, 0, 0}, {1.0f, 0.0f, 0, 0}, 1.0f, 0.0f},
-                      InfluenceCase{"an unmatched bone adds nothing", {2, 1, 0, 0}, {0.75f, 0.25f, 0, 0}, 0.0f, 0.25f},
-                      InfluenceCase{"the last two influences count too", {2, 2, 0, 1}, {0.25f, 0.25f, 0.25f, 0.25f},
-                                    0.25f, 0.25f}));
+    ::testing::Values(
+        InfluenceCase{"split half and half", {0, 1, 0, 0}, {0.5f, 0.5f, 0, 0}, 0.5f, 0.5f},
+        InfluenceCase{"weight 0 adds nothing", {0, 1, 0, 0}, {1.0f, 0.0f, 0, 0}, 1.0f, 0.0f},
+        InfluenceCase{"an unmatched bone adds nothing", {2, 1, 0, 0}, {0.75f, 0.25f, 0, 0}, 0.0f, 0.25f},
+        InfluenceCase{"the last two influences count too", {2, 2, 0, 1}, {0.25f, 0.25f, 0.25f, 0.25f}, 0.25f, 0.25f}));
 
 TEST(MeshExport, MeshWithoutNormalsAndWithUvSetsZeroAndTwo) {
     const titlegen::VertexLayout elements = {
@@ -303,23 +302,26 @@ TEST_P(MeshFailures, StopTheConversion) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MeshFailures,
-    ::testing::Values(
-        FailureCase{"no definition of that name",
-                    [](titlegen::ModelData& model) {
-                        titlegen::PaletteData palette;
-                        palette.materials = {titlegen::MaterialNamed("Unknown")};
-                        model.palette = titlegen::WritePalette(palette);
-                    },
-                    Keep},
-        FailureCase{"a definition whose draw styles name no layout", Keep,
-                    [](ExportInputs& inputs) {
-                        ASSERT_TRUE(LoadMaterialLibrary(
-                            inputs.library, BufferOf(MaterialsXml({}, {{"Skinned", {{"normal", "Missing"}}, {}}}))));
-                    }},
-        FailureCase{"a triangle naming a vertex the mesh does not have",
-                    [](titlegen::ModelData& model) { model.meshes[0].indices = {0, 1, 4}; }, Keep},
-        FailureCase{"an index size the decoder does not know", Keep,
-                    [](ExportInputs& inputs) { inputs.model.model.meshes[0].indexSize = 1; }}),
+    ::testing::Values(FailureCase{"no definition of that name",
+                                  [](titlegen::ModelData& model) {
+                                      titlegen::PaletteData palette;
+                                      palette.materials = {titlegen::MaterialNamed("Unknown")};
+                                      model.palette = titlegen::WritePalette(palette);
+                                  },
+                                  Keep},
+                      FailureCase{"a definition whose draw styles name no layout", Keep,
+                                  [](ExportInputs& inputs) {
+                                      ASSERT_TRUE(LoadMaterialLibrary(
+                                          inputs.library,
+                                          BufferOf(MaterialsXml({}, {{"Skinned", {{"normal", "Missing"}}, {}}}))));
+                                  }},
+                      FailureCase{"a triangle naming a vertex the mesh does not have",
+                                  [](titlegen::ModelData& model) {
+                                      model.meshes[0].indices = {0, 1, 4};
+                                  },
+                                  Keep},
+                      FailureCase{"an index size the decoder does not know", Keep,
+                                  [](ExportInputs& inputs) { inputs.model.model.meshes[0].indexSize = 1; }}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return "Case" + std::to_string(param.index); });
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The actor's root node, the bone nodes, the bind pose and the model-to-rig map.
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <string>
 
 #include "fbx_export/export_fixture.h"
@@ -11,7 +10,7 @@ namespace tarvox::exporttest {
 namespace {
 
 class RigState : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(StandardInputs(inputs_, error)) << error;
@@ -24,7 +23,8 @@ protected:
 
     std::vector<std::string> RootChildren() const {
         std::vector<std::string> names;
-        for (int i = 0; i < state_.rootNode->GetChildCount(); ++i) names.push_back(state_.rootNode->GetChild(i)->GetName());
+        for (int i = 0; i < state_.rootNode->GetChildCount(); ++i)
+            names.push_back(state_.rootNode->GetChild(i)->GetName());
         return names;
     }
 
@@ -152,7 +152,8 @@ TEST_F(RigState, BindPoseHoldsTheRootThenEveryBoneWithItsGlobalMatrix) {
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(pose->GetNode(i + 1), state_.boneNodes[static_cast<size_t>(i)]);
         EXPECT_FALSE(pose->IsLocalMatrix(i + 1));
-        EXPECT_EQ(pose->GetMatrix(i + 1), fbx::FbxMatrix(state_.boneNodes[static_cast<size_t>(i)]->EvaluateGlobalTransform()));
+        EXPECT_EQ(pose->GetMatrix(i + 1),
+                  fbx::FbxMatrix(state_.boneNodes[static_cast<size_t>(i)]->EvaluateGlobalTransform()));
     }
 }
 

@@ -1,7 +1,8 @@
+#include "formats/byte_reader.h"
+
 #include <gtest/gtest.h>
 
 #include "buffer_of.h"
-#include "formats/byte_reader.h"
 
 namespace tarvox {
 namespace {

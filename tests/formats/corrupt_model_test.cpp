@@ -1,9 +1,8 @@
 // Damaged models: words of a valid skinned model replaced by values that counts, offsets and
 // slots go wrong with. Whatever the reader accepts, both builders must handle without reading
 // or writing outside the data (the sanitizer build checks this); nothing may hang.
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <string>
 
 #include "formats/export_mesh.h"
@@ -17,12 +16,10 @@ namespace {
 
 using namespace titlegen;
 
-const VertexLayout kLayout = {{0, VertexType::Float3, VertexUsage::Position, 0},
-                              {0, VertexType::Ubyte4n, VertexUsage::Binormal, 0},
-                              {0, VertexType::Ubyte4n, VertexUsage::Tangent, 0},
-                              {1, VertexType::Float16_2, VertexUsage::Texcoord, 0},
-                              {1, VertexType::Ubyte4, VertexUsage::BlendIndices, 0},
-                              {1, VertexType::Ubyte4n, VertexUsage::BlendWeight, 0}};
+const VertexLayout kLayout = {
+    {0, VertexType::Float3, VertexUsage::Position, 0},     {0, VertexType::Ubyte4n, VertexUsage::Binormal, 0},
+    {0, VertexType::Ubyte4n, VertexUsage::Tangent, 0},     {1, VertexType::Float16_2, VertexUsage::Texcoord, 0},
+    {1, VertexType::Ubyte4, VertexUsage::BlendIndices, 0}, {1, VertexType::Ubyte4n, VertexUsage::BlendWeight, 0}};
 
 // A small two-bone tube, skinned, with a palette of its own and two draw calls.
 std::string SmallModel() {
@@ -73,8 +70,8 @@ TEST(CorruptModel, DamagedWordsNeverReachOutsideTheData) {
     BuildEverything(good, layout, built);
     ASSERT_EQ(built, 4);  // the undamaged model builds every way
 
-    const std::uint32_t values[] = {0,          1,          2,          3,          0xFF,       0xFFFF, 0x10000,
-                                    0x10001,    0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF};
+    const std::uint32_t values[] = {0,       1,       2,          3,          0xFF,       0xFFFF,
+                                    0x10000, 0x10001, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF};
     for (size_t at = 0; at + 4 <= good.size(); at += 4) {
         for (std::uint32_t value : values) {
             std::string bytes = good;

@@ -1,12 +1,11 @@
 // The generator's DDS writer: header fields a texture loader checks, pixel order, and DXT1
 // blocks that decode back to the colours they were made from.
-#include <gtest/gtest.h>
+#include "titlegen/dds_writer.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
-
-#include "titlegen/dds_writer.h"
 
 namespace tarvox {
 namespace {
@@ -38,10 +37,14 @@ Rgba DecodeDxt1Pixel(const std::string& file, std::uint32_t width, std::uint32_t
                     static_cast<uint8_t>((p.b * wp + q.b * wq) / 3), 255};
     };
     switch (index) {
-        case 0: return a;
-        case 1: return b;
-        case 2: return mix(a, b, 2, 1);
-        default: return mix(a, b, 1, 2);
+        case 0:
+            return a;
+        case 1:
+            return b;
+        case 2:
+            return mix(a, b, 2, 1);
+        default:
+            return mix(a, b, 1, 2);
     }
 }
 
@@ -59,10 +62,10 @@ TEST(DdsWriter, HeadersDescribeTheImage) {
     }
     EXPECT_EQ(dxt.substr(84, 4), "DXT1");
     EXPECT_EQ(dxt.size(), 128u + 2 * 2 * 8);  // 6x5 pixels take 2x2 blocks
-    EXPECT_EQ(U32(dxt, 20), 32u);              // linear size
+    EXPECT_EQ(U32(dxt, 20), 32u);             // linear size
     EXPECT_EQ(bgra.size(), 128u + 6 * 5 * 4);
-    EXPECT_EQ(U32(bgra, 20), 24u);             // pitch
-    EXPECT_EQ(U32(bgra, 92), 0x00FF0000u);     // red mask
+    EXPECT_EQ(U32(bgra, 20), 24u);          // pitch
+    EXPECT_EQ(U32(bgra, 92), 0x00FF0000u);  // red mask
     // Uncompressed pixels are stored blue, green, red, alpha.
     EXPECT_EQ(bgra.substr(128, 4), std::string("\x1e\x14\x0a\xff", 4));
 }

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
+#include "formats/export_mesh.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 
-#include "formats/export_mesh.h"
 #include "formats/mesh_vectors.h"
 #include "foundation/allocation.h"
 #include "mesh_fixture.h"
@@ -77,9 +77,12 @@ TEST(BuildExportMesh, PositionOnlyLayout) {
 
 TEST(BuildExportMesh, QuantisedAxisNormalSnapsExactly) {
     const RawModel raw = OneStreamModel(4, [](std::string& b, int v) {
-        if (v == 0) AddBytes(b, {255, 128, 128, 0});
-        else if (v == 1) AddBytes(b, {255, 128, 129, 0});
-        else AddBytes(b, {128, 0, 128, 0});
+        if (v == 0)
+            AddBytes(b, {255, 128, 128, 0});
+        else if (v == 1)
+            AddBytes(b, {255, 128, 129, 0});
+        else
+            AddBytes(b, {128, 0, 128, 0});
     });
     ExportMesh mesh;
     ASSERT_TRUE(Build(raw, {kPosition, {0, VertexType::Ubyte4n, VertexUsage::Normal, 0}}, mesh));
@@ -103,7 +106,8 @@ TEST(BuildExportMesh, NormalFromTangentFrameFollowsTheSign) {
     });
     ExportMesh mesh;
     ASSERT_TRUE(Build(raw,
-                      {kPosition, {0, VertexType::Ubyte4n, VertexUsage::Binormal, 0},
+                      {kPosition,
+                       {0, VertexType::Ubyte4n, VertexUsage::Binormal, 0},
                        {0, VertexType::Ubyte4n, VertexUsage::Tangent, 0}},
                       mesh));
     EXPECT_EQ(mesh.flags, kExportPositions | kExportNormals | kExportTangentFrame);
@@ -122,7 +126,8 @@ TEST(BuildExportMesh, NormalWithFrameSetsTangentFlag) {
     });
     ExportMesh mesh;
     ASSERT_TRUE(Build(raw,
-                      {kPosition, {0, VertexType::Ubyte4n, VertexUsage::Normal, 0},
+                      {kPosition,
+                       {0, VertexType::Ubyte4n, VertexUsage::Normal, 0},
                        {0, VertexType::Ubyte4n, VertexUsage::Binormal, 0},
                        {0, VertexType::Ubyte4n, VertexUsage::Tangent, 0}},
                       mesh));
@@ -141,7 +146,8 @@ TEST(BuildExportMesh, UvChannelsByUsageIndex) {
     });
     ExportMesh mesh;
     ASSERT_TRUE(Build(raw,
-                      {kPosition, {0, VertexType::Float2, VertexUsage::Texcoord, 0},
+                      {kPosition,
+                       {0, VertexType::Float2, VertexUsage::Texcoord, 0},
                        {0, VertexType::Float2, VertexUsage::Texcoord, 2}},
                       mesh));
     EXPECT_EQ(mesh.flags, kExportPositions | ExportUvFlag(0) | ExportUvFlag(2));
@@ -236,7 +242,8 @@ TEST(BuildExportMesh, SkinnedWinsOverRigid) {
     ASSERT_TRUE(Build(SkinnedModel(4, {2, 0, 3}), kSkinnedLayout, both, kPropertySkinned | kPropertyRigidSkinned));
     ASSERT_TRUE(Build(SkinnedModel(4, {2, 0, 3}), kSkinnedLayout, skinned, kPropertySkinned));
     for (std::uint32_t v = 0; v < 3; ++v)
-        for (int j = 0; j < 4; ++j) EXPECT_EQ(both.VertexAt(v).influences[j].bone, skinned.VertexAt(v).influences[j].bone);
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(both.VertexAt(v).influences[j].bone, skinned.VertexAt(v).influences[j].bone);
 }
 
 TEST(BuildExportMesh, WithoutSkinPropertyInfluencesStayInitial) {
@@ -248,14 +255,18 @@ TEST(BuildExportMesh, WithoutSkinPropertyInfluencesStayInitial) {
 
 TEST(BuildExportMesh, RigidBoneComesFromTheBinormalsFourthComponent) {
     RawModel raw = OneStreamModel(
-        4, [](std::string& b, int v) { AddBytes(b, {128, 128, 255, v == 1 ? 1 : 0}); }, 2, 1);
+        4,
+        [](std::string& b, int v) {
+            AddBytes(b, {128, 128, 255, v == 1 ? 1 : 0});
+        },
+        2, 1);
     raw.drawCalls = {{0, 0, 2, 0, 0, 0, 3, 0, 0}};
     raw.boneMap = {0x00000005u, 0x00010006u};
     raw.bones.resize(7);
     ::testing::internal::CaptureStderr();
     ExportMesh mesh;
-    const bool ok = Build(raw, {kPosition, {0, VertexType::Ubyte4n, VertexUsage::Binormal, 0}}, mesh,
-                          kPropertyRigidSkinned);
+    const bool ok =
+        Build(raw, {kPosition, {0, VertexType::Ubyte4n, VertexUsage::Binormal, 0}}, mesh, kPropertyRigidSkinned);
     const std::string diagnostics = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(ok);
     EXPECT_EQ(mesh.flags, kExportPositions | kExportInfluences);
@@ -281,7 +292,8 @@ TEST(BuildExportMesh, FailsWithoutUsableInput) {
         {"no position", {{0, VertexType::Float3, VertexUsage::Normal, 0}}, 2},
         {"position 1 only", {{0, VertexType::Float3, VertexUsage::Position, 1}}, 2},
         {"position beyond the stride",
-         {{0, VertexType::Float4, VertexUsage::Normal, 0}, {0, VertexType::Float3, VertexUsage::Position, 0}}, 2},
+         {{0, VertexType::Float4, VertexUsage::Normal, 0}, {0, VertexType::Float3, VertexUsage::Position, 0}},
+         2},
         {"position in a missing stream", {{1, VertexType::Float3, VertexUsage::Position, 0}}, 2},
     };
     for (const Case& c : cases) {
@@ -324,7 +336,8 @@ TEST(BuildExportMesh, FailsOnBonePaletteDataOutsideItsLimits) {
         {"bone-map entries beyond the bone map", [](RawModel& m) { m.drawCalls[0][2] = 3; }},
         {"first bone-map entry far away", [](RawModel& m) { m.drawCalls[0][1] = 0xFFFFFFFF; }},
         {"draw call vertices beyond the mesh", [](RawModel& m) { m.drawCalls[0][6] = 4; }},
-        {"draw call range wrapping around", [](RawModel& m) {
+        {"draw call range wrapping around",
+         [](RawModel& m) {
              m.drawCalls[0][5] = 0xFFFFFFFF;
              m.drawCalls[0][6] = 2;
          }},
@@ -352,7 +365,8 @@ TEST(BuildExportMesh, NegativeSlotFails) {
     raw.drawCalls = {{0, 0, 0, 0, 0, 0, 3, 0, 0}};
     ExportMesh mesh;
     EXPECT_FALSE(Build(raw,
-                       {kPosition, {0, VertexType::Short4, VertexUsage::BlendIndices, 0},
+                       {kPosition,
+                        {0, VertexType::Short4, VertexUsage::BlendIndices, 0},
                         {0, VertexType::Ubyte4n, VertexUsage::BlendWeight, 0}},
                        mesh, kPropertySkinned));
 }
@@ -381,7 +395,8 @@ TEST(BuildExportMesh, LargePalettesResolveHighSlots) {
     raw.boneMap = {0x00000004u, 0x00010002u};  // slot 0 -> 69999, slot 1 -> 70000
     ExportMesh mesh;
     ASSERT_TRUE(Build(raw,
-                      {kPosition, {0, VertexType::Float4, VertexUsage::BlendIndices, 0},
+                      {kPosition,
+                       {0, VertexType::Float4, VertexUsage::BlendIndices, 0},
                        {0, VertexType::Ubyte4n, VertexUsage::BlendWeight, 0}},
                       mesh, kPropertySkinned));
     EXPECT_EQ(mesh.VertexAt(0).influences[0].bone, 2);

@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
+#include "formats/half_float.h"
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
-
-#include "formats/half_float.h"
+#include <gtest/gtest.h>
 
 namespace tarvox {
 namespace {
@@ -15,9 +14,12 @@ double ReferenceHalf(std::uint16_t h) {
     const int exponent = (h >> 10) & 31;
     const int mantissa = h & 1023;
     double value;
-    if (exponent == 0) value = std::ldexp(mantissa, -24);
-    else if (exponent == 31) value = mantissa ? NAN : INFINITY;
-    else value = std::ldexp(1024 + mantissa, exponent - 25);
+    if (exponent == 0)
+        value = std::ldexp(mantissa, -24);
+    else if (exponent == 31)
+        value = mantissa ? NAN : INFINITY;
+    else
+        value = std::ldexp(1024 + mantissa, exponent - 25);
     return sign ? -value : value;
 }
 
@@ -26,9 +28,15 @@ TEST(HalfToFloat, KnownValues) {
         std::uint16_t half;
         float expected;
     } cases[] = {
-        {0x3C00, 1.0f},         {0xC000, -2.0f},          {0x0001, std::ldexp(1.0f, -24)},
-        {0x03FF, std::ldexp(1023.0f, -24)}, {0x0400, std::ldexp(1.0f, -14)}, {0x7BFF, 65504.0f},
-        {0x7C00, INFINITY},     {0xFC00, -INFINITY},      {0x3555, 0.333251953125f},
+        {0x3C00, 1.0f},
+        {0xC000, -2.0f},
+        {0x0001, std::ldexp(1.0f, -24)},
+        {0x03FF, std::ldexp(1023.0f, -24)},
+        {0x0400, std::ldexp(1.0f, -14)},
+        {0x7BFF, 65504.0f},
+        {0x7C00, INFINITY},
+        {0xFC00, -INFINITY},
+        {0x3555, 0.333251953125f},
     };
     for (const Case& c : cases) EXPECT_EQ(HalfToFloat(c.half), c.expected) << std::hex << c.half;
 }

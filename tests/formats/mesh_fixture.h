@@ -7,8 +7,8 @@
 
 #include "buffer_of.h"
 #include "descriptors/descriptors.h"
-#include "foundation/allocation.h"
 #include "formats/model.h"
+#include "foundation/allocation.h"
 #include "titlegen/model_writer.h"
 #include "titlegen/palette_writer.h"
 

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
+#include "formats/model.h"
 
+#include <gtest/gtest.h>
 #include <string>
 
 #include "buffer_of.h"
-#include "formats/model.h"
 #include "foundation/allocation.h"
 #include "titlegen/model_writer.h"
 #include "titlegen/palette_writer.h"
@@ -172,9 +172,11 @@ TEST(ReadModel, RejectsMalformedFiles) {
         {"version 3", [](RawModel& m) { m.version = 3; }, "version 3, not 4 at byte 12"},
         {"palette one byte longer than its chunk", [](RawModel& m) { m.palette += '\0'; },
          "embedded palette does not end where its size"},
-        {"palette size shorter than its chunk", [](RawModel& m) { m.paletteSize = static_cast<uint32_t>(m.palette.size() - 4); },
+        {"palette size shorter than its chunk",
+         [](RawModel& m) { m.paletteSize = static_cast<uint32_t>(m.palette.size() - 4); },
          "embedded palette does not end where its size"},
-        {"palette size beyond the file", [](RawModel& m) { m.paletteSize = 0x7FFFFFFF; }, "embedded palette does not end"},
+        {"palette size beyond the file", [](RawModel& m) { m.paletteSize = 0x7FFFFFFF; },
+         "embedded palette does not end"},
         {"broken palette", [](RawModel& m) { m.palette[4] = 9; }, "embedded palette malformed"},
         {"stride times vertex count beyond 32 bits",
          [](RawModel& m) {
@@ -182,7 +184,8 @@ TEST(ReadModel, RejectsMalformedFiles) {
              m.meshes[0].streams[0].stride = 8;
          },
          "mesh 0: stream 0: stride times vertex count exceeds 32 bits"},
-        {"stream beyond the file", [](RawModel& m) { m.meshes[0].header[7] = 0x01000000; }, "mesh 0: stream 0 vertex data cut off"},
+        {"stream beyond the file", [](RawModel& m) { m.meshes[0].header[7] = 0x01000000; },
+         "mesh 0: stream 0 vertex data cut off"},
         {"stream count beyond the file", [](RawModel& m) { m.meshes[0].header[4] = 0xFFFFFFFF; },
          "mesh 0: more streams than the data holds"},
         {"index size times count beyond 32 bits",
@@ -191,7 +194,8 @@ TEST(ReadModel, RejectsMalformedFiles) {
              m.meshes[1].header[6] = 0x10000;
          },
          "mesh 1: index size times index count exceeds 32 bits"},
-        {"index data beyond the file", [](RawModel& m) { m.meshes[1].header[6] = 0x1000000; }, "mesh 1: index data cut off"},
+        {"index data beyond the file", [](RawModel& m) { m.meshes[1].header[6] = 0x1000000; },
+         "mesh 1: index data cut off"},
         {"bones missing", [](RawModel& m) { m.omitBoneSections = true; }, "3 bones, more than the data holds"},
     };
     for (const Case& c : cases) {

@@ -1,14 +1,14 @@
 // The generator's model writer against the model reader and the decoders: what the writer
 // stores is what the readers see.
-#include <gtest/gtest.h>
+#include "titlegen/model_writer.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 
 #include "buffer_of.h"
 #include "formats/mesh_vectors.h"
 #include "formats/model.h"
 #include "formats/vertex_decode.h"
-#include "titlegen/model_writer.h"
 #include "titlegen/palette_writer.h"
 #include "titlegen/shapes.h"
 
@@ -29,12 +29,10 @@ TEST(ModelWriter, HumanoidRoundTripsThroughTheReader) {
     ASSERT_GT(shape.VertexCount(), 500u);
 
     MeshData mesh;
-    mesh.layout = {{0, VertexType::Float3, VertexUsage::Position, 0},
-                   {0, VertexType::Ubyte4n, VertexUsage::Normal, 0},
-                   {0, VertexType::Ubyte4n, VertexUsage::Tangent, 0},
-                   {1, VertexType::Float16_2, VertexUsage::Texcoord, 0},
-                   {1, VertexType::Ubyte4, VertexUsage::BlendIndices, 0},
-                   {1, VertexType::Ubyte4n, VertexUsage::BlendWeight, 0}};
+    mesh.layout = {
+        {0, VertexType::Float3, VertexUsage::Position, 0},     {0, VertexType::Ubyte4n, VertexUsage::Normal, 0},
+        {0, VertexType::Ubyte4n, VertexUsage::Tangent, 0},     {1, VertexType::Float16_2, VertexUsage::Texcoord, 0},
+        {1, VertexType::Ubyte4, VertexUsage::BlendIndices, 0}, {1, VertexType::Ubyte4n, VertexUsage::BlendWeight, 0}};
     mesh.vertices = ToMeshVertices(shape);
     mesh.indices = shape.indices;
     std::vector<uint16_t> palette(bones.size());
@@ -105,7 +103,10 @@ TEST(ModelWriter, RejectsInconsistentMeshes) {
         {"index too big for 16 bits", [](MeshData& m) { m.indices.push_back(70000); }},
         {"index size 1", [](MeshData& m) { m.indexSize = 1; }},
         {"draw call past the vertices", [](MeshData& m) { m.drawCalls = {DrawAll(4)}; }},
-        {"UV set missing", [](MeshData& m) { m.layout.push_back({0, VertexType::Float2, VertexUsage::Texcoord, 1}); }},
+        {"UV set missing",
+         [](MeshData& m) {
+             m.layout.push_back({0, VertexType::Float2, VertexUsage::Texcoord, 1});
+         }},
     };
     for (const Case& c : cases) {
         ModelData data;
@@ -122,8 +123,14 @@ TEST(ModelWriter, HalfConversionRoundsToNearest) {
         float value;
         uint16_t half;
     } cases[] = {
-        {1.0f, 0x3C00}, {-2.0f, 0xC000}, {65504.0f, 0x7BFF}, {1e6f, 0x7C00}, {std::ldexp(1.0f, -24), 0x0001},
-        {std::ldexp(1.0f, -26), 0x0000}, {0.333333f, 0x3555}, {INFINITY, 0x7C00},
+        {1.0f, 0x3C00},
+        {-2.0f, 0xC000},
+        {65504.0f, 0x7BFF},
+        {1e6f, 0x7C00},
+        {std::ldexp(1.0f, -24), 0x0001},
+        {std::ldexp(1.0f, -26), 0x0000},
+        {0.333333f, 0x3555},
+        {INFINITY, 0x7C00},
     };
     for (const Case& c : cases) EXPECT_EQ(FloatToHalf(c.value), c.half) << c.value;
     EXPECT_EQ(FloatToHalf(NAN) & 0x7C00, 0x7C00);

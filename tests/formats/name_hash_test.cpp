@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "formats/name_hash.h"
+
+#include <gtest/gtest.h>
 
 namespace tarvox {
 namespace {

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 
 #include "buffer_of.h"
@@ -94,7 +93,9 @@ TEST(ReadPalette, ReadsTexturesMaterialsAndParameters) {
     EXPECT_EQ(first.parameters[3].valueSize, 17u);
     EXPECT_EQ(first.parameters[3].parameterClass, 2u);
     EXPECT_EQ(first.parameters[3].parameterType, 6u);
-    EXPECT_EQ(std::memcmp(first.parameters[3].Value(), "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11", 17), 0);
+    EXPECT_EQ(std::memcmp(first.parameters[3].Value(),
+                          "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11", 17),
+              0);
 
     EXPECT_EQ(palette.materials[1].definitionHash, 0xCAFEF00Du);
     EXPECT_TRUE(palette.materials[1].parameters.empty());
@@ -206,8 +207,7 @@ TEST(MaterialPalette, MovePointsMaterialsAtTheNewPalette) {
     ASSERT_TRUE(Read(titlegen::WritePalette(SamplePalette()), palette));
     MaterialPalette moved(std::move(palette));
     EXPECT_EQ(moved.materials[0].palette, &moved);
-    ASSERT_NE(FindPaletteTexture(moved.materials[0], TextureParameterHash(moved.materials[0].parameters[0])),
-              nullptr);
+    ASSERT_NE(FindPaletteTexture(moved.materials[0], TextureParameterHash(moved.materials[0].parameters[0])), nullptr);
 }
 
 void* FailingAllocate(std::size_t) { return nullptr; }

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
+#include "formats/preview_mesh.h"
 
+#include <gtest/gtest.h>
 #include <string>
 
-#include "formats/preview_mesh.h"
 #include "mesh_fixture.h"
 
 namespace tarvox {
@@ -22,8 +22,7 @@ constexpr titlegen::VertexElement kPosition{0, VertexType::Float3, VertexUsage::
 constexpr titlegen::VertexElement kUv{0, VertexType::Float2, VertexUsage::Texcoord, 0};
 
 // Four vertices (0,0,0), (1,0,0), (0,1,0), (0,0,1), each with a UV (v, 2v) and the extra bytes.
-RawModel FourVertices(std::string indices, std::uint32_t extraStride = 0,
-                      void (*extra)(std::string&, int) = nullptr) {
+RawModel FourVertices(std::string indices, std::uint32_t extraStride = 0, void (*extra)(std::string&, int) = nullptr) {
     RawModel raw;
     std::string bytes;
     for (int v = 0; v < 4; ++v) {
@@ -83,8 +82,9 @@ TEST(BuildPreviewMesh, FlatIndexBeyondTheVerticesFails) {
 
 TEST(BuildPreviewMesh, NormalsMakeIndexedGeometry) {
     PreviewMesh mesh;
-    const RawModel raw =
-        FourVertices(Indices16({0, 1, 2, 9}), 4, [](std::string& b, int) { AddBytes(b, {128, 255, 128, 0}); });
+    const RawModel raw = FourVertices(Indices16({0, 1, 2, 9}), 4, [](std::string& b, int) {
+        AddBytes(b, {128, 255, 128, 0});
+    });
     ASSERT_TRUE(Build(raw, {kPosition, kUv, {0, VertexType::Ubyte4n, VertexUsage::Normal, 0}}, mesh));
     ASSERT_EQ(mesh.vertexCount, 4u);
     ASSERT_EQ(mesh.indexCount, 4u);
@@ -102,7 +102,9 @@ TEST(BuildPreviewMesh, NormalFromTangentFrame) {
         AddBytes(b, {255, 128, 128, v % 2 ? 255 : 0});
     });
     ASSERT_TRUE(Build(raw,
-                      {kPosition, kUv, {0, VertexType::Ubyte4n, VertexUsage::Binormal, 0},
+                      {kPosition,
+                       kUv,
+                       {0, VertexType::Ubyte4n, VertexUsage::Binormal, 0},
                        {0, VertexType::Ubyte4n, VertexUsage::Tangent, 0}},
                       mesh));
     ASSERT_EQ(mesh.vertexCount, 4u);

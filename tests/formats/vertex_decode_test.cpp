@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
+#include "formats/vertex_decode.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <vector>
 
-#include "formats/vertex_decode.h"
 #include "titlegen/model_writer.h"
 
 namespace tarvox {
@@ -39,10 +39,10 @@ TEST(ElementSize, ByType) {
         VertexType type;
         std::uint32_t size;
     } cases[] = {
-        {VertexType::Float1, 4},    {VertexType::Float2, 8},     {VertexType::Float3, 12},  {VertexType::Float4, 16},
-        {VertexType::D3dcolor, 4},  {VertexType::Ubyte4, 4},     {VertexType::Short2, 4},   {VertexType::Short4, 8},
-        {VertexType::Ubyte4n, 4},   {VertexType::Short2n, 4},    {VertexType::Short4n, 8},  {VertexType::Ushort2n, 4},
-        {VertexType::Ushort4n, 8},  {VertexType::Udec3, 0},      {VertexType::Dec3n, 0},    {VertexType::Float16_2, 4},
+        {VertexType::Float1, 4},    {VertexType::Float2, 8},  {VertexType::Float3, 12}, {VertexType::Float4, 16},
+        {VertexType::D3dcolor, 4},  {VertexType::Ubyte4, 4},  {VertexType::Short2, 4},  {VertexType::Short4, 8},
+        {VertexType::Ubyte4n, 4},   {VertexType::Short2n, 4}, {VertexType::Short4n, 8}, {VertexType::Ushort2n, 4},
+        {VertexType::Ushort4n, 8},  {VertexType::Udec3, 0},   {VertexType::Dec3n, 0},   {VertexType::Float16_2, 4},
         {VertexType::Float16_4, 8}, {VertexType::Unknown, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(ElementSize(T(c.type)), c.size) << T(c.type);
@@ -107,7 +107,7 @@ TEST(DecodeElement, TruncationOutOfRangeGivesMinimum) {
         float value;
         std::int32_t expected;
     } cases[] = {
-        {3e9f, INT32_MIN}, {-3e9f, INT32_MIN}, {NAN, INT32_MIN}, {INFINITY, INT32_MIN},
+        {3e9f, INT32_MIN},           {-3e9f, INT32_MIN},          {NAN, INT32_MIN}, {INFINITY, INT32_MIN},
         {-2147483648.0f, INT32_MIN}, {2147483520.0f, 2147483520}, {-0.99f, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(TruncateToInt(c.value), c.expected) << c.value;

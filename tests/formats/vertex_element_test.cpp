@@ -1,8 +1,9 @@
+#include "formats/vertex_element.h"
+
 #include <gtest/gtest.h>
 
 #include "formats/mesh_elements.h"
 #include "formats/mesh_vectors.h"
-#include "formats/vertex_element.h"
 #include "mesh_fixture.h"
 
 namespace tarvox {
@@ -56,12 +57,12 @@ TEST(IsElementAvailable, ElementMustFitItsStreamsStride) {
         LayoutEntry entry;
         bool available;
     } cases[] = {
-        {Entry(0, VertexType::Float4, 0), true},       // offset + size == stride
+        {Entry(0, VertexType::Float4, 0), true},  // offset + size == stride
         {Entry(0, VertexType::Float3, 4), true},
-        {Entry(0, VertexType::Float3, 8), false},      // one float past the stride
+        {Entry(0, VertexType::Float3, 8), false},  // one float past the stride
         {Entry(1, VertexType::D3dcolor, 0), true},
-        {Entry(2, VertexType::Float1, 0), false},      // no stream 2
-        {Entry(0, VertexType::Udec3, 16), true},       // zero-sized: only the offset counts
+        {Entry(2, VertexType::Float1, 0), false},  // no stream 2
+        {Entry(0, VertexType::Udec3, 16), true},   // zero-sized: only the offset counts
         {Entry(0, VertexType::Dec3n, 17), false},
         {Entry(0, VertexType::Float1, 0xFFFFFFFE), false},  // must not wrap into a fit
     };
@@ -92,7 +93,8 @@ TEST(HasNormalSource, NormalOrBothFrameVectors) {
     } cases[] = {
         {{{0, VertexType::Float3, VertexUsage::Position, 0}}, false},
         {{{0, VertexType::Float3, VertexUsage::Position, 0}, {0, VertexType::Ubyte4n, VertexUsage::Normal, 0}}, true},
-        {{{0, VertexType::Float3, VertexUsage::Position, 0}, {0, VertexType::Ubyte4n, VertexUsage::Binormal, 0}}, false},
+        {{{0, VertexType::Float3, VertexUsage::Position, 0}, {0, VertexType::Ubyte4n, VertexUsage::Binormal, 0}},
+         false},
         {{{0, VertexType::Float3, VertexUsage::Position, 0},
           {0, VertexType::Ubyte4n, VertexUsage::Binormal, 0},
           {0, VertexType::Ubyte4n, VertexUsage::Tangent, 0}},
@@ -115,12 +117,8 @@ TEST(Normalize, SnapsOnlyExactAxesWithEqualOtherComponents) {
         Float3 in;
         Float3 out;
     } cases[] = {
-        {{1, 0.25f, 0.25f}, {1, 0, 0}},
-        {{-1, -0.5f, 0.5f}, {-1, 0, 0}},
-        {{0.3f, -1, 0.3f}, {0, -1, 0}},
-        {{0.1f, 0.1f, 1}, {0, 0, 1}},
-        {{0, 0, 0}, {0, 0, 0}},
-        {{3, 0, 4}, {0.6f, 0, 0.8f}},
+        {{1, 0.25f, 0.25f}, {1, 0, 0}}, {{-1, -0.5f, 0.5f}, {-1, 0, 0}}, {{0.3f, -1, 0.3f}, {0, -1, 0}},
+        {{0.1f, 0.1f, 1}, {0, 0, 1}},   {{0, 0, 0}, {0, 0, 0}},          {{3, 0, 4}, {0.6f, 0, 0.8f}},
     };
     for (const Case& c : cases) {
         const Float3 r = NormalizeSnapped(c.in);

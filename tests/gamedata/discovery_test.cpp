@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
+#include "gamedata/discovery.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 
-#include "gamedata/discovery.h"
 #include "gamedata/pack_test_support.h"
 
 namespace tarvox {
@@ -21,14 +21,15 @@ struct RecordingTitleBox final : ITitleBox {
 };
 
 class Discovery : public ::testing::Test {
- protected:
+  protected:
     void Digest(const char* maker, const char* title, const std::string& content) {
         const std::filesystem::path folder = std::filesystem::path(known_.Path()) / maker / "Digests";
         std::filesystem::create_directories(folder);
         packtest::WriteFileBytes((folder / (std::string(title) + ".loc")).string(), content);
     }
     bool Discover(ITitleBox* box) {
-        return DiscoverTitles(known_.Path().c_str(), discovery_, box, [this](const std::string& line) { log_.push_back(line); });
+        return DiscoverTitles(known_.Path().c_str(), discovery_, box,
+                              [this](const std::string& line) { log_.push_back(line); });
     }
 
     packtest::ScratchFolder known_;
@@ -43,7 +44,7 @@ TEST_F(Discovery, FindsTitlesInTableOrder) {
     ASSERT_TRUE(Discover(&box_));
     EXPECT_EQ(box_.items, (std::vector<std::pair<std::string, int>>{{"Skarn", 4}, {"Skarn-Thornlake", 6}}));
     EXPECT_EQ(log_, (std::vector<std::string>{"Found game \"Skarn\" at D:\\Games\\Skarn",
-                                               "Found game \"Skarn-Thornlake\" at D:\\Games\\Thornlake"}));
+                                              "Found game \"Skarn-Thornlake\" at D:\\Games\\Thornlake"}));
     EXPECT_EQ(discovery_.titleToLoad, 4);
     EXPECT_STREQ(discovery_.installFolders[6].Text(), "D:\\Games\\Thornlake");
     for (int i : {0, 1, 2, 3, 5, 7}) EXPECT_TRUE(discovery_.installFolders[i].Empty()) << i;

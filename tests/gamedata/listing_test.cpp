@@ -1,6 +1,7 @@
+#include "gamedata/listing.h"
+
 #include <gtest/gtest.h>
 
-#include "gamedata/listing.h"
 #include "gamedata/pack_test_support.h"
 #include "gamedata/rig_fixture.h"
 
@@ -24,7 +25,7 @@ std::string FailingNetwork() {
 }
 
 class Listing : public ::testing::Test {
- protected:
+  protected:
     void Open(const std::vector<titlegen::PackEntryData>& entries) {
         titlegen::PackLayout layout;
         layout.entries = entries;
@@ -50,14 +51,16 @@ class Listing : public ::testing::Test {
 };
 
 TEST_F(Listing, InitialListingSortsActorsAndCollectsRigs) {
-    Open({Entry("Soldier_Head.adr", "<a/>"), Entry("materials_3.xml", "<m/>"), Entry("Body.mrn", OneBoneNetwork(4, "Root")),
-          Entry("HEADGEAR.adr", "<a/>"), Entry("Readme.ADR", "x"), Entry("adr", "x"), Entry("Notes.txt", "x"),
+    Open({Entry("Soldier_Head.adr", "<a/>"), Entry("materials_3.xml", "<m/>"),
+          Entry("Body.mrn", OneBoneNetwork(4, "Root")), Entry("HEADGEAR.adr", "<a/>"), Entry("Readme.ADR", "x"),
+          Entry("adr", "x"), Entry("Notes.txt", "x"),
           Entry("Plain.mrn", "not a network file, but long enough for a chunk header....."),
           Entry("Broken.mrn", FailingNetwork()), Entry("Headless.MRN", OneBoneNetwork(9, "Neck"))});
     ListGameData(context_, store_, rigs_, actors_);
 
     EXPECT_EQ(Names(), (std::vector<std::string>{"HEADGEAR.adr", "Readme.ADR", "Soldier_Head.adr"}));
-    for (const ActorLine& line : actors_.Lines()) EXPECT_EQ(line.entry, store_.FindEntry(line.name.c_str())) << line.name;
+    for (const ActorLine& line : actors_.Lines())
+        EXPECT_EQ(line.entry, store_.FindEntry(line.name.c_str())) << line.name;
 
     EXPECT_EQ(RigNames(), (std::vector<std::string>{"Body", "Headless"}));
     const Rig* body = FindRig(rigs_, "Body");
@@ -75,7 +78,8 @@ TEST_F(Listing, ANetworkMetAgainReplacesOrRemovesItsRig) {
     // takes A's place in the index.
     Open({Entry("A.mrn", OneBoneNetwork(1, "A")), Entry("B.mrn", OneBoneNetwork(2, "B")),
           Entry("Body.mrn", OneBoneNetwork(3, "First")), Entry("Body.MRN", OneBoneNetwork(4, "Second")),
-          Entry("C.mrn", OneBoneNetwork(5, "C")), Entry("A.MRN", FailingNetwork()), Entry(".mrn", OneBoneNetwork(6, "E"))});
+          Entry("C.mrn", OneBoneNetwork(5, "C")), Entry("A.MRN", FailingNetwork()),
+          Entry(".mrn", OneBoneNetwork(6, "E"))});
     ListGameData(context_, store_, rigs_, actors_);
 
     EXPECT_EQ(RigNames(), (std::vector<std::string>{"C", "B", "Body", ""}));
@@ -91,7 +95,8 @@ TEST_F(Listing, ANetworkMetAgainReplacesOrRemovesItsRig) {
 
 TEST_F(Listing, ARigFileThatCannotBeReadIsSkipped) {
     titlegen::PackLayout layout;
-    layout.entries = {Entry("Body.mrn", OneBoneNetwork(1, "Root")), Entry("A.adr", "x"), Entry("Cut.mrn", OneBoneNetwork(2, "Root"))};
+    layout.entries = {Entry("Body.mrn", OneBoneNetwork(1, "Root")), Entry("A.adr", "x"),
+                      Entry("Cut.mrn", OneBoneNetwork(2, "Root"))};
     std::string bytes = packtest::PackBytes(layout);
     bytes.resize(bytes.size() - 10);  // the last entry's data runs past the end of the pack
     packtest::WritePackFile(folder_, 0, bytes);
@@ -153,7 +158,7 @@ TEST(ListingExtension, IsTheLastFourCharacters) {
         bool adr;
     };
     const Case cases[] = {{"Readme.ADR", true}, {"x.Adr", true}, {".adr", true}, {"adr", false},
-                          {"a.adrx", false},    {"", false},      {"adr.", false}};
+                          {"a.adrx", false},    {"", false},     {"adr.", false}};
     for (const Case& c : cases) EXPECT_EQ(HasExtension(c.name, ".adr"), c.adr) << c.name;
 }
 

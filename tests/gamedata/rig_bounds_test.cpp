@@ -1,8 +1,7 @@
 // Offsets, counts and indexes in network files are untrusted: whatever they hold, the reader
 // stays inside the chunk data and fails the parse when they point outside.
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 #include "gamedata/rig_fixture.h"
 #include "gamedata/rig_string_table.h"
@@ -39,14 +38,16 @@ struct Fields {
     size_t Def() const { return n.places[3].data; }
     size_t DefSize() const { return n.places[3].size; }
     size_t P() const { return ReadWord(n.file, Def() + ReadWord(n.file, Def() + 84)); }
-    size_t Entry(int j) const { return P() + ReadWord(n.file, Def() + P() + ReadWord(n.file, Def() + P() + 144) + 4 * j); }
+    size_t Entry(int j) const {
+        return P() + ReadWord(n.file, Def() + P() + ReadWord(n.file, Def() + P() + 144) + 4 * j);
+    }
     size_t Records() const { return P() + ReadWord(n.file, Def() + P() + 32); }
 };
 
 TEST(RigBounds, OffsetsPointingOutsideFailTheParse) {
     struct Case {
         const char* what;
-        std::function<size_t(const Fields&)> at;    // absolute file position of the word
+        std::function<size_t(const Fields&)> at;  // absolute file position of the word
         std::function<uint32_t(const Fields&)> value;
         bool ok = false;
     };
@@ -58,12 +59,14 @@ TEST(RigBounds, OffsetsPointingOutsideFailTheParse) {
         {"block S offset", [](const Fields& f) { return f.Rig() + 48; }, big},
         {"bind pose offset", [](const Fields& f) { return f.Rig() + f.S() + 8; }, big},
         {"bone count", [](const Fields& f) { return f.Rig() + f.B() + 8; }, [](const Fields&) { return 1000u; }},
-        {"bone count wrapping", [](const Fields& f) { return f.Rig() + f.B() + 8; }, [](const Fields&) { return 0x10000000u; }},
+        {"bone count wrapping", [](const Fields& f) { return f.Rig() + f.B() + 8; },
+         [](const Fields&) { return 0x10000000u; }},
         {"bind pose array offset", [](const Fields& f) { return f.Rig() + f.B() + 24; }, big},
         {"translation offset", [](const Fields& f) { return f.Rig() + f.Arrays(); }, big},
         {"rotations cut by the chunk end", [](const Fields& f) { return f.Rig() + f.Arrays() + 4; },
          [](const Fields& f) { return uint32_t(f.RigSize() - 16 - f.B()); }},
-        {"bone name count", [](const Fields& f) { return f.Rig() + f.Names(); }, [](const Fields&) { return 0x40000000u; }},
+        {"bone name count", [](const Fields& f) { return f.Rig() + f.Names(); },
+         [](const Fields&) { return 0x40000000u; }},
         {"bone name offset", [](const Fields& f) { return f.Rig() + f.NameArray(); }, big},
         {"bone name without terminator", [](const Fields& f) { return f.Rig() + f.NameArray(); },
          [](const Fields& f) { return uint32_t(f.RigSize() - 4 - f.NameText()); }},
@@ -73,18 +76,21 @@ TEST(RigBounds, OffsetsPointingOutsideFailTheParse) {
         {"node array offset", [](const Fields& f) { return f.Def() + 84; }, big},
         {"node offset", [](const Fields& f) { return f.Def() + ReadWord(f.n.file, f.Def() + 84); }, big},
         {"record array offset", [](const Fields& f) { return f.Def() + f.P() + 32; }, big},
-        {"entry count", [](const Fields& f) { return f.Def() + f.P() + 140; }, [](const Fields&) { return 0x10000000u; }},
+        {"entry count", [](const Fields& f) { return f.Def() + f.P() + 140; },
+         [](const Fields&) { return 0x10000000u; }},
         {"no entries", [](const Fields& f) { return f.Def() + f.P() + 140; }, [](const Fields&) { return 0u; }},
         {"entry array offset", [](const Fields& f) { return f.Def() + f.P() + 144; }, big},
-        {"entry offset", [](const Fields& f) { return f.Def() + f.P() + ReadWord(f.n.file, f.Def() + f.P() + 144) + 4; }, big},
+        {"entry offset",
+         [](const Fields& f) { return f.Def() + f.P() + ReadWord(f.n.file, f.Def() + f.P() + 144) + 4; }, big},
         {"record F offset", [](const Fields& f) { return f.Def() + f.Entry(1) + 8; }, big},
-        {"stride beyond the records",
-         [](const Fields& f) { return f.Def() + f.Entry(1) + 4; }, [](const Fields&) { return 0xFFu; }},
+        {"stride beyond the records", [](const Fields& f) { return f.Def() + f.Entry(1) + 4; },
+         [](const Fields&) { return 0xFFu; }},
         {"skeleton id record", [](const Fields& f) { return f.Def() + f.Records() + 12; }, big},
         {"skeleton id record at the chunk end", [](const Fields& f) { return f.Def() + f.Records() + 12; },
          [](const Fields& f) { return uint32_t(f.DefSize() - 8 - f.P()); }},
         // Control: a word the lookup never follows.
-        {"second node offset", [](const Fields& f) { return f.Def() + ReadWord(f.n.file, f.Def() + 84) + 4; }, big, true},
+        {"second node offset", [](const Fields& f) { return f.Def() + ReadWord(f.n.file, f.Def() + 84) + 4; }, big,
+         true},
     };
     for (const Case& c : cases) {
         Network n = TwoSkeletons();
@@ -146,8 +152,7 @@ TEST(RigBounds, AnyWordOverwrittenNeverReadsOutside) {
             Rig rig;
             if (!test::Parse(rig, file)) continue;
             for (const RigSkeleton& skeleton : rig.skeletons)
-                for (const RigBone& bone : skeleton.bones)
-                    ASSERT_LT(bone.parent, int32_t(skeleton.bones.size())) << at;
+                for (const RigBone& bone : skeleton.bones) ASSERT_LT(bone.parent, int32_t(skeleton.bones.size())) << at;
         }
     }
 }

@@ -103,7 +103,8 @@ TEST(RigParse, IsRigFile) {
     };
     for (const Case& c : cases) {
         std::string file(c.size, '\0');
-        for (size_t i = 0; i < c.words.size() && 4 * i + 4 <= file.size(); ++i) test::WriteWord(file, 4 * i, c.words[i]);
+        for (size_t i = 0; i < c.words.size() && 4 * i + 4 <= file.size(); ++i)
+            test::WriteWord(file, 4 * i, c.words[i]);
         EXPECT_EQ(IsRigFile(reinterpret_cast<const uint8_t*>(file.data()), file.size()), c.expected) << c.what;
     }
     EXPECT_FALSE(IsRigFile(nullptr, 100));

@@ -1,11 +1,11 @@
+#include "gamedata/string_hash_map.h"
+
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "foundation/allocation.h"
 #include "gamedata/hash_name.h"
-#include "gamedata/string_hash_map.h"
 
 namespace tarvox {
 namespace {
@@ -13,166 +13,163 @@ namespace {
 using Map = TStringHashMap<int>;
 
 void Add(Map& map, const std::string& name, int value) {
-  CStringA key(name.c_str());
-  ASSERT_NE(map.Insert(std::move(key), value), nullptr);
+    CStringA key(name.c_str());
+    ASSERT_NE(map.Insert(std::move(key), value), nullptr);
 }
 
 std::vector<std::string> Keys(const Map& map) {
-  std::vector<std::string> keys;
-  for (uint32_t i = 0; i < map.Count(); ++i) keys.emplace_back(map.KeyAt(i).Text());
-  return keys;
+    std::vector<std::string> keys;
+    for (uint32_t i = 0; i < map.Count(); ++i) keys.emplace_back(map.KeyAt(i).Text());
+    return keys;
 }
 
 // Every entry must be reachable from its own bucket, and the chains must hold nothing else.
 void ExpectConsistent(const Map& map) {
-  uint32_t linked = 0;
-  for (uint32_t b = 0; b < map.BucketCount(); ++b)
-    for (uint32_t i = map.BucketHead(b); i < map.Count(); i = map.NextIndex(i)) {
-      EXPECT_EQ(HashName(map.KeyAt(i).Text()) % map.BucketCount(), b) << map.KeyAt(i).Text();
-      ++linked;
-    }
-  EXPECT_EQ(linked, map.Count());
-  for (uint32_t i = 0; i < map.Count(); ++i) EXPECT_EQ(map.Find(map.KeyAt(i).Text()), i);
+    uint32_t linked = 0;
+    for (uint32_t b = 0; b < map.BucketCount(); ++b)
+        for (uint32_t i = map.BucketHead(b); i < map.Count(); i = map.NextIndex(i)) {
+            EXPECT_EQ(HashName(map.KeyAt(i).Text()) % map.BucketCount(), b) << map.KeyAt(i).Text();
+            ++linked;
+        }
+    EXPECT_EQ(linked, map.Count());
+    for (uint32_t i = 0; i < map.Count(); ++i) EXPECT_EQ(map.Find(map.KeyAt(i).Text()), i);
 }
 
 TEST(StringHashMap, GrowsByTheFixedSequenceAndKeepsInsertionOrder) {
-  Map map;
-  EXPECT_EQ(map.Find("absent"), 0u);
-  const uint32_t capacities[] = {1, 3, 3, 7, 7, 7, 7, 15};
-  const uint32_t buckets[] = {1, 5, 5, 13, 13, 13, 13, 29};
-  std::vector<std::string> names;
-  for (int i = 0; i < 8; ++i) {
-    names.push_back("entry_" + std::to_string(i));
-    Add(map, names.back(), i);
-    EXPECT_EQ(map.Capacity(), capacities[i]);
-    EXPECT_EQ(map.BucketCount(), buckets[i]);
-  }
-  EXPECT_EQ(Keys(map), names);
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(map.ValueAt(map.Find(names[i].c_str())), i);
-  EXPECT_EQ(map.Find("entry_8"), map.Count());
-  EXPECT_EQ(map.Find("ENTRY_1"), map.Count()) << "keys are case-sensitive";
-  ExpectConsistent(map);
+    Map map;
+    EXPECT_EQ(map.Find("absent"), 0u);
+    const uint32_t capacities[] = {1, 3, 3, 7, 7, 7, 7, 15};
+    const uint32_t buckets[] = {1, 5, 5, 13, 13, 13, 13, 29};
+    std::vector<std::string> names;
+    for (int i = 0; i < 8; ++i) {
+        names.push_back("entry_" + std::to_string(i));
+        Add(map, names.back(), i);
+        EXPECT_EQ(map.Capacity(), capacities[i]);
+        EXPECT_EQ(map.BucketCount(), buckets[i]);
+    }
+    EXPECT_EQ(Keys(map), names);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(map.ValueAt(map.Find(names[i].c_str())), i);
+    EXPECT_EQ(map.Find("entry_8"), map.Count());
+    EXPECT_EQ(map.Find("ENTRY_1"), map.Count()) << "keys are case-sensitive";
+    ExpectConsistent(map);
 }
 
 TEST(StringHashMap, NewEntriesGoToTheHeadOfTheirChainAlsoAfterGrowth) {
-  // With one bucket every entry shares the chain; a second key of the same text (which callers
-  // never insert, but which shows the order) is found before the first.
-  Map map;
-  Add(map, "same", 1);
-  EXPECT_EQ(map.BucketHead(0), 0u);
-  Add(map, "same", 2);  // grows to 3 slots, 5 buckets; relinked in index order
-  EXPECT_EQ(map.ValueAt(map.Find("same")), 2);
-  const uint32_t bucket = HashName("same") % map.BucketCount();
-  EXPECT_EQ(map.BucketHead(bucket), 1u);
-  EXPECT_EQ(map.NextIndex(1), 0u);
-  Add(map, "other", 3);
-  Add(map, "same", 4);  // grows to 7 slots
-  EXPECT_EQ(map.ValueAt(map.Find("same")), 4);
+    // With one bucket every entry shares the chain; a second key of the same text (which callers
+    // never insert, but which shows the order) is found before the first.
+    Map map;
+    Add(map, "same", 1);
+    EXPECT_EQ(map.BucketHead(0), 0u);
+    Add(map, "same", 2);  // grows to 3 slots, 5 buckets; relinked in index order
+    EXPECT_EQ(map.ValueAt(map.Find("same")), 2);
+    const uint32_t bucket = HashName("same") % map.BucketCount();
+    EXPECT_EQ(map.BucketHead(bucket), 1u);
+    EXPECT_EQ(map.NextIndex(1), 0u);
+    Add(map, "other", 3);
+    Add(map, "same", 4);  // grows to 7 slots
+    EXPECT_EQ(map.ValueAt(map.Find("same")), 4);
 }
 
 TEST(StringHashMap, EraseMovesTheFinalEntryIntoTheGap) {
-  struct Case {
-    std::vector<std::string> before;
-    std::string erase;
-    std::vector<std::string> after;
-  };
-  const Case cases[] = {
-      {{"a", "b", "c"}, "a", {"c", "b"}},
-      {{"a", "b", "c"}, "b", {"a", "c"}},
-      {{"a", "b", "c"}, "c", {"a", "b"}},
-      {{"only"}, "only", {}},
-      {{"a", "b"}, "missing", {"a", "b"}},
-      {{}, "a", {}},
-  };
-  for (const Case& c : cases) {
-    Map map;
-    for (size_t i = 0; i < c.before.size(); ++i) Add(map, c.before[i], static_cast<int>(i));
-    const bool present = std::find(c.before.begin(), c.before.end(), c.erase) != c.before.end();
-    EXPECT_EQ(map.Erase(CStringA(c.erase.c_str())), present) << c.erase;
-    EXPECT_EQ(Keys(map), c.after) << "erasing " << c.erase;
-    ExpectConsistent(map);
-  }
+    struct Case {
+        std::vector<std::string> before;
+        std::string erase;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {{"a", "b", "c"}, "a", {"c", "b"}},  {{"a", "b", "c"}, "b", {"a", "c"}},
+        {{"a", "b", "c"}, "c", {"a", "b"}},  {{"only"}, "only", {}},
+        {{"a", "b"}, "missing", {"a", "b"}}, {{}, "a", {}},
+    };
+    for (const Case& c : cases) {
+        Map map;
+        for (size_t i = 0; i < c.before.size(); ++i) Add(map, c.before[i], static_cast<int>(i));
+        const bool present = std::find(c.before.begin(), c.before.end(), c.erase) != c.before.end();
+        EXPECT_EQ(map.Erase(CStringA(c.erase.c_str())), present) << c.erase;
+        EXPECT_EQ(Keys(map), c.after) << "erasing " << c.erase;
+        ExpectConsistent(map);
+    }
 }
 
 TEST(StringHashMap, ManyInsertsAndErasesStayConsistent) {
-  Map map;
-  for (int i = 0; i < 500; ++i) Add(map, "name" + std::to_string(i), i);
-  for (int i = 0; i < 500; i += 3) EXPECT_TRUE(map.Erase(CStringA(("name" + std::to_string(i)).c_str())));
-  ExpectConsistent(map);
-  for (int i = 0; i < 500; ++i) {
-    const uint32_t index = map.Find(("name" + std::to_string(i)).c_str());
-    if (i % 3 == 0) {
-      EXPECT_EQ(index, map.Count());
-    } else {
-      ASSERT_LT(index, map.Count());
-      EXPECT_EQ(map.ValueAt(index), i);
+    Map map;
+    for (int i = 0; i < 500; ++i) Add(map, "name" + std::to_string(i), i);
+    for (int i = 0; i < 500; i += 3) EXPECT_TRUE(map.Erase(CStringA(("name" + std::to_string(i)).c_str())));
+    ExpectConsistent(map);
+    for (int i = 0; i < 500; ++i) {
+        const uint32_t index = map.Find(("name" + std::to_string(i)).c_str());
+        if (i % 3 == 0) {
+            EXPECT_EQ(index, map.Count());
+        } else {
+            ASSERT_LT(index, map.Count());
+            EXPECT_EQ(map.ValueAt(index), i);
+        }
     }
-  }
 }
 
 TEST(StringHashMap, FindOrInsertAddsADefaultValueOnce) {
-  Map map;
-  int* first = map.FindOrInsert("rig");
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(*first, 0);
-  *first = 7;
-  EXPECT_EQ(*map.FindOrInsert("rig"), 7);
-  EXPECT_EQ(map.Count(), 1u);
-  // The map keeps its own copy of a text key.
-  std::string text = "temporary";
-  map.FindOrInsert(text.c_str());
-  text.assign("overwrite");
-  EXPECT_STREQ(map.KeyAt(1).Text(), "temporary");
+    Map map;
+    int* first = map.FindOrInsert("rig");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(*first, 0);
+    *first = 7;
+    EXPECT_EQ(*map.FindOrInsert("rig"), 7);
+    EXPECT_EQ(map.Count(), 1u);
+    // The map keeps its own copy of a text key.
+    std::string text = "temporary";
+    map.FindOrInsert(text.c_str());
+    text.assign("overwrite");
+    EXPECT_STREQ(map.KeyAt(1).Text(), "temporary");
 }
 
 TEST(StringHashMap, ClearKeepsStorageAndDestroyReleasesIt) {
-  Map map;
-  for (int i = 0; i < 5; ++i) Add(map, "k" + std::to_string(i), i);
-  map.Clear();
-  EXPECT_EQ(map.Count(), 0u);
-  EXPECT_EQ(map.Capacity(), 7u);
-  EXPECT_EQ(map.Find("k1"), 0u);
-  Add(map, "k9", 9);
-  EXPECT_EQ(map.Capacity(), 7u);
-  EXPECT_EQ(map.ValueAt(map.Find("k9")), 9);
-  map.Destroy();
-  EXPECT_EQ(map.Count(), 0u);
-  EXPECT_EQ(map.Capacity(), 0u);
-  Add(map, "again", 1);
-  EXPECT_EQ(map.Capacity(), 1u);
+    Map map;
+    for (int i = 0; i < 5; ++i) Add(map, "k" + std::to_string(i), i);
+    map.Clear();
+    EXPECT_EQ(map.Count(), 0u);
+    EXPECT_EQ(map.Capacity(), 7u);
+    EXPECT_EQ(map.Find("k1"), 0u);
+    Add(map, "k9", 9);
+    EXPECT_EQ(map.Capacity(), 7u);
+    EXPECT_EQ(map.ValueAt(map.Find("k9")), 9);
+    map.Destroy();
+    EXPECT_EQ(map.Count(), 0u);
+    EXPECT_EQ(map.Capacity(), 0u);
+    Add(map, "again", 1);
+    EXPECT_EQ(map.Capacity(), 1u);
 }
 
 void* FailingAllocate(std::size_t) { return nullptr; }
 
 TEST(StringHashMap, AFailedGrowthLeavesTheMapAsItWas) {
-  Map map;
-  Add(map, "one", 1);
-  const AllocatorPair previous = SetAllocator({FailingAllocate, nullptr});
-  CStringA key("two");
-  int* value = map.Insert(std::move(key), 2);
-  SetAllocator(previous);
-  EXPECT_EQ(value, nullptr);
-  EXPECT_EQ(map.Count(), 1u);
-  EXPECT_EQ(map.Capacity(), 1u);
-  EXPECT_EQ(map.ValueAt(map.Find("one")), 1);
+    Map map;
+    Add(map, "one", 1);
+    const AllocatorPair previous = SetAllocator({FailingAllocate, nullptr});
+    CStringA key("two");
+    int* value = map.Insert(std::move(key), 2);
+    SetAllocator(previous);
+    EXPECT_EQ(value, nullptr);
+    EXPECT_EQ(map.Count(), 1u);
+    EXPECT_EQ(map.Capacity(), 1u);
+    EXPECT_EQ(map.ValueAt(map.Find("one")), 1);
 }
 
 TEST(HashName, IsTheSignedByteOneAtATimeHash) {
-  struct Case {
-    const char* text;
-    uint32_t hash;
-  };
-  const Case cases[] = {
-      {"", 0x00000000},
-      {"a", 0xca2e9442},
-      {"materials_3.xml", 0x90b1cd57},
-      {"Materials_3.xml", 0x06cb903d},
-      {"\xc3\xa9t\xe9", 0x3e2a1c44},  // bytes above 0x7F count as negative
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(HashName(c.text), c.hash) << c.text;
-    EXPECT_EQ(HashNameBytes(c.text, std::char_traits<char>::length(c.text)), c.hash) << c.text;
-  }
+    struct Case {
+        const char* text;
+        uint32_t hash;
+    };
+    const Case cases[] = {
+        {"", 0x00000000},
+        {"a", 0xca2e9442},
+        {"materials_3.xml", 0x90b1cd57},
+        {"Materials_3.xml", 0x06cb903d},
+        {"\xc3\xa9t\xe9", 0x3e2a1c44},  // bytes above 0x7F count as negative
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HashName(c.text), c.hash) << c.text;
+        EXPECT_EQ(HashNameBytes(c.text, std::char_traits<char>::length(c.text)), c.hash) << c.text;
+    }
 }
 
 }  // namespace
@@ -182,39 +179,40 @@ namespace tarvox {
 namespace {
 
 TEST(BucketModulus, AgreesWithTheDivision) {
-  std::vector<uint32_t> divisors = {1, 2, 3, 5, 13, 29, 61, 1048573, 0x7FFFFFFD, 0xFFFFFFFF};
-  std::vector<uint32_t> values = {0, 1, 2, 12, 13, 14, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF};
-  uint32_t x = 0x12345678;
-  for (int i = 0; i < 2000; ++i) {
-    x = x * 1664525u + 1013904223u;
-    values.push_back(x);
-  }
-  for (uint32_t d : divisors) {
-    const BucketModulus modulus(d);
-    for (uint32_t v : values) ASSERT_EQ(modulus.Of(v), v % d) << v << " mod " << d;
-  }
+    std::vector<uint32_t> divisors = {1, 2, 3, 5, 13, 29, 61, 1048573, 0x7FFFFFFD, 0xFFFFFFFF};
+    std::vector<uint32_t> values = {0, 1, 2, 12, 13, 14, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF};
+    uint32_t x = 0x12345678;
+    for (int i = 0; i < 2000; ++i) {
+        x = x * 1664525u + 1013904223u;
+        values.push_back(x);
+    }
+    for (uint32_t d : divisors) {
+        const BucketModulus modulus(d);
+        for (uint32_t v : values) ASSERT_EQ(modulus.Of(v), v % d) << v << " mod " << d;
+    }
 }
 
 TEST(HashNameBatch, AgreesWithOneNameAtATime) {
-  // Lengths from 0 to past the sort's length classes, and counts that are no multiple of the
-  // side-by-side group nor of the chunk.
-  std::vector<std::string> texts;
-  for (int i = 0; i < 600; ++i) {
-    std::string text;
-    for (int j = 0; j < (i * 37) % 300; ++j) text.push_back(static_cast<char>('a' + (i + j) % 26 + (j % 5 == 0 ? 0x70 : 0)));
-    texts.push_back(text);
-  }
-  for (size_t count : {size_t{0}, size_t{1}, size_t{3}, size_t{4}, size_t{257}, texts.size()}) {
-    std::vector<const char*> names;
-    std::vector<uint32_t> lengths;
-    for (size_t i = 0; i < count; ++i) {
-      names.push_back(texts[i].data());
-      lengths.push_back(static_cast<uint32_t>(texts[i].size()));
+    // Lengths from 0 to past the sort's length classes, and counts that are no multiple of the
+    // side-by-side group nor of the chunk.
+    std::vector<std::string> texts;
+    for (int i = 0; i < 600; ++i) {
+        std::string text;
+        for (int j = 0; j < (i * 37) % 300; ++j)
+            text.push_back(static_cast<char>('a' + (i + j) % 26 + (j % 5 == 0 ? 0x70 : 0)));
+        texts.push_back(text);
     }
-    std::vector<uint32_t> hashes(count, 0);
-    HashNameBatch(names.data(), lengths.data(), count, hashes.data());
-    for (size_t i = 0; i < count; ++i) ASSERT_EQ(hashes[i], HashName(texts[i].c_str())) << i << " of " << count;
-  }
+    for (size_t count : {size_t{0}, size_t{1}, size_t{3}, size_t{4}, size_t{257}, texts.size()}) {
+        std::vector<const char*> names;
+        std::vector<uint32_t> lengths;
+        for (size_t i = 0; i < count; ++i) {
+            names.push_back(texts[i].data());
+            lengths.push_back(static_cast<uint32_t>(texts[i].size()));
+        }
+        std::vector<uint32_t> hashes(count, 0);
+        HashNameBatch(names.data(), lengths.data(), count, hashes.data());
+        for (size_t i = 0; i < count; ++i) ASSERT_EQ(hashes[i], HashName(texts[i].c_str())) << i << " of " << count;
+    }
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
+#include "preview/camera.h"
 
 #include <cmath>
-
-#include "preview/camera.h"
+#include <gtest/gtest.h>
 
 namespace tarvox {
 namespace {

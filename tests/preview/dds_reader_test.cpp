@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
+#include "preview/dds_reader.h"
 
 #include <algorithm>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 
-#include "preview/dds_reader.h"
 #include "titlegen/dds_writer.h"
 
 namespace tarvox {
@@ -16,9 +16,8 @@ void PutWord(std::string& bytes, std::size_t offset, std::uint32_t value) {
 
 // A header for a texture of the given four-character code (or, with code 0, uncompressed pixels
 // of `bits` with the given masks), followed by `data` bytes of pattern.
-std::string DdsFile(std::uint32_t width, std::uint32_t height, std::uint32_t mips, const char* code,
-                    std::size_t data, std::uint32_t bits = 32,
-                    std::uint32_t masks[4] = nullptr) {
+std::string DdsFile(std::uint32_t width, std::uint32_t height, std::uint32_t mips, const char* code, std::size_t data,
+                    std::uint32_t bits = 32, std::uint32_t masks[4] = nullptr) {
     std::string bytes(128, '\0');
     std::memcpy(bytes.data(), "DDS ", 4);
     PutWord(bytes, 4, 124);

@@ -3,18 +3,17 @@
 // control with its render window.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QImage>
 #include <QOpenGLContext>
 #include <QWidget>
 #include <atomic>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "descriptors/descriptors.h"
@@ -32,7 +31,7 @@ namespace tarvox::previewtest {
 
 // A fresh folder below the test's temporary directory, removed with the object.
 class TempFolder {
-public:
+  public:
     TempFolder() {
         static std::atomic<int> counter{0};
         path_ = ::testing::TempDir() + "tarvox_preview_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
@@ -46,13 +45,13 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
     const std::string& Path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
 // A title on disk: its packs opened and its material file loaded.
 class PackTitle {
-public:
+  public:
     bool LoadDemo(std::string& error) {
         titlegen::PackSet set;
         return titlegen::BuildDemoPacks(set, error) && Open(set, error);
@@ -65,7 +64,7 @@ public:
     AssetStore store;
     MaterialLibrary materials;
 
-private:
+  private:
     bool Open(const titlegen::PackSet& set, std::string& error) {
         if (!titlegen::WritePackSet(set, folder_.Path(), error)) return false;
         if (!store.OpenPacks(folder_.Path().c_str())) {
@@ -120,7 +119,8 @@ inline titlegen::MeshData SquareMesh(titlegen::Vec3f normal = {0, 0, 1}, bool re
         mesh.vertices.uvs[0].push_back({(corner.x + 1) * 0.5f, (1 - corner.y) * 0.5f});
     }
     // Clockwise seen from the +z side, as the models' front faces are.
-    mesh.indices = reversed ? std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3} : std::vector<std::uint32_t>{0, 2, 1, 0, 3, 2};
+    mesh.indices =
+        reversed ? std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3} : std::vector<std::uint32_t>{0, 2, 1, 0, 3, 2};
     mesh.drawCalls = {titlegen::DrawAll(4)};
     return mesh;
 }
@@ -162,7 +162,7 @@ struct SquareModel {
 // A top-level widget holding a preview control of the given size, shown. Usable() is false
 // when the platform gives the control no OpenGL surface or context.
 class ShownPreview {
-public:
+  public:
     explicit ShownPreview(int width = 320, int height = 240) : top_(std::make_unique<QWidget>()) {
         top_->resize(width, height);
         control_ = CreatePreviewControl(top_.get());
@@ -198,7 +198,7 @@ public:
         control_ = nullptr;
     }
 
-private:
+  private:
     std::unique_ptr<QWidget> top_;
     QWidget* control_ = nullptr;
     IRenderWindow* window_ = nullptr;

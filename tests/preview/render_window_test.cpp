@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <gtest/gtest.h>
 
 #include "preview_fixture.h"
 #include "titlegen/dds_writer.h"
@@ -77,7 +76,7 @@ TEST(PreviewControlTest, DestroyingTheControlEndsTheApplicationsLoop) {
 }
 
 class RenderWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(demo.LoadDemo(error)) << error;
@@ -135,7 +134,8 @@ TEST_F(RenderWindowTest, BeforeAnyModelAFrameShowsOnlyTheClearColour) {
     ASSERT_TRUE(preview.Window()->Initialize(&demo.store));
     const QImage frame = preview.Frame();
     ASSERT_FALSE(frame.isNull());
-    for (QPoint at : {QPoint(0, 0), QPoint(frame.width() / 2, frame.height() / 2), QPoint(frame.width() - 1, frame.height() - 1)})
+    for (QPoint at :
+         {QPoint(0, 0), QPoint(frame.width() / 2, frame.height() / 2), QPoint(frame.width() - 1, frame.height() - 1)})
         EXPECT_TRUE(Near(frame.pixelColor(at), kClearGrey, kClearGrey, kClearGrey, 1)) << at.x() << "," << at.y();
 
     // Initialising again rebuilds everything, and drawing goes on.
@@ -276,14 +276,16 @@ TEST_F(RenderWindowTest, LoadsTheDemoActorsWithTheirDescriptions) {
     } cases[] = {
         {"Supply_Crate.adr", 1, "Info for Supply_Crate.adr\r\n\r\n-- Textures for mesh 0\r\nSupply_Crate_D.dds\r\n"},
         {"Hero.adr", 2,
-         "Info for Hero.adr\r\n\r\n-- Textures for mesh 0\r\nHero_D.dds\r\n-- Textures for mesh 1\r\nHero_Metal_D.dds\r\n"},
+         "Info for Hero.adr\r\n\r\n-- Textures for mesh 0\r\nHero_D.dds\r\n-- Textures for mesh "
+         "1\r\nHero_Metal_D.dds\r\n"},
         // The separate palette replaces the model's own.
         {"Hero_Crimson.adr", 2,
          "Info for Hero_Crimson.adr\r\n\r\n-- Textures for mesh 0\r\nHero_Crimson_D.dds\r\n-- Textures for mesh 1\r\n"
          "Hero_Metal_D.dds\r\n"},
         {"Lantern.adr", 1, "Info for Lantern.adr\r\n\r\n-- Textures for mesh 0\r\nLantern_D.dds\r\n"},
         {"Guard.adr", 2,
-         "Info for Guard.adr\r\n\r\n-- Textures for mesh 0\r\nGuard_D.dds\r\n-- Textures for mesh 1\r\nHero_Metal_D.dds\r\n"},
+         "Info for Guard.adr\r\n\r\n-- Textures for mesh 0\r\nGuard_D.dds\r\n-- Textures for mesh "
+         "1\r\nHero_Metal_D.dds\r\n"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(preview.Window()->LoadActor(c.actor, &demo.materials)) << c.actor;
@@ -333,7 +335,8 @@ TEST_F(RenderWindowTest, LoadingFramesTheModelInTheResetOrientation) {
     EXPECT_NEAR(preview.Render()->Centring().m[3][1], -0.4f, 1e-6f);
     const float r = std::sqrt(3 * 0.4f * 0.4f);
     const float fovX = preview.Render()->FieldOfViewX(), fovY = preview.Render()->FieldOfViewY();
-    const float d = 1.2f * std::max(static_cast<float>(r / std::tan(fovX * 0.5)), static_cast<float>(r / std::tan(fovY * 0.5)));
+    const float d =
+        1.2f * std::max(static_cast<float>(r / std::tan(fovX * 0.5)), static_cast<float>(r / std::tan(fovY * 0.5)));
     EXPECT_NEAR(camera.translation.m[3][2], -d, 1e-5f);
 }
 
@@ -359,7 +362,8 @@ TEST_F(RenderWindowTest, AFailedLoadLeavesNothingLoaded) {
     TARVOX_SKIP_WITHOUT_GL(preview);
     ASSERT_TRUE(preview.Window()->Initialize(&squares.store));
     const std::string loaded = "Info for One.adr\r\n\r\n-- Textures for mesh 0\r\n";
-    for (const char* actor : {"Missing.adr", "NoModel.adr", "NoPalette.adr", "BadPalette.adr", "BadModel.adr", "BadXml.adr"}) {
+    for (const char* actor :
+         {"Missing.adr", "NoModel.adr", "NoPalette.adr", "BadPalette.adr", "BadModel.adr", "BadXml.adr"}) {
         ASSERT_TRUE(preview.Window()->LoadActor("One.adr", &squares.materials));
         EXPECT_FALSE(preview.Window()->LoadActor(actor, &squares.materials)) << actor;
         EXPECT_EQ(preview.Render()->MeshCount(), 0u) << actor;
@@ -406,10 +410,8 @@ TEST_F(RenderWindowTest, TheDiffuseTextureComesFromBaseDiffuseThenFromItsCapital
     model.meshes = {SquareMesh(), SquareMesh(), SquareMesh(), SquareMesh(), SquareMesh(), SquareMesh()};
     model.textures = {"a.dds", "b.dds", "c.dds"};
     model.materials = {
-        {{"BaseDiffuse", "a.dds"}},
-        {{"BaseDiffuse", "a.dds"}, {"baseDiffuse", "b.dds"}},
-        {{"detailMap", "c.dds"}},
-        {},
+        {{"BaseDiffuse", "a.dds"}},       {{"BaseDiffuse", "a.dds"}, {"baseDiffuse", "b.dds"}},
+        {{"detailMap", "c.dds"}},         {},
         {{"baseDiffuse", "A.DDS"}},  // palette names hash without case: the first mesh's texture
         {{"baseDiffuse", "missing.dds"}},
     };
@@ -492,14 +494,14 @@ TEST_F(RenderWindowTest, SurfacesAreLitByTheOneLightAndNeverDarkerThanAQuarter) 
         const char* actor;
         int r, g, b, tolerance;
     } cases[] = {
-        {"Lit.adr", 255, 255, 255, 3},        // the highlight where the light reflects to the viewer
-        {"Away.adr", 32, 32, 32, 2},          // 0.5 grey at a quarter
+        {"Lit.adr", 255, 255, 255, 3},                          // the highlight where the light reflects to the viewer
+        {"Away.adr", 32, 32, 32, 2},                            // 0.5 grey at a quarter
         {"Behind.adr", kClearGrey, kClearGrey, kClearGrey, 1},  // its back is culled
-        {"Red.adr", 200, 40, 40, 3},          // the texture, without highlight
+        {"Red.adr", 200, 40, 40, 3},                            // the texture, without highlight
         {"RedAway.adr", 50, 10, 10, 2},
-        {"RedBlocks.adr", 200, 40, 40, 8},    // 5:6:5 colours of the compressed blocks
-        {"RedPicture.adr", 200, 40, 40, 3},   // any picture format the image reader knows
-        {"Garbled.adr", 255, 255, 255, 3},    // an unreadable texture leaves the mesh untextured
+        {"RedBlocks.adr", 200, 40, 40, 8},   // 5:6:5 colours of the compressed blocks
+        {"RedPicture.adr", 200, 40, 40, 3},  // any picture format the image reader knows
+        {"Garbled.adr", 255, 255, 255, 3},   // an unreadable texture leaves the mesh untextured
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(preview.Window()->LoadActor(c.actor, &squares.materials)) << c.actor;

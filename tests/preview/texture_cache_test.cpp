@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
+#include "preview/texture_cache.h"
 
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <string>
 
 #include "descriptors/name_hash.h"
-#include "preview/texture_cache.h"
 #include "preview_fixture.h"
 
 namespace tarvox {
@@ -15,7 +15,7 @@ using previewtest::PackTitle;
 
 // Hands out numbered textures for any bytes but "bad", and remembers what is still alive.
 class CountingFactory final : public ITextureFactory {
-public:
+  public:
     std::uint32_t CreateTexture(const std::uint8_t* bytes, std::uint32_t size) override {
         if (std::string(reinterpret_cast<const char*>(bytes), size) == "bad") return 0;
         ++created;
@@ -29,7 +29,7 @@ public:
     int created = 0;
     std::set<std::uint32_t> alive;
 
-private:
+  private:
     std::uint32_t next = 1;
 };
 
@@ -45,7 +45,7 @@ std::vector<std::string> NamesInOneBucket(std::size_t count) {
 }
 
 class TextureCacheTest : public ::testing::Test {
-protected:
+  protected:
     void Load(std::map<std::string, std::string> entries) {
         std::string error;
         ASSERT_TRUE(title.LoadEntries(entries, error)) << error;

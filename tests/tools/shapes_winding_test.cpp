@@ -2,7 +2,6 @@
 // outside, so that the preview keeps their outer faces and the FBX export's reversal gives
 // readers counter-clockwise polygons whose winding agrees with the normals.
 #include <gtest/gtest.h>
-
 #include <string>
 
 #include "titlegen/shapes.h"

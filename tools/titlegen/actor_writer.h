@@ -11,35 +11,35 @@
 namespace tarvox::titlegen {
 
 struct TextureAliasData {
-  std::optional<std::string> aliasName;
-  std::optional<std::string> textureName;
-  std::optional<std::string> semanticHash;   // written as given
-  std::optional<std::string> materialIndex;  // written as given
-  std::optional<std::string> isDefault;      // "defaultTextureAlias"
+    std::optional<std::string> aliasName;
+    std::optional<std::string> textureName;
+    std::optional<std::string> semanticHash;   // written as given
+    std::optional<std::string> materialIndex;  // written as given
+    std::optional<std::string> isDefault;      // "defaultTextureAlias"
 };
 
 struct TintAliasData {
-  std::optional<std::string> aliasName;
-  std::optional<std::string> red, green, blue, alpha;
-  std::optional<std::string> semanticHash;
-  std::optional<std::string> materialIndex;
-  std::optional<std::string> isDefault;  // "defaultTintAlias"
+    std::optional<std::string> aliasName;
+    std::optional<std::string> red, green, blue, alpha;
+    std::optional<std::string> semanticHash;
+    std::optional<std::string> materialIndex;
+    std::optional<std::string> isDefault;  // "defaultTintAlias"
 };
 
 struct ActorDescriptorData {
-  std::string rootName = "ActorRuntime";
-  bool base = true;  // write the "Base" element
-  std::optional<std::string> fileName;
-  std::optional<std::string> paletteName;
-  bool animationNetwork = false;
-  std::optional<std::string> networkFileName;
-  std::optional<std::string> animSetName;
-  std::optional<std::string> invisible;  // the "Invisible" element's "Value"; unset: no element
-  bool usage = false;
-  std::optional<std::string> boneAttachmentName;
-  std::optional<std::string> borrowSkeleton;
-  std::optional<std::vector<TextureAliasData>> textureAliases;  // unset: no element
-  std::optional<std::vector<TintAliasData>> tintAliases;
+    std::string rootName = "ActorRuntime";
+    bool base = true;  // write the "Base" element
+    std::optional<std::string> fileName;
+    std::optional<std::string> paletteName;
+    bool animationNetwork = false;
+    std::optional<std::string> networkFileName;
+    std::optional<std::string> animSetName;
+    std::optional<std::string> invisible;  // the "Invisible" element's "Value"; unset: no element
+    bool usage = false;
+    std::optional<std::string> boneAttachmentName;
+    std::optional<std::string> borrowSkeleton;
+    std::optional<std::vector<TextureAliasData>> textureAliases;  // unset: no element
+    std::optional<std::vector<TintAliasData>> tintAliases;
 };
 
 std::string WriteActorDescriptor(const ActorDescriptorData& actor);

@@ -9,8 +9,7 @@ namespace tarvox::titlegen {
 
 namespace {
 
-constexpr uint32_t kCaps = 0x1, kHeight = 0x2, kWidth = 0x4, kPitch = 0x8, kPixelFormat = 0x1000,
-                   kLinearSize = 0x80000;
+constexpr uint32_t kCaps = 0x1, kHeight = 0x2, kWidth = 0x4, kPitch = 0x8, kPixelFormat = 0x1000, kLinearSize = 0x80000;
 constexpr uint32_t kFourCc = 0x4, kRgb = 0x40, kAlphaPixels = 0x1;
 constexpr uint32_t kCapsTexture = 0x1000;
 
@@ -171,8 +170,8 @@ std::string WriteDdsDxt1(const Image& image) {
             Rgba block[16];
             for (uint32_t y = 0; y < 4; ++y)
                 for (uint32_t x = 0; x < 4; ++x)
-                    block[y * 4 + x] = image.At(std::min(bx * 4 + x, image.width - 1),
-                                                std::min(by * 4 + y, image.height - 1));
+                    block[y * 4 + x] =
+                        image.At(std::min(bx * 4 + x, image.width - 1), std::min(by * 4 + y, image.height - 1));
             out += CompressDxt1Block(block);
         }
     }

@@ -23,9 +23,10 @@ PackEntryData Entry(const std::string& name, std::string data) {
 }
 
 VertexLayout SkinnedLayout() {
-    return {{0, VertexType::Float3, VertexUsage::Position, 0},     {0, VertexType::Ubyte4n, VertexUsage::Normal, 0},
-            {0, VertexType::Ubyte4n, VertexUsage::Tangent, 0},     {0, VertexType::Float16_2, VertexUsage::Texcoord, 0},
-            {0, VertexType::Ubyte4, VertexUsage::BlendIndices, 0}, {0, VertexType::Ubyte4n, VertexUsage::BlendWeight, 0}};
+    return {
+        {0, VertexType::Float3, VertexUsage::Position, 0},     {0, VertexType::Ubyte4n, VertexUsage::Normal, 0},
+        {0, VertexType::Ubyte4n, VertexUsage::Tangent, 0},     {0, VertexType::Float16_2, VertexUsage::Texcoord, 0},
+        {0, VertexType::Ubyte4, VertexUsage::BlendIndices, 0}, {0, VertexType::Ubyte4n, VertexUsage::BlendWeight, 0}};
 }
 
 // The palette slot sits in the binormal's fourth byte.
@@ -77,7 +78,8 @@ ShapeMesh Helmet(const std::vector<ShapeBone>& bones) {
 std::string Palette(const std::vector<std::pair<std::string, std::string>>& materials) {
     PaletteData palette;
     for (const auto& [definition, texture] : materials) {
-        if (!texture.empty() && std::find(palette.textures.begin(), palette.textures.end(), texture) == palette.textures.end())
+        if (!texture.empty() &&
+            std::find(palette.textures.begin(), palette.textures.end(), texture) == palette.textures.end())
             palette.textures.push_back(texture);
         palette.materials.push_back(MaterialNamed(definition, texture));
     }
@@ -195,10 +197,12 @@ NetworkData DemoHeroNetwork() {
 
 bool BuildDemoPacks(PackSet& set, std::string& error) {
     std::string hero, lantern, crate, guard;
-    const std::string heroPalette = Palette({{"Skinned_Character", "Hero_D.dds"}, {"Skinned_Character", "Hero_Metal_D.dds"}});
+    const std::string heroPalette =
+        Palette({{"Skinned_Character", "Hero_D.dds"}, {"Skinned_Character", "Hero_Metal_D.dds"}});
     if (!HeroModel(heroPalette, hero, error) || !LanternModel(lantern, error) || !CrateModel(crate, error))
         return false;
-    const std::string guardPalette = Palette({{"Skinned_Character", "Guard_D.dds"}, {"Skinned_Character", "Hero_Metal_D.dds"}});
+    const std::string guardPalette =
+        Palette({{"Skinned_Character", "Guard_D.dds"}, {"Skinned_Character", "Hero_Metal_D.dds"}});
     if (!HeroModel(guardPalette, guard, error)) return false;
     std::string materials;
     if (!DemoMaterialsXml(materials, error)) return false;
@@ -206,12 +210,17 @@ bool BuildDemoPacks(PackSet& set, std::string& error) {
     // Pack 0: the material definitions and the textures.
     PackLayout textures;
     textures.entries.push_back(Entry("materials_3.xml", materials));
-    textures.entries.push_back(Entry("Hero_D.dds", WriteDdsBgra(GradientImage(64, 64, {170, 120, 80, 255}, {60, 70, 120, 255}))));
-    textures.entries.push_back(Entry("Hero_Crimson_D.dds", WriteDdsBgra(GradientImage(64, 64, {190, 30, 40, 255}, {90, 10, 20, 255}))));
-    textures.entries.push_back(Entry("Hero_Metal_D.dds", WriteDdsBgra(CheckerImage(32, 32, 4, {150, 150, 160, 255}, {110, 110, 120, 255}))));
-    textures.entries.push_back(Entry("Guard_D.dds", WriteDdsBgra(GradientImage(64, 64, {60, 90, 50, 255}, {30, 40, 30, 255}))));
+    textures.entries.push_back(
+        Entry("Hero_D.dds", WriteDdsBgra(GradientImage(64, 64, {170, 120, 80, 255}, {60, 70, 120, 255}))));
+    textures.entries.push_back(
+        Entry("Hero_Crimson_D.dds", WriteDdsBgra(GradientImage(64, 64, {190, 30, 40, 255}, {90, 10, 20, 255}))));
+    textures.entries.push_back(
+        Entry("Hero_Metal_D.dds", WriteDdsBgra(CheckerImage(32, 32, 4, {150, 150, 160, 255}, {110, 110, 120, 255}))));
+    textures.entries.push_back(
+        Entry("Guard_D.dds", WriteDdsBgra(GradientImage(64, 64, {60, 90, 50, 255}, {30, 40, 30, 255}))));
     textures.entries.push_back(Entry("Lantern_D.dds", WriteDdsBgra(SolidImage(16, 16, {40, 40, 45, 255}))));
-    textures.entries.push_back(Entry("Supply_Crate_D.dds", WriteDdsDxt1(CheckerImage(64, 64, 8, {200, 60, 40, 255}, {240, 220, 180, 255}))));
+    textures.entries.push_back(
+        Entry("Supply_Crate_D.dds", WriteDdsDxt1(CheckerImage(64, 64, 8, {200, 60, 40, 255}, {240, 220, 180, 255}))));
     textures.entries.push_back(Entry("readme.txt", "The demo title: five actors, three animation networks.\n"));
     textures.entries.push_back(Entry("version.txt", "1\n"));
     set.packs.push_back(std::move(textures));
@@ -220,8 +229,8 @@ bool BuildDemoPacks(PackSet& set, std::string& error) {
     PackLayout models;
     models.blockSizes = {4, 3};
     models.entries.push_back(Entry("Hero.dmod", hero));
-    models.entries.push_back(Entry("Hero_Crimson.dmat",
-                                   Palette({{"Skinned_Character", "Hero_Crimson_D.dds"}, {"Skinned_Character", "Hero_Metal_D.dds"}})));
+    models.entries.push_back(Entry("Hero_Crimson.dmat", Palette({{"Skinned_Character", "Hero_Crimson_D.dds"},
+                                                                 {"Skinned_Character", "Hero_Metal_D.dds"}})));
     models.entries.push_back(Entry("Lantern.dmod", lantern));
     models.entries.push_back(Entry("Supply_Crate.dmod", crate));
     models.entries.push_back(Entry("Guard.dmod", guard));
@@ -239,7 +248,8 @@ bool BuildDemoPacks(PackSet& set, std::string& error) {
     networks.entries.push_back(Entry("Hero_Rig.mrn", WriteNetwork(DemoHeroNetwork())));
     networks.entries.push_back(Entry("Soldier_Rig.mrn", WriteNetwork(SoldierNetwork())));
     networks.entries.push_back(Entry("Lantern_Rig.mrn", WriteNetwork(LanternNetwork())));
-    networks.entries.push_back(Entry("readme.txt", "The demo title: five actors, three animation networks, three packs.\n"));
+    networks.entries.push_back(
+        Entry("readme.txt", "The demo title: five actors, three animation networks, three packs.\n"));
     networks.entries.push_back(Entry("version.txt", "2\n"));
     set.packs.push_back(std::move(networks));
     return true;
@@ -269,7 +279,8 @@ bool WriteDemoInstall(const std::string& outdir, std::string& error) {
     // The digest holds the install folder byte for byte, without a line end.
     if (!WriteFile(brannoch / (std::string(kDemoTitle) + ".loc"), install.string(), error)) return false;
     // The first maker folder's digest of the same title is never read: the second one wins.
-    if (!WriteFile(keldor / (std::string(kDemoTitle) + ".loc"), (root / "install" / "Old").string(), error)) return false;
+    if (!WriteFile(keldor / (std::string(kDemoTitle) + ".loc"), (root / "install" / "Old").string(), error))
+        return false;
     if (!WriteFile(keldor / "Skarn Test.loc", (root / "install" / "Skarn Test").string(), error)) return false;
     const fs::path link = root / "assets";
     fs::remove(link, ec);

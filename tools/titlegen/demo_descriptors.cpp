@@ -27,14 +27,23 @@ std::vector<DemoLayout> Layouts() {
     using U = VertexUsage;
     return {
         {"Skinned_Vertex",
-         {{0, T::Float3, U::Position, 0}, {0, T::Ubyte4n, U::Normal, 0}, {0, T::Ubyte4n, U::Tangent, 0},
-          {0, T::Float16_2, U::Texcoord, 0}, {0, T::Ubyte4, U::BlendIndices, 0}, {0, T::Ubyte4n, U::BlendWeight, 0}}},
+         {{0, T::Float3, U::Position, 0},
+          {0, T::Ubyte4n, U::Normal, 0},
+          {0, T::Ubyte4n, U::Tangent, 0},
+          {0, T::Float16_2, U::Texcoord, 0},
+          {0, T::Ubyte4, U::BlendIndices, 0},
+          {0, T::Ubyte4n, U::BlendWeight, 0}}},
         {"Rigid_Vertex",
-         {{0, T::Float3, U::Position, 0}, {0, T::Ubyte4n, U::Normal, 0}, {0, T::Ubyte4n, U::Binormal, 0},
+         {{0, T::Float3, U::Position, 0},
+          {0, T::Ubyte4n, U::Normal, 0},
+          {0, T::Ubyte4n, U::Binormal, 0},
           {0, T::Float2, U::Texcoord, 0}}},
         {"Static_Vertex",
-         {{0, T::Float3, U::Position, 0}, {1, T::Ubyte4n, U::Normal, 0}, {1, T::Ubyte4n, U::Tangent, 0},
-          {1, T::Float2, U::Texcoord, 0}, {1, T::Float16_2, U::Texcoord, 1}}},
+         {{0, T::Float3, U::Position, 0},
+          {1, T::Ubyte4n, U::Normal, 0},
+          {1, T::Ubyte4n, U::Tangent, 0},
+          {1, T::Float2, U::Texcoord, 0},
+          {1, T::Float16_2, U::Texcoord, 1}}},
         // A smaller layout that the shadow draw styles name; the exporter prefers "normal".
         {"Shadow_Vertex", {{0, T::Float3, U::Position, 0}}},
     };
@@ -107,7 +116,7 @@ bool DemoActorXml(const DemoActor& actor, std::string& xml, std::string&) {
     // The characters carry the alias tables the game uses to swap textures and tints.
     if (actor.model == "Hero.dmod") {
         out.textureAliases = std::vector<TextureAliasData>{{"Body", "Hero_D.dds", "-1207305131", "0", "true"},
-                                                          {"Body", "Hero_Crimson_D.dds", "-1207305131", "0", "false"}};
+                                                           {"Body", "Hero_Crimson_D.dds", "-1207305131", "0", "false"}};
         out.tintAliases = std::vector<TintAliasData>{{"Cloth", "0.8", "0.1", "0.1", "1", "118277", "0", "true"}};
     }
     xml = WriteActorDescriptor(out);

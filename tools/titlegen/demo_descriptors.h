@@ -8,11 +8,11 @@
 namespace tarvox::titlegen {
 
 struct DemoActor {
-    std::string name;          // the ".adr" entry
-    std::string model;         // "Base" fileName
-    std::string palette;       // "Base" paletteName; empty for the model's own palette
-    std::string network;       // "AnimationNetwork" fileName; empty for none
-    std::string animSet;       // "AnimationNetwork" animSetName
+    std::string name;     // the ".adr" entry
+    std::string model;    // "Base" fileName
+    std::string palette;  // "Base" paletteName; empty for the model's own palette
+    std::string network;  // "AnimationNetwork" fileName; empty for none
+    std::string animSet;  // "AnimationNetwork" animSetName
     bool borrowSkeleton = false;
 };
 

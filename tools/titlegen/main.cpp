@@ -14,74 +14,67 @@ namespace {
 using Arguments = std::vector<std::string>;
 
 struct Verb {
-  const char* name;
-  const char* usage;
-  size_t argumentCount;
-  bool (*run)(const Arguments& args, std::string& error);
+    const char* name;
+    const char* usage;
+    size_t argumentCount;
+    bool (*run)(const Arguments& args, std::string& error);
 };
 
 bool RunPack(const Arguments& args, std::string& error) {
-  return tarvox::titlegen::WritePackSetFromJsonFile(args[0], args[1], error);
+    return tarvox::titlegen::WritePackSetFromJsonFile(args[0], args[1], error);
 }
 
 bool RunMaterials(const Arguments& args, std::string& error) {
-  return tarvox::titlegen::WriteMaterialsFromJsonFile(args[0], args[1], error);
+    return tarvox::titlegen::WriteMaterialsFromJsonFile(args[0], args[1], error);
 }
 
 bool RunActor(const Arguments& args, std::string& error) {
-  return tarvox::titlegen::WriteActorFromJsonFile(args[0], args[1], error);
+    return tarvox::titlegen::WriteActorFromJsonFile(args[0], args[1], error);
 }
 
 bool RunDemo(const Arguments& args, std::string& error) { return tarvox::titlegen::WriteDemoTitle(args[0], error); }
 
 // One line per verb.
 const Verb kVerbs[] = {
-    {"pack",
-     "pack DESCRIPTION.json OUTDIR    write the pack set a description lists into OUTDIR",
-     2, RunPack},
-    {"materials",
-     "materials DESCRIPTION.json OUT  write the material file (materials_3.xml) a description lists",
-     2, RunMaterials},
-    {"actor",
-     "actor DESCRIPTION.json OUT      write the actor descriptor (.adr) a description lists",
-     2, RunActor},
-    {"demo",
-     "demo OUTDIR                     write the demo title into OUTDIR/assets",
-     1, RunDemo},
+    {"pack", "pack DESCRIPTION.json OUTDIR    write the pack set a description lists into OUTDIR", 2, RunPack},
+    {"materials", "materials DESCRIPTION.json OUT  write the material file (materials_3.xml) a description lists", 2,
+     RunMaterials},
+    {"actor", "actor DESCRIPTION.json OUT      write the actor descriptor (.adr) a description lists", 2, RunActor},
+    {"demo", "demo OUTDIR                     write the demo title into OUTDIR/assets", 1, RunDemo},
 };
 
 void PrintUsage(FILE* out) {
-  std::fprintf(out, "usage: tarvox-titlegen VERB ARGS...\n\nverbs:\n");
-  for (const Verb& verb : kVerbs) std::fprintf(out, "  %s\n", verb.usage);
+    std::fprintf(out, "usage: tarvox-titlegen VERB ARGS...\n\nverbs:\n");
+    for (const Verb& verb : kVerbs) std::fprintf(out, "  %s\n", verb.usage);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
+    if (argc < 2) {
+        PrintUsage(stderr);
+        return 2;
+    }
+    const std::string name = argv[1];
+    if (name == "help" || name == "--help" || name == "-h") {
+        PrintUsage(stdout);
+        return 0;
+    }
+    for (const Verb& verb : kVerbs) {
+        if (name != verb.name) continue;
+        const Arguments args(argv + 2, argv + argc);
+        if (args.size() != verb.argumentCount) {
+            std::fprintf(stderr, "tarvox-titlegen: usage: tarvox-titlegen %s\n", verb.usage);
+            return 2;
+        }
+        std::string error;
+        if (!verb.run(args, error)) {
+            std::fprintf(stderr, "tarvox-titlegen: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    std::fprintf(stderr, "tarvox-titlegen: unknown verb \"%s\"\n", name.c_str());
     PrintUsage(stderr);
     return 2;
-  }
-  const std::string name = argv[1];
-  if (name == "help" || name == "--help" || name == "-h") {
-    PrintUsage(stdout);
-    return 0;
-  }
-  for (const Verb& verb : kVerbs) {
-    if (name != verb.name) continue;
-    const Arguments args(argv + 2, argv + argc);
-    if (args.size() != verb.argumentCount) {
-      std::fprintf(stderr, "tarvox-titlegen: usage: tarvox-titlegen %s\n", verb.usage);
-      return 2;
-    }
-    std::string error;
-    if (!verb.run(args, error)) {
-      std::fprintf(stderr, "tarvox-titlegen: %s\n", error.c_str());
-      return 1;
-    }
-    return 0;
-  }
-  std::fprintf(stderr, "tarvox-titlegen: unknown verb \"%s\"\n", name.c_str());
-  PrintUsage(stderr);
-  return 2;
 }

@@ -14,41 +14,41 @@
 namespace tarvox::titlegen {
 
 struct MaterialLayoutEntry {
-  std::optional<std::string> type = "Float3";
-  std::optional<std::string> usage = "Position";
-  std::optional<std::string> stream = "0";      // written as given, so any text can be tried
-  std::optional<std::string> usageIndex = "0";
-  std::string className = "LayoutEntry";
+    std::optional<std::string> type = "Float3";
+    std::optional<std::string> usage = "Position";
+    std::optional<std::string> stream = "0";  // written as given, so any text can be tried
+    std::optional<std::string> usageIndex = "0";
+    std::string className = "LayoutEntry";
 };
 
 struct MaterialInputLayout {
-  std::optional<std::string> name;
-  std::vector<MaterialLayoutEntry> entries;
-  std::string className = "InputLayout";
-  std::string entriesArrayName = "entries";
+    std::optional<std::string> name;
+    std::vector<MaterialLayoutEntry> entries;
+    std::string className = "InputLayout";
+    std::string entriesArrayName = "entries";
 };
 
 struct MaterialDrawStyle {
-  std::optional<std::string> name = "normal";
-  std::optional<std::string> effect = "Shaders/Default.fx";
-  std::optional<std::string> inputLayout;
+    std::optional<std::string> name = "normal";
+    std::optional<std::string> effect = "Shaders/Default.fx";
+    std::optional<std::string> inputLayout;
 };
 
 struct MaterialDefinitionData {
-  std::optional<std::string> name;
-  std::string type = "Standard";  // written as the definition's "type" attribute
-  // Unset: no "DrawStyles" array; set (even empty): the array with these styles.
-  std::optional<std::vector<MaterialDrawStyle>> drawStyles = std::vector<MaterialDrawStyle>{};
-  // Unset: no "Properties" array.
-  std::optional<std::vector<std::string>> properties;
+    std::optional<std::string> name;
+    std::string type = "Standard";  // written as the definition's "type" attribute
+    // Unset: no "DrawStyles" array; set (even empty): the array with these styles.
+    std::optional<std::vector<MaterialDrawStyle>> drawStyles = std::vector<MaterialDrawStyle>{};
+    // Unset: no "Properties" array.
+    std::optional<std::vector<std::string>> properties;
 };
 
 struct MaterialFile {
-  std::vector<MaterialInputLayout> inputLayouts;
-  std::vector<MaterialDefinitionData> definitions;
-  // Writes a "ParameterGroups" section as well, which the program skips.
-  bool parameterGroups = true;
-  std::string rootClass = "MaterialDefinitionCollection";
+    std::vector<MaterialInputLayout> inputLayouts;
+    std::vector<MaterialDefinitionData> definitions;
+    // Writes a "ParameterGroups" section as well, which the program skips.
+    bool parameterGroups = true;
+    std::string rootClass = "MaterialDefinitionCollection";
 };
 
 // The file's text (UTF-8, with an XML declaration), indented by two spaces per level.

@@ -13,13 +13,16 @@ namespace {
 
 int ComponentCount(VertexType type) {
     switch (type) {
-        case VertexType::Float1: return 1;
+        case VertexType::Float1:
+            return 1;
         case VertexType::Float2:
         case VertexType::Short2:
         case VertexType::Short2n:
         case VertexType::Ushort2n:
-        case VertexType::Float16_2: return 2;
-        case VertexType::Float3: return 3;
+        case VertexType::Float16_2:
+            return 2;
+        case VertexType::Float3:
+            return 3;
         case VertexType::Float4:
         case VertexType::D3dcolor:
         case VertexType::Ubyte4:
@@ -27,8 +30,10 @@ int ComponentCount(VertexType type) {
         case VertexType::Short4:
         case VertexType::Short4n:
         case VertexType::Ushort4n:
-        case VertexType::Float16_4: return 4;
-        default: return 0;
+        case VertexType::Float16_4:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -47,14 +52,20 @@ void EncodeComponent(VertexType type, float value, bool raw, std::string& out) {
         case VertexType::Float1:
         case VertexType::Float2:
         case VertexType::Float3:
-        case VertexType::Float4: AppendF32(out, value); return;
+        case VertexType::Float4:
+            AppendF32(out, value);
+            return;
         case VertexType::D3dcolor:
         case VertexType::Ubyte4n:
             out.push_back(static_cast<char>(RoundClamped(raw ? value : value * 255.0, 0, 255)));
             return;
-        case VertexType::Ubyte4: out.push_back(static_cast<char>(RoundClamped(value, 0, 255))); return;
+        case VertexType::Ubyte4:
+            out.push_back(static_cast<char>(RoundClamped(value, 0, 255)));
+            return;
         case VertexType::Short2:
-        case VertexType::Short4: AppendU16(out, static_cast<uint32_t>(RoundClamped(value, -32768, 32767))); return;
+        case VertexType::Short4:
+            AppendU16(out, static_cast<uint32_t>(RoundClamped(value, -32768, 32767)));
+            return;
         case VertexType::Short2n:
         case VertexType::Short4n:
             AppendU16(out, static_cast<uint32_t>(RoundClamped(raw ? value : value * 32767.0, -32768, 32767)));
@@ -64,8 +75,11 @@ void EncodeComponent(VertexType type, float value, bool raw, std::string& out) {
             AppendU16(out, static_cast<uint32_t>(RoundClamped(raw ? value : value * 65535.0, 0, 65535)));
             return;
         case VertexType::Float16_2:
-        case VertexType::Float16_4: AppendU16(out, FloatToHalf(value)); return;
-        default: return;
+        case VertexType::Float16_4:
+            AppendU16(out, FloatToHalf(value));
+            return;
+        default:
+            return;
     }
 }
 
@@ -84,8 +98,12 @@ bool CheckCount(const std::vector<T>& values, size_t vertexCount, size_t meshInd
 bool ElementValue(const MeshVertices& v, const VertexElement& e, size_t i, Vec4f& value, unsigned& raw) {
     raw = 0;
     switch (e.usage) {
-        case VertexUsage::Position: value = {v.positions[i].x, v.positions[i].y, v.positions[i].z, 1.0f}; return true;
-        case VertexUsage::Normal: value = Stored(v.normals[i], 0.0f); return true;
+        case VertexUsage::Position:
+            value = {v.positions[i].x, v.positions[i].y, v.positions[i].z, 1.0f};
+            return true;
+        case VertexUsage::Normal:
+            value = Stored(v.normals[i], 0.0f);
+            return true;
         case VertexUsage::Tangent: {
             const Vec4f& t = v.tangents[i];
             value = Stored({t.x, t.y, t.z}, (t.w + 1.0f) * 0.5f);
@@ -95,16 +113,25 @@ bool ElementValue(const MeshVertices& v, const VertexElement& e, size_t i, Vec4f
             value = Stored(v.binormals[i], v.rigidSlots.empty() ? 0.0f : static_cast<float>(v.rigidSlots[i]));
             raw = 8;
             return true;
-        case VertexUsage::Texcoord: value = {v.uvs[e.usageIndex][i].x, v.uvs[e.usageIndex][i].y, 0, 0}; return true;
-        case VertexUsage::Color: value = v.colours[i]; return true;
+        case VertexUsage::Texcoord:
+            value = {v.uvs[e.usageIndex][i].x, v.uvs[e.usageIndex][i].y, 0, 0};
+            return true;
+        case VertexUsage::Color:
+            value = v.colours[i];
+            return true;
         case VertexUsage::BlendIndices: {
             const auto& b = v.blendIndices[i];
-            value = {static_cast<float>(b[0]), static_cast<float>(b[1]), static_cast<float>(b[2]), static_cast<float>(b[3])};
+            value = {static_cast<float>(b[0]), static_cast<float>(b[1]), static_cast<float>(b[2]),
+                     static_cast<float>(b[3])};
             raw = 15;
             return true;
         }
-        case VertexUsage::BlendWeight: value = v.blendWeights[i]; return true;
-        default: value = {}; return true;
+        case VertexUsage::BlendWeight:
+            value = v.blendWeights[i];
+            return true;
+        default:
+            value = {};
+            return true;
     }
 }
 
@@ -114,8 +141,12 @@ bool CheckAttributes(const MeshData& mesh, size_t m, std::string& error) {
     for (const VertexElement& e : mesh.layout) {
         bool ok = true;
         switch (e.usage) {
-            case VertexUsage::Normal: ok = CheckCount(v.normals, n, m, "normals", error); break;
-            case VertexUsage::Tangent: ok = CheckCount(v.tangents, n, m, "tangents", error); break;
+            case VertexUsage::Normal:
+                ok = CheckCount(v.normals, n, m, "normals", error);
+                break;
+            case VertexUsage::Tangent:
+                ok = CheckCount(v.tangents, n, m, "tangents", error);
+                break;
             case VertexUsage::Binormal:
                 ok = CheckCount(v.binormals, n, m, "binormals", error) &&
                      (v.rigidSlots.empty() || CheckCount(v.rigidSlots, n, m, "rigid slots", error));
@@ -127,10 +158,17 @@ bool CheckAttributes(const MeshData& mesh, size_t m, std::string& error) {
                 }
                 ok = CheckCount(v.uvs[e.usageIndex], n, m, "a UV set", error);
                 break;
-            case VertexUsage::Color: ok = CheckCount(v.colours, n, m, "colours", error); break;
-            case VertexUsage::BlendIndices: ok = CheckCount(v.blendIndices, n, m, "blend indices", error); break;
-            case VertexUsage::BlendWeight: ok = CheckCount(v.blendWeights, n, m, "blend weights", error); break;
-            default: break;
+            case VertexUsage::Color:
+                ok = CheckCount(v.colours, n, m, "colours", error);
+                break;
+            case VertexUsage::BlendIndices:
+                ok = CheckCount(v.blendIndices, n, m, "blend indices", error);
+                break;
+            case VertexUsage::BlendWeight:
+                ok = CheckCount(v.blendWeights, n, m, "blend weights", error);
+                break;
+            default:
+                break;
         }
         if (!ok) return false;
     }
@@ -164,28 +202,33 @@ uint32_t VertexTypeSize(VertexType type) {
         case VertexType::Ubyte4n:
         case VertexType::Short2n:
         case VertexType::Ushort2n:
-        case VertexType::Float16_2: return 4;
+        case VertexType::Float16_2:
+            return 4;
         case VertexType::Float2:
         case VertexType::Short4:
         case VertexType::Short4n:
         case VertexType::Ushort4n:
-        case VertexType::Float16_4: return 8;
-        case VertexType::Float3: return 12;
-        case VertexType::Float4: return 16;
-        default: return 0;
+        case VertexType::Float16_4:
+            return 8;
+        case VertexType::Float3:
+            return 12;
+        case VertexType::Float4:
+            return 16;
+        default:
+            return 0;
     }
 }
 
 const char* VertexTypeName(VertexType type) {
-    static const char* const names[] = {"Float1",  "Float2",   "Float3",   "Float4",   "D3dcolor",  "Ubyte4",
-                                        "Short2",  "Short4",   "Ubyte4n",  "Short2n",  "Short4n",   "Ushort2n",
-                                        "Ushort4n", "Udec3",   "Dec3n",    "Float16_2", "Float16_4", "Unknown"};
+    static const char* const names[] = {"Float1",   "Float2", "Float3",  "Float4",    "D3dcolor",  "Ubyte4",
+                                        "Short2",   "Short4", "Ubyte4n", "Short2n",   "Short4n",   "Ushort2n",
+                                        "Ushort4n", "Udec3",  "Dec3n",   "Float16_2", "Float16_4", "Unknown"};
     const auto i = static_cast<uint32_t>(type);
     return i < std::size(names) ? names[i] : "Unknown";
 }
 
 const char* VertexUsageName(VertexUsage usage) {
-    static const char* const names[] = {"Position", "BlendWeight", "BlendIndices", "Normal", "Psize",
+    static const char* const names[] = {"Position", "BlendWeight", "BlendIndices", "Normal",    "Psize",
                                         "Texcoord", "Tangent",     "Binormal",     "PositionT", "Color",
                                         "Fog",      "Depth",       "Unknown"};
     const auto i = static_cast<uint32_t>(usage);
@@ -252,13 +295,12 @@ BoneData BoneAt(const std::string& name, float x, float y, float z) {
     return b;
 }
 
-RawMesh MakeRawMesh(std::vector<RawStream> streams, uint32_t vertexCount, uint32_t indexSize,
-                    std::string indexBytes, uint32_t firstDrawCall, uint32_t drawCallCount,
-                    uint32_t bonePaletteSize) {
+RawMesh MakeRawMesh(std::vector<RawStream> streams, uint32_t vertexCount, uint32_t indexSize, std::string indexBytes,
+                    uint32_t firstDrawCall, uint32_t drawCallCount, uint32_t bonePaletteSize) {
     RawMesh m;
     const uint32_t indexCount = indexSize ? static_cast<uint32_t>(indexBytes.size() / indexSize) : 0;
-    m.header = {firstDrawCall, drawCallCount, bonePaletteSize, 0,
-                static_cast<uint32_t>(streams.size()), indexSize, indexCount, vertexCount};
+    m.header = {firstDrawCall, drawCallCount, bonePaletteSize, 0, static_cast<uint32_t>(streams.size()),
+                indexSize,     indexCount,    vertexCount};
     m.streams = std::move(streams);
     m.indexBytes = std::move(indexBytes);
     return m;
@@ -351,10 +393,9 @@ bool BuildRawModel(const ModelData& model, RawModel& raw, std::string& error) {
                                      d.otherWords[3]});
             paletteSize = std::max(paletteSize, d.paletteBase + static_cast<uint32_t>(d.paletteBones.size()));
         }
-        RawMesh rawMesh = MakeRawMesh(std::move(streams), static_cast<uint32_t>(vertexCount), mesh.indexSize,
-                                      std::move(indexBytes), firstDrawCall,
-                                      static_cast<uint32_t>(mesh.drawCalls.size()),
-                                      mesh.bonePaletteSize.value_or(paletteSize));
+        RawMesh rawMesh = MakeRawMesh(
+            std::move(streams), static_cast<uint32_t>(vertexCount), mesh.indexSize, std::move(indexBytes),
+            firstDrawCall, static_cast<uint32_t>(mesh.drawCalls.size()), mesh.bonePaletteSize.value_or(paletteSize));
         rawMesh.header[3] = mesh.headerWord3;
         raw.meshes.push_back(std::move(rawMesh));
     }

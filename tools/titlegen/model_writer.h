@@ -17,12 +17,39 @@ namespace tarvox::titlegen {
 
 // Element types and usages, numbered as the material definitions number them.
 enum class VertexType : uint32_t {
-    Float1 = 0, Float2, Float3, Float4, D3dcolor, Ubyte4, Short2, Short4, Ubyte4n, Short2n, Short4n,
-    Ushort2n, Ushort4n, Udec3, Dec3n, Float16_2, Float16_4, Unknown
+    Float1 = 0,
+    Float2,
+    Float3,
+    Float4,
+    D3dcolor,
+    Ubyte4,
+    Short2,
+    Short4,
+    Ubyte4n,
+    Short2n,
+    Short4n,
+    Ushort2n,
+    Ushort4n,
+    Udec3,
+    Dec3n,
+    Float16_2,
+    Float16_4,
+    Unknown
 };
 enum class VertexUsage : uint32_t {
-    Position = 0, BlendWeight, BlendIndices, Normal, Psize, Texcoord, Tangent, Binormal, PositionT, Color,
-    Fog, Depth, Unknown
+    Position = 0,
+    BlendWeight,
+    BlendIndices,
+    Normal,
+    Psize,
+    Texcoord,
+    Tangent,
+    Binormal,
+    PositionT,
+    Color,
+    Fog,
+    Depth,
+    Unknown
 };
 
 uint32_t VertexTypeSize(VertexType type);
@@ -147,9 +174,8 @@ struct RawModel {
 };
 
 // A mesh header consistent with its streams and index bytes (the counts given).
-RawMesh MakeRawMesh(std::vector<RawStream> streams, uint32_t vertexCount, uint32_t indexSize,
-                    std::string indexBytes, uint32_t firstDrawCall = 0, uint32_t drawCallCount = 0,
-                    uint32_t bonePaletteSize = 0);
+RawMesh MakeRawMesh(std::vector<RawStream> streams, uint32_t vertexCount, uint32_t indexSize, std::string indexBytes,
+                    uint32_t firstDrawCall = 0, uint32_t drawCallCount = 0, uint32_t bonePaletteSize = 0);
 
 std::string WriteRawModel(const RawModel& model);
 

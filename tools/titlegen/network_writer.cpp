@@ -10,7 +10,7 @@ constexpr size_t kHeaderSize = 40;
 
 // Grows on demand so that fields can be written at any offset, in any order.
 class Bytes {
- public:
+  public:
     void Put32(size_t at, uint32_t value) {
         Ensure(at + 4);
         for (int i = 0; i < 4; ++i) bytes_[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -40,7 +40,7 @@ class Bytes {
     }
     std::string Take() { return std::move(bytes_); }
 
- private:
+  private:
     std::string bytes_;
 };
 

@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "titlegen/file_io.h"
 
@@ -188,11 +187,16 @@ bool ParseHex(const std::string& text, std::string& bytes) {
     int high = -1;
     for (char c : text) {
         int digit;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        else if (c == ' ' || c == '\n' || c == '\t' || c == '\r') continue;
-        else return false;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else if (c == ' ' || c == '\n' || c == '\t' || c == '\r')
+            continue;
+        else
+            return false;
         if (high < 0) {
             high = digit;
         } else {
@@ -267,7 +271,8 @@ bool ParseNumberList(const json& pack, const char* key, uint64_t limit, std::vec
     if (!pack[key].is_array()) return Fail(error, std::string("\"") + key + "\" must be a list of numbers");
     for (const json& item : pack[key]) {
         if (!item.is_number_unsigned() || item.get<uint64_t>() >= limit)
-            return Fail(error, std::string("\"") + key + "\" must hold unsigned numbers below " + std::to_string(limit));
+            return Fail(error,
+                        std::string("\"") + key + "\" must hold unsigned numbers below " + std::to_string(limit));
         values.push_back(item.get<uint64_t>());
     }
     return true;
@@ -295,8 +300,7 @@ bool ParsePack(const json& pack, const std::string& baseFolder, PackLayout& layo
 
 }  // namespace
 
-bool ParsePackSetJson(const std::string& jsonText, const std::string& baseFolder, PackSet& set,
-                      std::string& error) {
+bool ParsePackSetJson(const std::string& jsonText, const std::string& baseFolder, PackSet& set, std::string& error) {
     set.packs.clear();
     const json document = json::parse(jsonText, nullptr, false);
     if (document.is_discarded()) return Fail(error, "the description is not valid JSON");

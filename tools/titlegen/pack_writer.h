@@ -65,8 +65,7 @@ bool WritePackSet(const PackSet& set, const std::string& folder, std::string& er
 //                           {"name": "d.xml", "file": "d.xml", "offset": 8192, "reserved": 1}]}]}
 // "file" paths are relative to `baseFolder`. Without "fill", sized entries get a repeating
 // byte pattern.
-bool ParsePackSetJson(const std::string& jsonText, const std::string& baseFolder, PackSet& set,
-                      std::string& error);
+bool ParsePackSetJson(const std::string& jsonText, const std::string& baseFolder, PackSet& set, std::string& error);
 bool WritePackSetFromJsonFile(const std::string& jsonPath, const std::string& folder, std::string& error);
 
 }  // namespace tarvox::titlegen

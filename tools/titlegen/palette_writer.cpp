@@ -32,7 +32,8 @@ uint32_t PaletteNameHash(const std::string& text) {
 }
 
 uint32_t ParameterHash(const std::string& text) {
-    return OneAtATime(text, [](char c) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c))); });
+    return OneAtATime(text,
+                      [](char c) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c))); });
 }
 
 uint32_t DefinitionHash(const std::string& text) {

@@ -38,9 +38,8 @@ void AddBox(ShapeMesh& mesh, Vec3f c, Vec3f h, uint8_t bone) {
     struct Face {
         Vec3f n, u, v;
     } faces[] = {
-        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
+        {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
     };
     for (const Face& f : faces) {
         const auto base = mesh.VertexCount();
@@ -56,8 +55,8 @@ void AddBox(ShapeMesh& mesh, Vec3f c, Vec3f h, uint8_t bone) {
     }
 }
 
-void AddTube(ShapeMesh& mesh, Vec3f from, Vec3f to, float radius, int sides, int rings, uint8_t bone,
-             int nextBone, int previousBone, float blend) {
+void AddTube(ShapeMesh& mesh, Vec3f from, Vec3f to, float radius, int sides, int rings, uint8_t bone, int nextBone,
+             int previousBone, float blend) {
     sides = std::max(sides, 3);
     rings = std::max(rings, 1);
     const Vec3f axis = Normalize(Sub(to, from));
@@ -107,16 +106,27 @@ void AddTube(ShapeMesh& mesh, Vec3f from, Vec3f to, float radius, int sides, int
 
 std::vector<ShapeBone> HumanoidBones() {
     std::vector<ShapeBone> b = {
-        {"Hips", -1, {0, 1.00f, 0}},     {"Spine", 0, {0, 1.10f, 0}},       {"Chest", 1, {0, 1.32f, 0}},
-        {"Neck", 2, {0, 1.52f, 0}},      {"Head", 3, {0, 1.62f, 0}},
-        {"L_Clavicle", 2, {0.04f, 1.48f, 0}}, {"L_UpperArm", 5, {0.20f, 1.48f, 0}},
-        {"L_ForeArm", 6, {0.46f, 1.48f, 0}},  {"L_Hand", 7, {0.70f, 1.48f, 0}},
-        {"R_Clavicle", 2, {-0.04f, 1.48f, 0}}, {"R_UpperArm", 9, {-0.20f, 1.48f, 0}},
-        {"R_ForeArm", 10, {-0.46f, 1.48f, 0}}, {"R_Hand", 11, {-0.70f, 1.48f, 0}},
-        {"L_Thigh", 0, {0.10f, 0.94f, 0}},    {"L_Calf", 13, {0.10f, 0.50f, 0}},
-        {"L_Foot", 14, {0.10f, 0.08f, 0}},    {"L_Toe", 15, {0.10f, 0.03f, 0.12f}},
-        {"R_Thigh", 0, {-0.10f, 0.94f, 0}},   {"R_Calf", 17, {-0.10f, 0.50f, 0}},
-        {"R_Foot", 18, {-0.10f, 0.08f, 0}},   {"R_Toe", 19, {-0.10f, 0.03f, 0.12f}},
+        {"Hips", -1, {0, 1.00f, 0}},
+        {"Spine", 0, {0, 1.10f, 0}},
+        {"Chest", 1, {0, 1.32f, 0}},
+        {"Neck", 2, {0, 1.52f, 0}},
+        {"Head", 3, {0, 1.62f, 0}},
+        {"L_Clavicle", 2, {0.04f, 1.48f, 0}},
+        {"L_UpperArm", 5, {0.20f, 1.48f, 0}},
+        {"L_ForeArm", 6, {0.46f, 1.48f, 0}},
+        {"L_Hand", 7, {0.70f, 1.48f, 0}},
+        {"R_Clavicle", 2, {-0.04f, 1.48f, 0}},
+        {"R_UpperArm", 9, {-0.20f, 1.48f, 0}},
+        {"R_ForeArm", 10, {-0.46f, 1.48f, 0}},
+        {"R_Hand", 11, {-0.70f, 1.48f, 0}},
+        {"L_Thigh", 0, {0.10f, 0.94f, 0}},
+        {"L_Calf", 13, {0.10f, 0.50f, 0}},
+        {"L_Foot", 14, {0.10f, 0.08f, 0}},
+        {"L_Toe", 15, {0.10f, 0.03f, 0.12f}},
+        {"R_Thigh", 0, {-0.10f, 0.94f, 0}},
+        {"R_Calf", 17, {-0.10f, 0.50f, 0}},
+        {"R_Foot", 18, {-0.10f, 0.08f, 0}},
+        {"R_Toe", 19, {-0.10f, 0.03f, 0.12f}},
     };
     return b;
 }

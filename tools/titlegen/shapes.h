@@ -39,8 +39,8 @@ void AddBox(ShapeMesh& mesh, Vec3f centre, Vec3f halfSize, uint8_t bone);
 // An open tube from `from` to `to`. Vertices belong to `bone`, blending toward `nextBone` over
 // the last `blend` fraction of the length (and from `previousBone` over the first, when that is
 // not negative), so the joints bend smoothly.
-void AddTube(ShapeMesh& mesh, Vec3f from, Vec3f to, float radius, int sides, int rings, uint8_t bone,
-             int nextBone, int previousBone = -1, float blend = 0.3f);
+void AddTube(ShapeMesh& mesh, Vec3f from, Vec3f to, float radius, int sides, int rings, uint8_t bone, int nextBone,
+             int previousBone = -1, float blend = 0.3f);
 
 // Hips, Spine, Chest, Neck, Head; L/R Clavicle, UpperArm, ForeArm, Hand; L/R Thigh, Calf, Foot,
 // Toe. About 1.85 units tall, Y up, facing +Z, arms out.

@@ -39,7 +39,8 @@ void ActorListFeed::Clear() {
         return;
     }
     ActorListModel* model = &model_;
-    QMetaObject::invokeMethod(model, [model] { model->Clear(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        model, [model] { model->Clear(); }, Qt::QueuedConnection);
 }
 
 void ActorListFeed::Flush() {
@@ -56,7 +57,8 @@ void ActorListFeed::Flush() {
         return;  // out of memory: the batch is lost, the listing goes on
     }
     ActorListModel* model = &model_;
-    QMetaObject::invokeMethod(model, [model, lines] { model->AddLines(std::move(*lines)); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        model, [model, lines] { model->AddLines(std::move(*lines)); }, Qt::QueuedConnection);
 }
 
 }  // namespace tarvox

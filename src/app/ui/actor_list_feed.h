@@ -15,7 +15,7 @@ namespace tarvox {
 // to the model's thread in the order they were made, without waiting. The model must outlive
 // every batch a feed sends (the window waits for its job before it goes).
 class ActorListFeed final : public IActorList {
- public:
+  public:
     explicit ActorListFeed(ActorListModel& model, std::size_t batchLines = 4096);
     ~ActorListFeed() override;  // sends what is left
 
@@ -27,7 +27,7 @@ class ActorListFeed final : public IActorList {
     void Clear() override;
     void Flush();
 
- private:
+  private:
     ActorListModel& model_;
     std::size_t batchLines_;
     std::vector<ActorLine> batch_;

@@ -18,8 +18,7 @@ int ActorListModel::rowCount(const QModelIndex& parent) const {
 QVariant ActorListModel::data(const QModelIndex& index, int role) const {
     const ActorLine* line = index.isValid() ? LineAt(index.row()) : nullptr;
     if (line == nullptr) return {};
-    if (role == Qt::DisplayRole)
-        return QString::fromUtf8(line->name.data(), static_cast<qsizetype>(line->name.size()));
+    if (role == Qt::DisplayRole) return QString::fromUtf8(line->name.data(), static_cast<qsizetype>(line->name.size()));
     if (role == kEntryRole) return QVariant::fromValue(reinterpret_cast<quintptr>(line->entry));
     return {};
 }

@@ -13,7 +13,7 @@ namespace tarvox {
 
 class ActorListModel : public QAbstractListModel {
     Q_OBJECT
- public:
+  public:
     // The entry pointer of a line, as a quintptr.
     static constexpr int kEntryRole = Qt::UserRole;
     // A view counts its rows in an int.
@@ -33,7 +33,7 @@ class ActorListModel : public QAbstractListModel {
     const ActorLine* LineAt(int row) const;
     std::size_t Count() const { return lines_.size(); }
 
- private:
+  private:
     std::vector<ActorLine> lines_;
 };
 

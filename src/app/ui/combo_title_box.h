@@ -9,13 +9,13 @@ class QComboBox;
 namespace tarvox {
 
 class ComboTitleBox final : public ITitleBox {
- public:
+  public:
     explicit ComboTitleBox(QComboBox* box) : box_(box) {}
 
     // False once the box holds as many items as it may (its maxCount).
     bool AddTitle(const char* title, int titleIndex) override;
 
- private:
+  private:
     QComboBox* box_;
 };
 

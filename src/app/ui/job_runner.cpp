@@ -33,7 +33,8 @@ bool JobRunner::Start(const QString& status, std::function<void()> body) {
             } catch (...) {
                 DebugPrintA("Job ended by an exception\n");
             }
-            QMetaObject::invokeMethod(this, [this] { Finish(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { Finish(); }, Qt::QueuedConnection);
         });
     } catch (const std::system_error&) {
         // The job never ran: the controls come back, the indicators stay as they were.

@@ -16,7 +16,7 @@ namespace tarvox {
 
 class JobRunner : public QObject {
     Q_OBJECT
- public:
+  public:
     // `locked` in the order they are disabled and enabled again; the progress indicator and the
     // status text are shown while a job runs. None of them is owned.
     JobRunner(std::vector<QWidget*> locked, QWidget* progress, QLabel* status);
@@ -39,11 +39,11 @@ class JobRunner : public QObject {
     // body then finishes without the window (its queued calls are dropped with their targets).
     void Join();
 
- signals:
+  signals:
     // The controls are unlocked again.
     void Finished();
 
- private:
+  private:
     void Lock();
     void Unlock();
     void Finish();

@@ -24,7 +24,8 @@ void LogListSink::Accept(const std::string& line) {
     }
     if (drainPosted_) return;
     drainPosted_ = true;
-    QMetaObject::invokeMethod(this, [this] { Drain(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Drain(); }, Qt::QueuedConnection);
 }
 
 void LogListSink::Drain() {

@@ -20,14 +20,14 @@ namespace tarvox {
 // line the window logs meanwhile, and the wait for the job at exit.
 class LogListSink : public QObject {
     Q_OBJECT
- public:
+  public:
     explicit LogListSink(QListWidget* list);
     ~LogListSink() override;
 
     LogListSink(const LogListSink&) = delete;
     LogListSink& operator=(const LogListSink&) = delete;
 
- private:
+  private:
     void Accept(const std::string& line);
     void Drain();  // the list's thread only
 

@@ -117,7 +117,8 @@ bool MainDialog::StartJob(const char* status, std::function<void()> body) {
 
 void MainDialog::ClearSearchFieldLater() {
     QLineEdit* field = ui_->searchField;
-    QMetaObject::invokeMethod(field, [field] { field->clear(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        field, [field] { field->clear(); }, Qt::QueuedConnection);
 }
 
 bool MainDialog::StartTitleLoad(int titleIndex) {

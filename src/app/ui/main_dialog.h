@@ -38,10 +38,11 @@ PreviewFactory DefaultPreviewFactory();
 
 class MainDialog : public QWidget {
     Q_OBJECT
- public:
+  public:
     // The window works on `gameData`, which must outlive it. While the window exists, Log lines
     // go to its log list.
-    explicit MainDialog(GameData& gameData, PreviewFactory preview = DefaultPreviewFactory(), QWidget* parent = nullptr);
+    explicit MainDialog(GameData& gameData, PreviewFactory preview = DefaultPreviewFactory(),
+                        QWidget* parent = nullptr);
     // Waits for a running job (its body finishes without the window), then releases the preview.
     ~MainDialog() override;
 
@@ -81,11 +82,11 @@ class MainDialog : public QWidget {
     FbxFileNameChooser chooseFileName;
     RigChooser chooseRig;
 
- signals:
+  signals:
     // A job has ended and the controls are unlocked again.
     void JobFinished();
 
- private:
+  private:
     const ActorLine* SelectedLine() const;
     bool StartJob(const char* status, std::function<void()> body);
     void ClearSearchFieldLater();

@@ -13,14 +13,14 @@ namespace tarvox {
 
 class RedrawTimer : public QObject {
     Q_OBJECT
- public:
+  public:
     // `redraw` runs on the passes the clock lets redraw; the clock is not owned.
     RedrawTimer(RedrawClock& clock, std::function<void()> redraw, QObject* parent = nullptr);
 
     void Start();
     void Stop();
 
- private:
+  private:
     void Pass();
 
     RedrawClock& clock_;

@@ -20,14 +20,14 @@ namespace tarvox {
 // nothing; Cancel, Escape and closing end it without one.
 class RigSelectDialog : public QDialog {
     Q_OBJECT
- public:
+  public:
     explicit RigSelectDialog(const std::vector<RigCandidate>& candidates, QWidget* parent = nullptr);
     ~RigSelectDialog() override;
 
     // The candidate chosen with OK; none until then.
     std::optional<std::size_t> Chosen() const { return chosen_; }
 
- private:
+  private:
     void OnOk();
 
     std::unique_ptr<Ui::RigSelectDialog> ui_;

@@ -12,13 +12,13 @@ namespace tarvox {
 // swallowed rather than passed on to the window. Everything else reaches the field as usual.
 class SearchFieldFilter : public QObject {
     Q_OBJECT
- public:
+  public:
     explicit SearchFieldFilter(std::function<void()> search, QObject* parent = nullptr);
 
- protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
- private:
+  private:
     std::function<void()> search_;
 };
 

@@ -1,8 +1,7 @@
 // The actor list's rows: sorted the way the windowless list sorts them, whether the lines come
 // in one batch or many, on the window's thread or from a job's.
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,8 +20,9 @@ std::vector<std::string> Names(const ActorListModel& model) {
 }
 
 // Mixed case, names equal but for case, and bytes above 0x7F.
-const std::vector<std::string> kNames = {"b.adr",  "A.adr", "Hero.adr", "a.adr",      "B.adr", "hero.adr",
-                                         "\xC3\xA9t\xC3\xA9.adr", "Zed.adr", "_x.adr", "HERO.adr", "m.adr"};
+const std::vector<std::string> kNames = {
+    "b.adr",   "A.adr",  "Hero.adr", "a.adr", "B.adr", "hero.adr", "\xC3\xA9t\xC3\xA9.adr",
+    "Zed.adr", "_x.adr", "HERO.adr", "m.adr"};
 
 TEST(ActorList, BatchesMergeInTheOrderOfTheWindowlessList) {
     SortedActorList reference;

@@ -1,12 +1,12 @@
 // The save dialog of the conversion: its settings, a name typed without extension, and cancel.
-#include <gtest/gtest.h>
+#include "app/ui/fbx_save_dialog.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QTimer>
 #include <functional>
+#include <gtest/gtest.h>
 
-#include "app/ui/fbx_save_dialog.h"
 #include "gamedata/pack_test_support.h"
 
 namespace tarvox {

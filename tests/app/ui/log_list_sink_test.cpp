@@ -1,16 +1,16 @@
 // The log list: whole lines in the order they were logged, from the window's thread and from
 // others at once, without the logging threads waiting on the window.
-#include <gtest/gtest.h>
+#include "app/ui/log_list_sink.h"
 
 #include <QListWidget>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/log.h"
-#include "app/ui/log_list_sink.h"
 #include "app/ui/ui_test_support.h"
 
 namespace tarvox {

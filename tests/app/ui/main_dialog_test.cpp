@@ -1,6 +1,6 @@
 // The main window on the demo title: start-up with discovery and the title load, the search,
 // the title switch, selecting an actor and converting it, and leaving while a job runs.
-#include <gtest/gtest.h>
+#include "app/ui/main_dialog.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -14,12 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 
 #include "app/log.h"
 #include "app/ui/actor_list_model.h"
-#include "app/ui/main_dialog.h"
 #include "app/ui/redraw_timer.h"
 #include "app/ui/ui_test_support.h"
 #include "gamedata/gamedata.h"
@@ -38,7 +38,7 @@ const std::vector<std::string> kDemoActors = {"Guard.adr", "Hero.adr", "Hero_Cri
 
 // XDG_DATA_HOME set for the scope, as it was afterwards.
 class ScopedDataHome {
- public:
+  public:
     explicit ScopedDataHome(const std::string& folder) {
         if (const char* old = std::getenv("XDG_DATA_HOME")) previous_ = old;
         setenv("XDG_DATA_HOME", folder.c_str(), 1);
@@ -50,12 +50,12 @@ class ScopedDataHome {
             unsetenv("XDG_DATA_HOME");
     }
 
- private:
+  private:
     std::optional<std::string> previous_;
 };
 
 class MainDialogTest : public ::testing::Test {
- protected:
+  protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(titlegen::WriteDemoInstall(root_.Path(), error)) << error;
@@ -73,9 +73,10 @@ class MainDialogTest : public ::testing::Test {
 
     // The seven controls a job locks, in the order it locks them.
     std::vector<QWidget*> LockedControls() const {
-        return {Child<QListView>("actorList"), Child<QWidget>("previewHost")->findChild<QWidget*>(),
-                Child<QLineEdit>("searchField"), Child<QComboBox>("titleBox"), Child<QPushButton>("convertButton"),
-                Child<QPushButton>("searchButton"), Child<QPushButton>("switchButton")};
+        return {Child<QListView>("actorList"),       Child<QWidget>("previewHost")->findChild<QWidget*>(),
+                Child<QLineEdit>("searchField"),     Child<QComboBox>("titleBox"),
+                Child<QPushButton>("convertButton"), Child<QPushButton>("searchButton"),
+                Child<QPushButton>("switchButton")};
     }
     bool AllEnabled(bool enabled) const {
         for (QWidget* control : LockedControls())
@@ -86,7 +87,9 @@ class MainDialogTest : public ::testing::Test {
         return !Child<QProgressBar>("progressBar")->isHidden() && !Child<QLabel>("statusText")->isHidden();
     }
 
-    bool WaitForJob() { return WaitUntil([this] { return !dialog_->JobRunning(); }); }
+    bool WaitForJob() {
+        return WaitUntil([this] { return !dialog_->JobRunning(); });
+    }
 
     void StartOnDemo() {
         ASSERT_TRUE(dialog_->Initialize(root_.File("userdata")));
@@ -174,12 +177,12 @@ TEST_F(MainDialogTest, ATitleBoxOutOfSpaceEndsDiscoveryWithoutALoad) {
 
 // Records the keys that reach an object, and lets them on.
 class KeyRecorder : public QObject {
- public:
+  public:
     explicit KeyRecorder(QObject* target) { target->installEventFilter(this); }
 
     std::vector<int> keys;
 
- protected:
+  protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
             keys.push_back(static_cast<const QKeyEvent*>(event)->key());
@@ -197,10 +200,8 @@ struct SearchCase {
 TEST_F(MainDialogTest, SearchListsTheActorsMatchingTheFieldOrAllOfThem) {
     ASSERT_NO_FATAL_FAILURE(StartOnDemo());
     const std::vector<SearchCase> cases = {
-        {"hero", true, {"Hero.adr", "Hero_Crimson.adr"}, "Search = hero"},
-        {"", false, kDemoActors, std::nullopt},
-        {"CRATE", false, {"Supply_Crate.adr"}, "Search = CRATE"},
-        {"", true, kDemoActors, std::nullopt},
+        {"hero", true, {"Hero.adr", "Hero_Crimson.adr"}, "Search = hero"}, {"", false, kDemoActors, std::nullopt},
+        {"CRATE", false, {"Supply_Crate.adr"}, "Search = CRATE"},          {"", true, kDemoActors, std::nullopt},
         {"nothing like it", true, {}, "Search = nothing like it"},
     };
     QLineEdit* field = Child<QLineEdit>("searchField");

@@ -1,11 +1,10 @@
 // The window with the real preview control: its drawing state can be made as soon as the
 // window is shown, which is when the window initialises.
-#include <gtest/gtest.h>
-
 #include <QGuiApplication>
 #include <QListView>
-#include <QPlainTextEdit>
 #include <QOpenGLContext>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
 #include <memory>
 
 #include "app/ui/main_dialog.h"

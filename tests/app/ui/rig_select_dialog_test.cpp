@@ -1,6 +1,6 @@
 // The "Rig select" dialog: the candidates in their order, OK only with a selection, and every
 // other way out meaning no skeleton.
-#include <gtest/gtest.h>
+#include "app/ui/rig_select_dialog.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
+#include <gtest/gtest.h>
 
-#include "app/ui/rig_select_dialog.h"
 #include "app/ui/ui_test_support.h"
 
 namespace tarvox {
@@ -37,8 +37,7 @@ TEST(RigSelectDialog, ListsTheCandidatesInTheirOrder) {
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Rig select");
     EXPECT_EQ(Child<QLabel>(dialog, "promptLabel")->text().toStdString(), "Select rig to use for:");
     EXPECT_EQ(Child<QLabel>(dialog, "actorLabel")->text().toStdString(), "Static");
-    EXPECT_EQ(uitest::LogLines(Child<QListWidget>(dialog, "candidateList")),
-              (std::vector<std::string>{"Combat", ""}));
+    EXPECT_EQ(uitest::LogLines(Child<QListWidget>(dialog, "candidateList")), (std::vector<std::string>{"Combat", ""}));
 }
 
 struct EndCase {

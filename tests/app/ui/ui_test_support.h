@@ -30,7 +30,7 @@ inline bool WaitUntil(const std::function<bool()>& done, int boundMs = 60000) {
 }
 
 class FakeRenderWindow final : public IRenderWindow {
- public:
+  public:
     bool Initialize(const AssetStore* store) override {
         initializedWith.push_back(store);
         return true;
@@ -72,7 +72,9 @@ inline std::vector<std::string> ListLines(const QAbstractItemModel* model) {
     return lines;
 }
 
-inline std::vector<std::string> LogLines(const QListWidget* log) { return ListLines(log != nullptr ? log->model() : nullptr); }
+inline std::vector<std::string> LogLines(const QListWidget* log) {
+    return ListLines(log != nullptr ? log->model() : nullptr);
+}
 
 inline void SendKey(QObject* target, QEvent::Type type, int key, const QString& text, bool autoRepeat = false) {
     QKeyEvent event(type, key, Qt::NoModifier, text, autoRepeat);
