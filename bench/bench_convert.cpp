@@ -89,22 +89,22 @@ titlegen::ModelData MakeModel() {
             const float along = u * (kBones - 1);
             const int first = std::min(static_cast<int>(along), kBones - 2);
             const float blend = along - static_cast<float>(first);
-            v.blendIndices.push_back({static_cast<uint8_t>(first), static_cast<uint8_t>(first + 1), 0, 0});
+            v.blendIndices.push_back({static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(first + 1), 0, 0});
             v.blendWeights.push_back({1.0f - blend, blend, 0, 0});
         }
     }
     for (int y = 0; y + 1 < kGrid; ++y) {
         for (int x = 0; x + 1 < kGrid; ++x) {
-            const uint32_t a = static_cast<uint32_t>(y * kGrid + x);
-            const uint32_t b = a + 1;
-            const uint32_t c = a + kGrid;
-            const uint32_t d = c + 1;
+            const std::uint32_t a = static_cast<std::uint32_t>(y * kGrid + x);
+            const std::uint32_t b = a + 1;
+            const std::uint32_t c = a + kGrid;
+            const std::uint32_t d = c + 1;
             mesh.indices.insert(mesh.indices.end(), {a, b, d, a, d, c});
         }
     }
-    std::vector<uint16_t> palette;
-    for (int i = 0; i < kBones; ++i) palette.push_back(static_cast<uint16_t>(i));
-    mesh.drawCalls = {titlegen::DrawAll(static_cast<uint32_t>(kGrid * kGrid), palette)};
+    std::vector<std::uint16_t> palette;
+    for (int i = 0; i < kBones; ++i) palette.push_back(static_cast<std::uint16_t>(i));
+    mesh.drawCalls = {titlegen::DrawAll(static_cast<std::uint32_t>(kGrid * kGrid), palette)};
 
     titlegen::ModelData model;
     model.meshes.push_back(std::move(mesh));
@@ -131,7 +131,7 @@ std::string MakeNetwork() {
     return titlegen::WriteNetwork(network);
 }
 
-bool WriteTitle(const std::string& folder, size_t& modelSize) {
+bool WriteTitle(const std::string& folder, std::size_t& modelSize) {
     std::string modelBytes;
     std::string error;
     if (!titlegen::WriteModel(MakeModel(), modelBytes, error)) {
@@ -235,7 +235,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder);
     const std::string assets = (folder / "assets").string();
     const std::string output = (folder / "Bench.fbx").string();
-    size_t modelSize = 0;
+    std::size_t modelSize = 0;
     if (!WriteTitle(assets, modelSize)) return 1;
 
     // One conversion in a fresh process gives the peak memory (repeated conversions in one
@@ -270,7 +270,7 @@ int main(int argc, char** argv) {
             std::fclose(in);
         }
     }
-    const size_t outputSize = std::filesystem::file_size(output);
+    const std::size_t outputSize = std::filesystem::file_size(output);
 
     double importSeconds = 1e30;
 #ifdef TARVOX_HAVE_ASSIMP

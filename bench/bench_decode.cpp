@@ -36,8 +36,8 @@ std::uint32_t Next(std::uint32_t& state) {
 std::string BuildModelBytes() {
     titlegen::RawModel raw;
     std::string s0, s1;
-    s0.reserve(static_cast<size_t>(kVertices) * 20);
-    s1.reserve(static_cast<size_t>(kVertices) * 16);
+    s0.reserve(static_cast<std::size_t>(kVertices) * 20);
+    s1.reserve(static_cast<std::size_t>(kVertices) * 16);
     std::uint32_t state = 12345;
     for (std::uint32_t v = 0; v < kVertices; ++v) {
         for (int k = 0; k < 3; ++k) titlegen::AppendF32(s0, static_cast<float>(Next(state) % 2000) * 0.001f - 1.0f);
@@ -51,7 +51,7 @@ std::string BuildModelBytes() {
         for (int k = 0; k < 4; ++k) s1.push_back(static_cast<char>(Next(state) & 0xFF));
     }
     std::string indices;
-    indices.reserve(static_cast<size_t>(kVertices) * 2);
+    indices.reserve(static_cast<std::size_t>(kVertices) * 2);
     for (std::uint32_t i = 0; i < kVertices; ++i) {
         indices.push_back(static_cast<char>(i & 0xFF));
         indices.push_back(static_cast<char>((i >> 8) & 0xFF));
@@ -73,7 +73,7 @@ void MakeLayout(InputLayout& layout) {
         {1, VertexType::Ubyte4n, VertexUsage::BlendWeight, 0}};
     layout.entries = static_cast<LayoutEntry*>(MemAllocate(sizeof(LayoutEntry) * elements.size()));
     layout.entryCount = static_cast<std::uint32_t>(elements.size());
-    for (size_t i = 0; i < elements.size(); ++i) {
+    for (std::size_t i = 0; i < elements.size(); ++i) {
         layout.entries[i] = LayoutEntry{};
         layout.entries[i].stream = elements[i].stream;
         layout.entries[i].type = static_cast<std::uint32_t>(elements[i].type);
@@ -98,8 +98,8 @@ double FloorLoop(const ModelMesh& mesh, std::uint64_t& checksum, DecodedArray<Ex
     const std::uint8_t* s1 = mesh.streams[1].data.Data();
     for (std::uint32_t v = 0; v < mesh.vertexCount; ++v) {
         alignas(ExportVertex) unsigned char bytes[sizeof(ExportVertex)] = {};
-        std::memcpy(bytes, s0 + static_cast<size_t>(v) * 20, 20);
-        std::memcpy(bytes + 20, s1 + static_cast<size_t>(v) * 16, 16);
+        std::memcpy(bytes, s0 + static_cast<std::size_t>(v) * 20, 20);
+        std::memcpy(bytes + 20, s1 + static_cast<std::size_t>(v) * 16, 16);
         std::memcpy(&out[v], bytes, sizeof bytes);
     }
     const double seconds = Seconds(start);
@@ -145,7 +145,7 @@ int main() {
     const double ratio = best / bestFloor;
     std::printf("BuildExportMesh: %u vertices, best of %d runs: %.2f ms, %.1f million vertices per second\n", kVertices,
                 kRuns, best * 1e3, rate / 1e6);
-    std::printf("floor loop (read %zu stream bytes, write %zu output bytes per vertex): %.2f ms\n", size_t{36},
+    std::printf("floor loop (read %zu stream bytes, write %zu output bytes per vertex): %.2f ms\n", std::size_t{36},
                 sizeof(ExportVertex), bestFloor * 1e3);
     std::printf("ratio to the floor: %.2fx (goal: within 3x) %s\n", ratio, ratio <= 3.0 ? "met" : "NOT met");
     std::printf("(the builder writes %zu bytes per vertex for this layout, on up to %u threads)\n",

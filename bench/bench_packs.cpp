@@ -23,24 +23,24 @@ using tarvox::bench::BestOf;
 
 constexpr int kPacks = 256;
 constexpr int kEntriesPerPack = 2000;
-constexpr uint32_t kEntriesPerBlock = 200;
-constexpr uint32_t kLargeEntryBytes = 64u << 20;
+constexpr std::uint32_t kEntriesPerBlock = 200;
+constexpr std::uint32_t kLargeEntryBytes = 64u << 20;
 
 std::string RandomName(std::mt19937& random, int pack, int entry) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz_0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     std::string name = "p" + std::to_string(pack) + "_" + std::to_string(entry) + "_";
-    const size_t length = std::uniform_int_distribution<size_t>(20, 60)(random);
+    const std::size_t length = std::uniform_int_distribution<std::size_t>(20, 60)(random);
     while (name.size() < length - 4) name += letters[random() % (sizeof letters - 1)];
     return name + ".bin";
 }
 
-bool WriteIndexPacks(const std::string& folder, std::vector<uint64_t>& directoryBytes) {
+bool WriteIndexPacks(const std::string& folder, std::vector<std::uint64_t>& directoryBytes) {
     std::mt19937 random(12345);
     titlegen::PackSet set;
     for (int p = 0; p < kPacks; ++p) {
         titlegen::PackLayout layout;
         layout.blockSizes = {kEntriesPerBlock};
-        uint64_t bytes = 0;
+        std::uint64_t bytes = 0;
         for (int e = 0; e < kEntriesPerPack; ++e) {
             titlegen::PackEntryData entry;
             entry.name = RandomName(random, p, e);
@@ -88,7 +88,7 @@ int main() {
     const fs::path root = pattern;
     const std::string indexFolder = (root / "index").string();
     const std::string largeFolder = (root / "large").string();
-    std::vector<uint64_t> directoryBytes;
+    std::vector<std::uint64_t> directoryBytes;
     if (!WriteIndexPacks(indexFolder, directoryBytes) || !WriteLargePack(largeFolder)) return 1;
 
     int status = 0;
@@ -96,14 +96,14 @@ int main() {
     const double openMs = BestOf([&] {
         if (!store.OpenPacks(indexFolder.c_str())) status = 1;
     });
-    if (store.EntryCount() != uint32_t{kPacks} * kEntriesPerPack) status = 1;
+    if (store.EntryCount() != std::uint32_t{kPacks} * kEntriesPerPack) status = 1;
 
-    std::vector<uint8_t> directory(*std::max_element(directoryBytes.begin(), directoryBytes.end()));
-    uint64_t checksum = 0;
+    std::vector<std::uint8_t> directory(*std::max_element(directoryBytes.begin(), directoryBytes.end()));
+    std::uint64_t checksum = 0;
     const double floorMs = BestOf([&] {
         for (int p = 0; p < kPacks; ++p) {
-            File file(OpenFileForRead(PackPath(indexFolder.c_str(), static_cast<uint32_t>(p)).c_str()));
-            size_t got = 0;
+            File file(OpenFileForRead(PackPath(indexFolder.c_str(), static_cast<std::uint32_t>(p)).c_str()));
+            std::size_t got = 0;
             file.ReadAt(0, directory.data(), directoryBytes[p], &got);
             checksum += directory[got / 2];
         }
@@ -116,15 +116,15 @@ int main() {
         if (!large.ReadEntry("large.bin", buffer)) status = 1;
     });
     const PackEntry* entry = large.FindEntry("large.bin");
-    std::vector<uint8_t> own(kLargeEntryBytes);
+    std::vector<std::uint8_t> own(kLargeEntryBytes);
     const double plainReadMs = BestOf([&] {
-        size_t got = 0;
+        std::size_t got = 0;
         ReadFileAt(entry->file, entry->offset, own.data(), own.size(), &got);
         checksum += own[got / 2];
     });
 
-    uint64_t totalDirectory = 0;
-    for (uint64_t bytes : directoryBytes) totalDirectory += bytes;
+    std::uint64_t totalDirectory = 0;
+    for (std::uint64_t bytes : directoryBytes) totalDirectory += bytes;
     std::printf("packs: %d packs x %d entries, %.1f MiB of directory, blocks of %u entries\n", kPacks, kEntriesPerPack,
                 totalDirectory / 1048576.0, kEntriesPerBlock);
     std::printf("OpenPacks                        %9.2f ms\n", openMs);

@@ -31,11 +31,11 @@ tarvox::titlegen::NetworkData Network(int boneCount) {
 int main() {
     constexpr int kBones = 200;
     const std::string file = tarvox::titlegen::WriteNetwork(Network(kBones));
-    const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
 
     tarvox::Rig rig;
     if (!tarvox::ParseRig(rig, bytes, file.size()) || rig.skeletons.size() != 1 ||
-        rig.skeletons[0].bones.size() != size_t(kBones)) {
+        rig.skeletons[0].bones.size() != std::size_t(kBones)) {
         std::fprintf(stderr, "bench_rig: the generated network does not parse\n");
         return 1;
     }

@@ -45,9 +45,9 @@ void Log(const char* format, ...) {
     va_end(copy);
     // A formatting that fails or yields nothing still gives a (empty) line.
     if (n > 0) {
-        std::vector<char> text(static_cast<size_t>(n) + 1);
+        std::vector<char> text(static_cast<std::size_t>(n) + 1);
         std::vsnprintf(text.data(), text.size(), format, args);
-        line.assign(text.data(), static_cast<size_t>(n));
+        line.assign(text.data(), static_cast<std::size_t>(n));
     }
     va_end(args);
     if (CurrentSink())

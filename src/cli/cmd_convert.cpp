@@ -57,8 +57,8 @@ bool FileExists(const std::string& path) {
 
 // A name typed without extension gets ".fbx", as the save dialog's default extension does.
 std::string WithFbxExtension(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
     if (path.find('.', start) != std::string::npos) return path;
     return path + ".fbx";
 }
@@ -114,7 +114,7 @@ std::string CandidateLabel(const RigCandidate& candidate) {
 
 std::string DescribeCandidates(const std::vector<RigCandidate>& candidates, const char* indent) {
     std::string text;
-    for (size_t i = 0; i < candidates.size(); ++i) {
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
         text += indent + std::to_string(i) + "  " + CandidateLabel(candidates[i]) + "  (rig " + candidates[i].rigName +
                 ", " + std::to_string(candidates[i].skeleton->bones.size()) + " bones)\n";
     }
@@ -123,11 +123,11 @@ std::string DescribeCandidates(const std::vector<RigCandidate>& candidates, cons
 
 // The candidate --rig names: the one candidate of that name, else the one at that position
 // from 0. Empty, with the reason in `problem`, when it names none or several.
-std::optional<size_t> FindRigPick(const std::vector<RigCandidate>& candidates, const std::string& pick,
-                                  std::string& problem) {
-    std::optional<size_t> named;
-    size_t sameName = 0;
-    for (size_t i = 0; i < candidates.size(); ++i) {
+std::optional<std::size_t> FindRigPick(const std::vector<RigCandidate>& candidates, const std::string& pick,
+                                       std::string& problem) {
+    std::optional<std::size_t> named;
+    std::size_t sameName = 0;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
         if (!candidates[i].hasName || candidates[i].name != pick) continue;
         if (!named) named = i;
         ++sameName;
@@ -140,7 +140,7 @@ std::optional<size_t> FindRigPick(const std::vector<RigCandidate>& candidates, c
     problem = "names none of the skeletons that fit";
     if (pick.empty() || pick.find_first_not_of("0123456789") != std::string::npos || pick.size() > 9)
         return std::nullopt;
-    const size_t index = std::stoul(pick);
+    const std::size_t index = std::stoul(pick);
     if (index < candidates.size()) return index;
     return std::nullopt;
 }
@@ -185,7 +185,7 @@ int ConvertOne(const Arguments& args, const LoadedTitle& title) {
             return choice;
         }
         std::string problem;
-        const std::optional<size_t> index = FindRigPick(candidates, pick, problem);
+        const std::optional<std::size_t> index = FindRigPick(candidates, pick, problem);
         if (!index) {
             std::fprintf(stderr, "tarvox-cli: --rig %s %s %s:\n%s", pick.c_str(), problem.c_str(), actorName.c_str(),
                          DescribeCandidates(candidates, "  ").c_str());
@@ -229,7 +229,7 @@ thread_local std::vector<std::string>* tCapturedLog = nullptr;
 
 class Reporter {
   public:
-    Reporter(size_t total, bool progress) : total_(total), progress_(progress) {}
+    Reporter(std::size_t total, bool progress) : total_(total), progress_(progress) {}
 
     void Finished(const std::string& line, bool toStdout) {
         std::lock_guard<std::mutex> guard(lock_);
@@ -259,8 +259,8 @@ class Reporter {
     }
 
     std::mutex lock_;
-    size_t total_;
-    size_t done_ = 0;
+    std::size_t total_;
+    std::size_t done_ = 0;
     bool progress_;
 };
 
@@ -364,26 +364,26 @@ int ConvertAll(const Arguments& args, const LoadedTitle& title) {
     });
 
     Reporter reporter(jobs.size(), ::isatty(STDERR_FILENO) == 1);
-    std::atomic<size_t> next{0};
-    std::atomic<size_t> converted{0};
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> converted{0};
     auto work = [&] {
-        for (size_t i = next++; i < jobs.size(); i = next++) {
+        for (std::size_t i = next++; i < jobs.size(); i = next++) {
             std::string report;
             const bool written = RunJob(jobs[i], sources, force, options, report);
             if (written) ++converted;
             reporter.Finished(report, written);
         }
     };
-    const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
-    const size_t threadCount = std::min(cores, std::max<size_t>(1, jobs.size()));
+    const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
+    const std::size_t threadCount = std::min(cores, std::max<std::size_t>(1, jobs.size()));
     std::vector<std::thread> threads;
-    for (size_t t = 1; t < threadCount; ++t) threads.emplace_back(work);
+    for (std::size_t t = 1; t < threadCount; ++t) threads.emplace_back(work);
     work();
     for (std::thread& thread : threads) thread.join();
     reporter.Close();
     SetLogSink(previousSink);
 
-    const size_t failed = jobs.size() - converted.load();
+    const std::size_t failed = jobs.size() - converted.load();
     std::printf("%zu converted, %zu failed\n", converted.load(), failed);
     return failed == 0 ? kExitOk : kExitFailure;
 }

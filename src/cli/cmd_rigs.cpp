@@ -35,7 +35,7 @@ int RunRigs(const Arguments& args) {
     SortedActorList actors;
     if (const int code = LoadTitle(args, data, actors); code != kExitOk) return code;
     Json rigs = Json::array();
-    for (uint32_t i = 0; i < data.rigs.Count(); ++i)
+    for (std::uint32_t i = 0; i < data.rigs.Count(); ++i)
         rigs.push_back(RigJson(data.rigs.KeyAt(i).Text(), data.rigs.ValueAt(i)));
     return PrintJson(rigs, "the rig catalog");
 }

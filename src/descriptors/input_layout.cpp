@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "descriptors/vertex_element.h"
+#include "descriptors/vertex_element_types.h"
 #include "foundation/allocation.h"
 
 namespace tarvox {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "descriptors/name_hash.h"
-#include "descriptors/vertex_element.h"
+#include "descriptors/material_name_hash.h"
+#include "descriptors/vertex_element_types.h"
 #include "descriptors/xml_attributes.h"
 #include "foundation/allocation.h"
 #include "foundation/memory_stream.h"

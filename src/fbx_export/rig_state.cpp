@@ -50,13 +50,13 @@ FbxDouble3 EulerDegrees(const RigBone& bone) {
 }
 
 bool BuildBoneNodes(ConvertState& state, const RigSkeleton& skeleton) {
-    const size_t count = skeleton.bones.size();
+    const std::size_t count = skeleton.bones.size();
     try {
         state.boneNodes.assign(count, nullptr);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    for (size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const RigBone& bone = skeleton.bones[i];
         FbxNode* node = MakeSkeletonNode(state.scene, bone.name.Text(), FbxSkeleton::eLimbNode);
         if (node == nullptr) return false;
@@ -65,10 +65,11 @@ bool BuildBoneNodes(ConvertState& state, const RigSkeleton& skeleton) {
         state.boneNodes[i] = node;
     }
     // Children keep rig order under each parent; a parent outside the skeleton counts as none.
-    for (size_t i = 0; i < count; ++i) {
-        const int32_t parent = skeleton.bones[i].parent;
-        const bool hasParent = parent >= 0 && static_cast<size_t>(parent) < count && static_cast<size_t>(parent) != i;
-        FbxNode* parentNode = hasParent ? state.boneNodes[static_cast<size_t>(parent)] : state.rootNode;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int32_t parent = skeleton.bones[i].parent;
+        const bool hasParent =
+            parent >= 0 && static_cast<std::size_t>(parent) < count && static_cast<std::size_t>(parent) != i;
+        FbxNode* parentNode = hasParent ? state.boneNodes[static_cast<std::size_t>(parent)] : state.rootNode;
         parentNode->AddChild(state.boneNodes[i]);
     }
     return true;
@@ -89,11 +90,11 @@ bool MapModelBones(ConvertState& state, const RigSkeleton& skeleton, const Model
     } catch (const std::bad_alloc&) {
         return false;
     }
-    for (size_t i = 0; i < skeleton.bones.size(); ++i) {
+    for (std::size_t i = 0; i < skeleton.bones.size(); ++i) {
         const char* name = skeleton.bones[i].name.Text();
         const std::uint32_t hash = UpperNameHash(name);
         DebugPrintA("%s -> %X\n", name, hash);
-        for (size_t j = 0; j < model.bones.size(); ++j) {
+        for (std::size_t j = 0; j < model.bones.size(); ++j) {
             if (model.bones[j].nameHash != hash) continue;
             if (state.modelToRig[j] != -1) return false;
             state.modelToRig[j] = static_cast<std::int32_t>(i);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "formats/name_hash.h"
+#include "formats/palette_name_hash.h"
 #include "foundation/allocation.h"
 
 namespace tarvox {

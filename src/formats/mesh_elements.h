@@ -6,9 +6,9 @@
 
 #include "descriptors/descriptors.h"
 #include "formats/decoded_array.h"
+#include "formats/element_accessor.h"
 #include "formats/model.h"
 #include "formats/vector_types.h"
-#include "formats/vertex_element.h"
 
 namespace tarvox {
 

@@ -26,11 +26,11 @@ bool ReadWholeFile(const char* path, CStringBufferA& text) {
     text.Clear(false);
     File file;
     if (!path || !file.OpenForRead(path)) return false;
-    uint64_t size = 0;
+    std::uint64_t size = 0;
     if (!file.Size(&size) || size >= 0xFFFFFFFFull) return false;
-    const uint32_t length = static_cast<uint32_t>(size);
+    const std::uint32_t length = static_cast<std::uint32_t>(size);
     if (!text.Reserve(length + 1)) return false;
-    size_t read = 0;
+    std::size_t read = 0;
     if (!file.ReadAt(0, text.Data(), length, &read) || read != length) {
         text.Clear(false);
         return false;

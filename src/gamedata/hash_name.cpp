@@ -9,23 +9,23 @@ namespace tarvox {
 namespace {
 
 // Pack and rig names take each byte as a signed 8-bit value.
-inline uint32_t Step(uint32_t h, char c) {
-    return OneAtATimeStep(h, static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c))));
+inline std::uint32_t Step(std::uint32_t h, char c) {
+    return OneAtATimeStep(h, static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c))));
 }
 
-inline uint32_t Finish(uint32_t h) { return OneAtATimeFinish(h); }
+inline std::uint32_t Finish(std::uint32_t h) { return OneAtATimeFinish(h); }
 
 }  // namespace
 
-uint32_t HashName(const char* text) {
-    uint32_t h = 0;
+std::uint32_t HashName(const char* text) {
+    std::uint32_t h = 0;
     for (; *text != '\0'; ++text) h = Step(h, *text);
     return Finish(h);
 }
 
-uint32_t HashNameBytes(const char* bytes, size_t length) {
-    uint32_t h = 0;
-    for (size_t i = 0; i < length; ++i) h = Step(h, bytes[i]);
+std::uint32_t HashNameBytes(const char* bytes, std::size_t length) {
+    std::uint32_t h = 0;
+    for (std::size_t i = 0; i < length; ++i) h = Step(h, bytes[i]);
     return Finish(h);
 }
 

@@ -14,16 +14,16 @@ void AddActorLine(IActorList& actors, const char* name, const PackEntry* entry) 
     actors.AddLine(name, entry);
 }
 
-bool SetRigName(CStringBufferA& rigName, const char* name, size_t length) {
-    if (!rigName.Reserve(uint32_t(length + 1))) return false;
+bool SetRigName(CStringBufferA& rigName, const char* name, std::size_t length) {
+    if (!rigName.Reserve(std::uint32_t(length + 1))) return false;
     std::memcpy(rigName.Data(), name, length);
-    rigName.SetLength(uint32_t(length));
+    rigName.SetLength(std::uint32_t(length));
     return true;
 }
 
 void ListRig(ListingContext& context, const AssetStore& store, RigCatalog& catalog, const char* name,
              const PackEntry* entry) {
-    const size_t length = std::strlen(name);
+    const std::size_t length = std::strlen(name);
     if (!SetRigName(context.rigName, name, length - 4)) return;
     if (!AssetStore::ReadPackEntry(entry, context.buffer)) return;
     if (!IsRigFile(context.buffer)) return;
@@ -38,7 +38,7 @@ void ListRig(ListingContext& context, const AssetStore& store, RigCatalog& catal
 }  // namespace
 
 bool HasExtension(const char* name, const char* extension) {
-    const size_t length = std::strlen(name);
+    const std::size_t length = std::strlen(name);
     const char* tail = length < 4 ? name : name + length - 4;
     for (; *tail && *extension; ++tail, ++extension)
         if (FoldAsciiCase(*tail) != FoldAsciiCase(*extension)) return false;

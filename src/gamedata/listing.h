@@ -32,19 +32,19 @@ struct ActorLine {
 class SortedActorList final : public IActorList {
   public:
     // A list that takes at most `maxLines` lines and refuses the rest.
-    explicit SortedActorList(size_t maxLines = SIZE_MAX) : maxLines_(maxLines) {}
+    explicit SortedActorList(std::size_t maxLines = SIZE_MAX) : maxLines_(maxLines) {}
 
     bool AddLine(const char* name, const PackEntry* entry) override;
     void Clear() override;
 
     const std::vector<ActorLine>& Lines() const;
-    size_t Count() const { return lines_.size(); }
+    std::size_t Count() const { return lines_.size(); }
 
   private:
     // Sorting waits until the lines are looked at, so a listing of many actors costs one sort.
     mutable std::vector<ActorLine> lines_;
     mutable bool sorted_ = true;
-    size_t maxLines_;
+    std::size_t maxLines_;
 };
 
 // Case-insensitive (ASCII) ordering of actor names, bytes compared unsigned.

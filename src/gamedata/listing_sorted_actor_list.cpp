@@ -7,8 +7,8 @@
 namespace tarvox {
 
 bool ActorNameLess(const std::string& a, const std::string& b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
         const auto x = static_cast<unsigned char>(FoldAsciiCase(a[i]));
         const auto y = static_cast<unsigned char>(FoldAsciiCase(b[i]));
         if (x != y) return x < y;

@@ -16,18 +16,18 @@ class ByteBuffer;
 struct RigBone {
     float translation[4] = {0, 0, 0, 0};  // relative to the parent; w is carried, not used
     float rotation[4] = {0, 0, 0, 1};     // quaternion x, y, z, w
-    int32_t parent = -1;                  // -1 for a root, else the index of an earlier or later bone
+    std::int32_t parent = -1;             // -1 for a root, else the index of an earlier or later bone
     CStringA name;
 };
 
 struct RigSkeleton {
-    uint32_t id = 0;  // the rig chunk's identifier
+    std::uint32_t id = 0;  // the rig chunk's identifier
     std::vector<RigBone> bones;
 };
 
 struct SkeletonName {
     CStringA name;
-    uint32_t id = 0;  // several names may share one skeleton
+    std::uint32_t id = 0;  // several names may share one skeleton
 };
 
 struct Rig {
@@ -36,7 +36,7 @@ struct Rig {
 };
 
 // At least one chunk header whose first two words are 24 and 6.
-bool IsRigFile(const uint8_t* data, size_t size);
+bool IsRigFile(const std::uint8_t* data, std::size_t size);
 bool IsRigFile(const ByteBuffer& bytes);
 
 // Replaces the rig's contents with the skeletons and names of a network file. False when a chunk
@@ -44,7 +44,7 @@ bool IsRigFile(const ByteBuffer& bytes);
 // outside its data, when a bone's parent chain does not end at a root, or when memory runs out;
 // the rig then holds a partial result the caller discards. `why`, when given, receives what was
 // malformed.
-bool ParseRig(Rig& rig, const uint8_t* data, size_t size, std::string* why = nullptr);
+bool ParseRig(Rig& rig, const std::uint8_t* data, std::size_t size, std::string* why = nullptr);
 bool ParseRig(Rig& rig, const ByteBuffer& bytes, std::string* why = nullptr);
 
 // The skeleton of the first name entry equal to `name` without regard to ASCII case, the first
@@ -52,6 +52,6 @@ bool ParseRig(Rig& rig, const ByteBuffer& bytes, std::string* why = nullptr);
 const RigSkeleton* FindSkeleton(const Rig& rig, const char* name);
 
 // The first name entry carrying a skeleton's id, or null.
-const SkeletonName* FindSkeletonName(const Rig& rig, uint32_t id);
+const SkeletonName* FindSkeletonName(const Rig& rig, std::uint32_t id);
 
 }  // namespace tarvox

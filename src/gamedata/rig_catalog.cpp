@@ -4,7 +4,7 @@ namespace tarvox {
 
 const Rig* FindRig(const RigCatalog& catalog, const char* rigName) {
     if (!rigName) return nullptr;
-    const uint32_t index = catalog.Find(rigName);
+    const std::uint32_t index = catalog.Find(rigName);
     return index < catalog.Count() ? &catalog.ValueAt(index) : nullptr;
 }
 

@@ -9,15 +9,15 @@
 
 namespace tarvox {
 
-inline constexpr size_t kRigChunkHeaderSize = 40;
+inline constexpr std::size_t kRigChunkHeaderSize = 40;
 
 struct RigChunk {
-    uint32_t type = 0;
-    uint32_t id = 0;          // header word 3: the skeleton id of a rig chunk
-    uint64_t position = 0;    // where the data starts in the file
-    uint64_t size = 0;        // the stored size raised to a multiple of 4
-    bool insideFile = false;  // whether position + size lies inside the file
-    RigChunkView data;        // the data, when inside the file
+    std::uint32_t type = 0;
+    std::uint32_t id = 0;        // header word 3: the skeleton id of a rig chunk
+    std::uint64_t position = 0;  // where the data starts in the file
+    std::uint64_t size = 0;      // the stored size raised to a multiple of 4
+    bool insideFile = false;     // whether position + size lies inside the file
+    RigChunkView data;           // the data, when inside the file
 };
 
 // Calls visit(const RigChunk&) for each header while at least a header's worth of bytes
@@ -25,12 +25,12 @@ struct RigChunk {
 // reported with insideFile false and the walk goes on with the next header read where that data
 // would have started. Every step moves at least one header forward, so the walk ends.
 template <class Visit>
-void WalkRigChunks(const uint8_t* file, size_t size, Visit&& visit) {
+void WalkRigChunks(const std::uint8_t* file, std::size_t size, Visit&& visit) {
     const RigChunkView whole(file, size);
-    uint64_t position = 0;
+    std::uint64_t position = 0;
     while (size - position >= kRigChunkHeaderSize) {
         RigChunk chunk;
-        uint32_t storedSize = 0, alignment = 0;
+        std::uint32_t storedSize = 0, alignment = 0;
         whole.Word(position + 8, chunk.type);
         whole.Word(position + 12, chunk.id);
         whole.Word(position + 32, storedSize);
@@ -41,9 +41,9 @@ void WalkRigChunks(const uint8_t* file, size_t size, Visit&& visit) {
             if (position > size) position = size;
         }
         chunk.position = position;
-        chunk.size = (uint64_t(storedSize) + 3) & ~uint64_t(3);
+        chunk.size = (std::uint64_t(storedSize) + 3) & ~std::uint64_t(3);
         chunk.insideFile = whole.Contains(position, chunk.size);
-        if (chunk.insideFile) chunk.data = RigChunkView(file + position, size_t(chunk.size));
+        if (chunk.insideFile) chunk.data = RigChunkView(file + position, std::size_t(chunk.size));
         if (!visit(static_cast<const RigChunk&>(chunk))) return;
         if (chunk.insideFile) position += chunk.size;
     }

@@ -14,7 +14,7 @@ const RigSkeleton* FindSkeleton(const Rig& rig, const char* name) {
     return nullptr;
 }
 
-const SkeletonName* FindSkeletonName(const Rig& rig, uint32_t id) {
+const SkeletonName* FindSkeletonName(const Rig& rig, std::uint32_t id) {
     for (const SkeletonName& entry : rig.skeletonNames)
         if (entry.id == id) return &entry;
     return nullptr;

@@ -8,7 +8,7 @@ namespace tarvox {
 
 namespace {
 
-enum : uint32_t {
+enum : std::uint32_t {
     kRigChunk = 1,
     kDroppedChunkA = 3,
     kNetworkDefinition = 10,
@@ -17,7 +17,7 @@ enum : uint32_t {
     kDroppedChunkC = 15,
 };
 
-bool IsReadType(uint32_t type) {
+bool IsReadType(std::uint32_t type) {
     switch (type) {
         case kRigChunk:
         case kDroppedChunkA:
@@ -31,8 +31,8 @@ bool IsReadType(uint32_t type) {
     }
 }
 
-bool ParseRigChunks(Rig& rig, const uint8_t* data, size_t size, std::string& why) {
-    size_t rigChunks = 0;
+bool ParseRigChunks(Rig& rig, const std::uint8_t* data, std::size_t size, std::string& why) {
+    std::size_t rigChunks = 0;
     WalkRigChunks(data, size, [&](const RigChunk& chunk) {
         if (chunk.type == kRigChunk) ++rigChunks;
         return true;
@@ -42,7 +42,7 @@ bool ParseRigChunks(Rig& rig, const uint8_t* data, size_t size, std::string& why
     // The kept chunks are views into the file: the later chunk of a type replaces the earlier.
     RigChunkView definition, nameTable;
     bool haveDefinition = false, haveNameTable = false;
-    size_t nextSkeleton = 0;
+    std::size_t nextSkeleton = 0;
     bool ok = true;
     WalkRigChunks(data, size, [&](const RigChunk& chunk) {
         if (!IsReadType(chunk.type)) return true;
@@ -71,10 +71,10 @@ bool ParseRigChunks(Rig& rig, const uint8_t* data, size_t size, std::string& why
 
 }  // namespace
 
-bool IsRigFile(const uint8_t* data, size_t size) {
+bool IsRigFile(const std::uint8_t* data, std::size_t size) {
     if (!data || size < kRigChunkHeaderSize) return false;
     RigChunkView view(data, size);
-    uint32_t first = 0, second = 0;
+    std::uint32_t first = 0, second = 0;
     view.Word(0, first);
     view.Word(4, second);
     return first == 24 && second == 6;
@@ -82,13 +82,13 @@ bool IsRigFile(const uint8_t* data, size_t size) {
 
 bool IsRigFile(const ByteBuffer& bytes) { return IsRigFile(bytes.Data(), bytes.Size()); }
 
-bool ParseRig(Rig& rig, const uint8_t* data, size_t size, std::string* why) {
+bool ParseRig(Rig& rig, const std::uint8_t* data, std::size_t size, std::string* why) {
     std::string reason;
     bool ok = false;
     try {
         rig.skeletons.clear();
         rig.skeletonNames.clear();
-        ok = ParseRigChunks(rig, data ? data : reinterpret_cast<const uint8_t*>(""), data ? size : 0, reason);
+        ok = ParseRigChunks(rig, data ? data : reinterpret_cast<const std::uint8_t*>(""), data ? size : 0, reason);
     } catch (const std::bad_alloc&) {
         reason = "out of memory";
         ok = false;

@@ -15,20 +15,20 @@ bool Fail(std::string& why, const char* what) {
 // Every bone must reach a root by its parents; a loop would make the bone its own ancestor,
 // which nothing downstream can build a hierarchy from. Linear: each bone is settled once.
 bool ParentChainsEnd(const std::vector<RigBone>& bones) {
-    enum : uint8_t { kOpen, kWalking, kSettled };
-    std::vector<uint8_t> state(bones.size(), kOpen);
-    std::vector<size_t> path;
-    for (size_t start = 0; start < bones.size(); ++start) {
+    enum : std::uint8_t { kOpen, kWalking, kSettled };
+    std::vector<std::uint8_t> state(bones.size(), kOpen);
+    std::vector<std::size_t> path;
+    for (std::size_t start = 0; start < bones.size(); ++start) {
         path.clear();
-        size_t bone = start;
+        std::size_t bone = start;
         while (state[bone] == kOpen) {
             state[bone] = kWalking;
             path.push_back(bone);
             if (bones[bone].parent < 0) break;
-            bone = size_t(bones[bone].parent);
+            bone = std::size_t(bones[bone].parent);
         }
         if (state[bone] == kWalking && bones[bone].parent >= 0) return false;
-        for (size_t walked : path) state[walked] = kSettled;
+        for (std::size_t walked : path) state[walked] = kSettled;
     }
     return true;
 }
@@ -36,41 +36,44 @@ bool ParentChainsEnd(const std::vector<RigBone>& bones) {
 }  // namespace
 
 bool ReadRigSkeleton(const RigChunkView& chunk, RigSkeleton& skeleton, std::string& why) {
-    uint32_t hierarchy = 0, nameTableAt = 0, blockS = 0;
+    std::uint32_t hierarchy = 0, nameTableAt = 0, blockS = 0;
     if (!chunk.Word(32, hierarchy) || !chunk.Word(44, nameTableAt) || !chunk.Word(48, blockS))
         return Fail(why, "rig chunk too short for its block offsets");
 
-    uint32_t toB = 0;
-    if (!chunk.Word(uint64_t(blockS) + 8, toB)) return Fail(why, "rig chunk block S outside the data");
-    const uint64_t blockB = uint64_t(blockS) + toB;
-    uint32_t count = 0, arrays = 0, translationsAt = 0, rotationsAt = 0;
+    std::uint32_t toB = 0;
+    if (!chunk.Word(std::uint64_t(blockS) + 8, toB)) return Fail(why, "rig chunk block S outside the data");
+    const std::uint64_t blockB = std::uint64_t(blockS) + toB;
+    std::uint32_t count = 0, arrays = 0, translationsAt = 0, rotationsAt = 0;
     if (!chunk.Word(blockB + 8, count) || !chunk.Word(blockB + 24, arrays))
         return Fail(why, "rig chunk bind pose block outside the data");
     if (!chunk.Word(blockB + arrays, translationsAt) || !chunk.Word(blockB + arrays + 4, rotationsAt))
         return Fail(why, "rig chunk bind pose arrays outside the data");
-    const uint64_t translations = blockB + translationsAt;
-    const uint64_t rotations = blockB + rotationsAt;
-    const uint64_t parents = uint64_t(hierarchy) + 8;
-    if (!chunk.Contains(translations, 16 * uint64_t(count)) || !chunk.Contains(rotations, 16 * uint64_t(count)))
+    const std::uint64_t translations = blockB + translationsAt;
+    const std::uint64_t rotations = blockB + rotationsAt;
+    const std::uint64_t parents = std::uint64_t(hierarchy) + 8;
+    if (!chunk.Contains(translations, 16 * std::uint64_t(count)) ||
+        !chunk.Contains(rotations, 16 * std::uint64_t(count)))
         return Fail(why, "rig chunk bone count beyond the bind pose data");
-    if (!chunk.Contains(parents, 4 * uint64_t(count))) return Fail(why, "rig chunk bone count beyond the hierarchy");
+    if (!chunk.Contains(parents, 4 * std::uint64_t(count)))
+        return Fail(why, "rig chunk bone count beyond the hierarchy");
 
     RigStringTable names;
     if (!OpenRigStringTable(chunk, nameTableAt, names)) return Fail(why, "rig chunk bone name table outside the data");
 
     skeleton.bones.clear();
     skeleton.bones.resize(count);
-    for (uint32_t i = 0; i < count; ++i) {
+    for (std::uint32_t i = 0; i < count; ++i) {
         RigBone& bone = skeleton.bones[i];
         const char* name = LookupRigString(names, i);
         if (!name) return Fail(why, "rig chunk bone name outside the data");
         bone.name.Assign(name);
-        chunk.Floats4(translations + 16 * uint64_t(i), bone.translation);
-        chunk.Floats4(rotations + 16 * uint64_t(i), bone.rotation);
-        uint32_t parent = 0;
-        chunk.Word(parents + 4 * uint64_t(i), parent);
-        const int32_t signedParent = static_cast<int32_t>(parent);
-        if (signedParent >= 0 && uint32_t(signedParent) >= count) return Fail(why, "rig bone parent is not a bone");
+        chunk.Floats4(translations + 16 * std::uint64_t(i), bone.translation);
+        chunk.Floats4(rotations + 16 * std::uint64_t(i), bone.rotation);
+        std::uint32_t parent = 0;
+        chunk.Word(parents + 4 * std::uint64_t(i), parent);
+        const std::int32_t signedParent = static_cast<std::int32_t>(parent);
+        if (signedParent >= 0 && std::uint32_t(signedParent) >= count)
+            return Fail(why, "rig bone parent is not a bone");
         bone.parent = signedParent < 0 ? -1 : signedParent;
     }
     if (!ParentChainsEnd(skeleton.bones)) return Fail(why, "rig bone parents form a loop");

@@ -13,53 +13,54 @@ bool Fail(std::string& why, const char* what) {
 // How name entry i finds its skeleton id in the network definition: k = stride * i + base
 // selects a record of node P's record array, whose first word leads to the id.
 struct IdLookup {
-    uint64_t node = 0;
-    uint64_t records = 0;
-    uint8_t stride = 0;
-    uint8_t base = 0;
+    std::uint64_t node = 0;
+    std::uint64_t records = 0;
+    std::uint8_t stride = 0;
+    std::uint8_t base = 0;
 };
 
 bool LocateIdLookup(const RigChunkView& definition, IdLookup& lookup, std::string& why) {
-    uint32_t nodeArray = 0, node = 0;
+    std::uint32_t nodeArray = 0, node = 0;
     if (!definition.Word(84, nodeArray) || !definition.Word(nodeArray, node))
         return Fail(why, "network definition node array outside the data");
-    uint32_t key = 0, records = 0, entryCount = 0, entriesAt = 0;
-    if (!definition.Word(node, key) || !definition.Word(uint64_t(node) + 32, records) ||
-        !definition.Word(uint64_t(node) + 140, entryCount) || !definition.Word(uint64_t(node) + 144, entriesAt))
+    std::uint32_t key = 0, records = 0, entryCount = 0, entriesAt = 0;
+    if (!definition.Word(node, key) || !definition.Word(std::uint64_t(node) + 32, records) ||
+        !definition.Word(std::uint64_t(node) + 140, entryCount) ||
+        !definition.Word(std::uint64_t(node) + 144, entriesAt))
         return Fail(why, "network definition node outside the data");
-    const uint64_t entries = uint64_t(node) + entriesAt;
-    if (!definition.Contains(entries, 4 * uint64_t(entryCount)))
+    const std::uint64_t entries = std::uint64_t(node) + entriesAt;
+    if (!definition.Contains(entries, 4 * std::uint64_t(entryCount)))
         return Fail(why, "network definition entry array outside the data");
 
     bool found = false;
-    uint64_t entry = 0;
-    for (uint32_t j = 0; j < entryCount && !found; ++j) {
-        uint32_t offset = 0, entryKey = 0;
-        definition.Word(entries + 4 * uint64_t(j), offset);
-        entry = uint64_t(node) + offset;
+    std::uint64_t entry = 0;
+    for (std::uint32_t j = 0; j < entryCount && !found; ++j) {
+        std::uint32_t offset = 0, entryKey = 0;
+        definition.Word(entries + 4 * std::uint64_t(j), offset);
+        entry = std::uint64_t(node) + offset;
         if (!definition.Word(entry, entryKey)) return Fail(why, "network definition entry outside the data");
         found = entryKey == key;
     }
     if (!found) {
         // Without an entry of the node's key, the first offset of the array is taken, counted
         // from the array itself; an empty array has none.
-        uint32_t offset = 0;
+        std::uint32_t offset = 0;
         if (entryCount == 0) return Fail(why, "network definition has no entries");
         definition.Word(entries, offset);
         entry = entries + offset;
     }
-    uint32_t toF = 0;
+    std::uint32_t toF = 0;
     if (!definition.Byte(entry + 4, lookup.stride) || !definition.Word(entry + 8, toF) ||
         !definition.Byte(entry + toF + 16, lookup.base))
         return Fail(why, "network definition entry outside the data");
     lookup.node = node;
-    lookup.records = uint64_t(node) + records;
+    lookup.records = std::uint64_t(node) + records;
     return true;
 }
 
-bool ResolveId(const RigChunkView& definition, const IdLookup& lookup, uint32_t index, uint32_t& id) {
-    const uint64_t k = uint64_t(lookup.stride) * index + lookup.base;
-    uint32_t target = 0;
+bool ResolveId(const RigChunkView& definition, const IdLookup& lookup, std::uint32_t index, std::uint32_t& id) {
+    const std::uint64_t k = std::uint64_t(lookup.stride) * index + lookup.base;
+    std::uint32_t target = 0;
     if (!definition.Word(lookup.records + 12 * k, target)) return false;
     return definition.Word(lookup.node + target + 8, id);
 }
@@ -67,7 +68,7 @@ bool ResolveId(const RigChunkView& definition, const IdLookup& lookup, uint32_t 
 }  // namespace
 
 bool ReadSkeletonNames(const RigChunkView& nameTable, const RigChunkView& definition, Rig& rig, std::string& why) {
-    uint32_t tableAt = 0;
+    std::uint32_t tableAt = 0;
     RigStringTable table;
     if (!nameTable.Word(0, tableAt) || !OpenRigStringTable(nameTable, tableAt, table))
         return Fail(why, "skeleton name table outside the data");
@@ -75,7 +76,7 @@ bool ReadSkeletonNames(const RigChunkView& nameTable, const RigChunkView& defini
     if (!LocateIdLookup(definition, lookup, why)) return false;
 
     rig.skeletonNames.resize(table.count);
-    for (uint32_t i = 0; i < table.count; ++i) {
+    for (std::uint32_t i = 0; i < table.count; ++i) {
         const char* name = LookupRigString(table, i);
         if (!name) return Fail(why, "skeleton name outside the data");
         rig.skeletonNames[i].name.Assign(name);

@@ -2,21 +2,21 @@
 
 namespace tarvox {
 
-bool OpenRigStringTable(const RigChunkView& chunk, uint64_t at, RigStringTable& table) {
-    uint32_t count = 0, offsets = 0, text = 0;
+bool OpenRigStringTable(const RigChunkView& chunk, std::uint64_t at, RigStringTable& table) {
+    std::uint32_t count = 0, offsets = 0, text = 0;
     if (!chunk.Word(at + 0, count) || !chunk.Word(at + 12, offsets) || !chunk.Word(at + 16, text)) return false;
     table.chunk = chunk;
     table.start = at;
     table.count = count;
     table.offsets = at + offsets;
     table.text = at + text;
-    return chunk.Contains(table.offsets, 4 * uint64_t(count));
+    return chunk.Contains(table.offsets, 4 * std::uint64_t(count));
 }
 
-const char* LookupRigString(const RigStringTable& table, uint32_t index) {
+const char* LookupRigString(const RigStringTable& table, std::uint32_t index) {
     if (index >= table.count) return kInvalidStringIndex;
-    uint32_t offset = 0;
-    if (!table.chunk.Word(table.offsets + 4 * uint64_t(index), offset)) return nullptr;
+    std::uint32_t offset = 0;
+    if (!table.chunk.Word(table.offsets + 4 * std::uint64_t(index), offset)) return nullptr;
     return table.chunk.Text(table.text + offset);
 }
 

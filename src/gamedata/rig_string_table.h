@@ -12,18 +12,18 @@ inline constexpr const char* kInvalidStringIndex = "<INVALID INDEX>";
 
 struct RigStringTable {
     RigChunkView chunk;
-    uint64_t start = 0;  // the table's position in the chunk
-    uint32_t count = 0;
-    uint64_t offsets = 0;  // position of the offset array in the chunk
-    uint64_t text = 0;     // position of the string text in the chunk
+    std::uint64_t start = 0;  // the table's position in the chunk
+    std::uint32_t count = 0;
+    std::uint64_t offsets = 0;  // position of the offset array in the chunk
+    std::uint64_t text = 0;     // position of the string text in the chunk
 };
 
 // Reads the table header at `at`; false when the header or the whole offset array lies outside
 // the chunk.
-bool OpenRigStringTable(const RigChunkView& chunk, uint64_t at, RigStringTable& table);
+bool OpenRigStringTable(const RigChunkView& chunk, std::uint64_t at, RigStringTable& table);
 
 // String `index`: kInvalidStringIndex for an index at or above the count; null when the string
 // starts outside the chunk or runs past its end without a terminator.
-const char* LookupRigString(const RigStringTable& table, uint32_t index);
+const char* LookupRigString(const RigStringTable& table, std::uint32_t index);
 
 }  // namespace tarvox

@@ -4,11 +4,11 @@ namespace tarvox {
 
 namespace {
 
-constexpr uint32_t kReplacement = 0xFFFD;
+constexpr std::uint32_t kReplacement = 0xFFFD;
 
-Utf8Char Invalid(uint32_t length) { return Utf8Char{kReplacement, length, false}; }
+Utf8Char Invalid(std::uint32_t length) { return Utf8Char{kReplacement, length, false}; }
 
-uint32_t ContinuationCount(uint8_t lead) {
+std::uint32_t ContinuationCount(std::uint8_t lead) {
     if (lead <= 0xDF) return 1;
     if (lead <= 0xEF) return 2;
     if (lead <= 0xF7) return 3;
@@ -16,8 +16,8 @@ uint32_t ContinuationCount(uint8_t lead) {
     return 5;
 }
 
-uint32_t HighestBit(uint32_t value) {
-    uint32_t position = 0;
+std::uint32_t HighestBit(std::uint32_t value) {
+    std::uint32_t position = 0;
     while (value >>= 1) ++position;
     return position;
 }
@@ -25,14 +25,14 @@ uint32_t HighestBit(uint32_t value) {
 }  // namespace
 
 Utf8Char DecodeUtf8(const char* text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
-    const uint8_t lead = bytes[0];
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text);
+    const std::uint8_t lead = bytes[0];
     if (lead <= 0x7F) return Utf8Char{lead, 1, true};
     if (lead >= 0xFE || lead <= 0xBF) return Invalid(1);
 
-    const uint32_t k = ContinuationCount(lead);
-    uint32_t codePoint = lead & ((1u << (6 - k)) - 1);
-    for (uint32_t i = 1; i <= k; ++i) {
+    const std::uint32_t k = ContinuationCount(lead);
+    std::uint32_t codePoint = lead & ((1u << (6 - k)) - 1);
+    for (std::uint32_t i = 1; i <= k; ++i) {
         // The terminator's top bits are 00, so a cut sequence stops here without reading on.
         if ((bytes[i] & 0xC0) != 0x80) return Invalid(i);
         codePoint = (codePoint << 6) | (bytes[i] & 0x3F);

@@ -6,8 +6,8 @@
 namespace tarvox {
 
 struct Utf8Char {
-    uint32_t codePoint = 0;  // 0xFFFD for an invalid sequence, 0 at the terminator
-    uint32_t length = 1;     // bytes taken, at least 1
+    std::uint32_t codePoint = 0;  // 0xFFFD for an invalid sequence, 0 at the terminator
+    std::uint32_t length = 1;     // bytes taken, at least 1
     bool valid = true;
 };
 

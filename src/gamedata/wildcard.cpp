@@ -8,7 +8,7 @@ namespace tarvox {
 
 namespace {
 
-constexpr uint32_t kStar = '*';
+constexpr std::uint32_t kStar = '*';
 
 // Text read up to its terminator, or up to `end` when that is set (always a character start).
 struct TextCursor {
@@ -19,9 +19,9 @@ struct TextCursor {
     Utf8Char Peek() const { return DecodeUtf8(at); }
 };
 
-uint32_t FoldCase(uint32_t c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+std::uint32_t FoldCase(std::uint32_t c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
-bool CharMatches(uint32_t patternChar, uint32_t textChar) {
+bool CharMatches(std::uint32_t patternChar, std::uint32_t textChar) {
     if (patternChar == '?') return true;
     if (patternChar == '#') return textChar >= '0' && textChar <= '9';
     return FoldCase(patternChar) == FoldCase(textChar);

@@ -2,7 +2,7 @@
 // the platform has OpenGL), with the render window behind it.
 #pragma once
 
-#include "app/render_window.h"
+#include "app/render_window_interface.h"
 
 class QWidget;
 

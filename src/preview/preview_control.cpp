@@ -4,9 +4,9 @@
 #include <QMetaObject>
 #include <QVBoxLayout>
 
+#include "preview/gl_render_window.h"
 #include "preview/preview.h"
 #include "preview/preview_surface.h"
-#include "preview/render_window.h"
 
 namespace tarvox {
 

@@ -8,8 +8,8 @@
 #include "descriptors/descriptors.h"
 #include "fbx_export/fbx_export.h"
 #include "formats/formats.h"
+#include "preview/gl_render_window.h"
 #include "preview/preview_surface.h"
-#include "preview/render_window.h"
 
 namespace tarvox {
 

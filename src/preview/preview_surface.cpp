@@ -5,7 +5,7 @@
 #include <QOpenGLFunctions>
 #include <QSurfaceFormat>
 
-#include "preview/render_window.h"
+#include "preview/gl_render_window.h"
 
 namespace tarvox {
 

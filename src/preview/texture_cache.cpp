@@ -1,6 +1,6 @@
 #include "preview/texture_cache.h"
 
-#include "descriptors/name_hash.h"
+#include "descriptors/material_name_hash.h"
 
 namespace tarvox {
 

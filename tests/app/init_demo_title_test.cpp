@@ -29,9 +29,9 @@ std::string BaseName(const std::string& path) {
 }
 
 bool Fits(const Model& model, const RigSkeleton& skeleton) {
-    size_t matches = 0;
+    std::size_t matches = 0;
     for (const RigBone& bone : skeleton.bones) {
-        const uint32_t hash = UpperNameHash(bone.name.Text());
+        const std::uint32_t hash = UpperNameHash(bone.name.Text());
         for (const ModelBone& modelBone : model.bones)
             if (modelBone.nameHash == hash) {
                 ++matches;
@@ -74,7 +74,7 @@ TEST_F(DemoTitle, DiscoveryFindsTheInstallAndTheTitleLoads) {
     EXPECT_EQ(names, (std::vector<std::string>{"Guard.adr", "Hero.adr", "Hero_Crimson.adr", "Lantern.adr",
                                                "Supply_Crate.adr"}));
     std::vector<std::string> rigs;
-    for (uint32_t i = 0; i < data_.rigs.Count(); ++i) rigs.push_back(data_.rigs.KeyAt(i).Text());
+    for (std::uint32_t i = 0; i < data_.rigs.Count(); ++i) rigs.push_back(data_.rigs.KeyAt(i).Text());
     EXPECT_EQ(rigs, (std::vector<std::string>{"Hero_Rig", "Soldier_Rig", "Lantern_Rig"}));
 
     // The title without packs fails the way a wrong install does.
@@ -107,7 +107,7 @@ void LoadActor(const AssetStore& store, const titlegen::DemoActor& demo, LoadedA
 }
 
 const InputLayout* NormalLayout(const MaterialDefinition& definition) {
-    for (uint32_t s = 0; s < definition.drawStyleCount; ++s)
+    for (std::uint32_t s = 0; s < definition.drawStyleCount; ++s)
         if (std::string(definition.drawStyles[s].name.Text()) == "normal") return definition.drawStyles[s].inputLayout;
     return nullptr;
 }
@@ -124,7 +124,7 @@ TEST_F(DemoTitle, EveryActorsModelMaterialsAndSkeletonFit) {
         ASSERT_EQ(palette.materials.size(), model.meshes.size());
 
         // Each mesh's streams have the strides its material's "normal" layout gives them.
-        for (size_t m = 0; m < model.meshes.size(); ++m) {
+        for (std::size_t m = 0; m < model.meshes.size(); ++m) {
             const MaterialDefinition* definition =
                 FindMaterialDefinition(data_.materials, palette.materials[m].definitionHash);
             ASSERT_NE(definition, nullptr) << m;
@@ -135,8 +135,8 @@ TEST_F(DemoTitle, EveryActorsModelMaterialsAndSkeletonFit) {
                 EXPECT_EQ(stream.stride, layout->streamStrides[stream.streamIndex]) << m;
         }
 
-        size_t fitting = 0;
-        for (uint32_t r = 0; r < data_.rigs.Count(); ++r)
+        std::size_t fitting = 0;
+        for (std::uint32_t r = 0; r < data_.rigs.Count(); ++r)
             for (const RigSkeleton& skeleton : data_.rigs.ValueAt(r).skeletons)
                 fitting += Fits(model, skeleton) ? 1 : 0;
         if (!demo.network.empty()) {
@@ -155,11 +155,11 @@ TEST_F(DemoTitle, EveryActorsModelMaterialsAndSkeletonFit) {
 
 // What the export makes of each demo actor's meshes, summed over the meshes.
 struct DemoShape {
-    uint32_t vertices = 0;
-    uint32_t triangles = 0;
-    uint32_t flagsOfAll = ~0u;     // flags every mesh has
-    std::set<int32_t> bonesUsed;   // resolved bones with a weight
-    uint32_t blendedVertices = 0;  // vertices with two or more weighted bones
+    std::uint32_t vertices = 0;
+    std::uint32_t triangles = 0;
+    std::uint32_t flagsOfAll = ~0u;     // flags every mesh has
+    std::set<std::int32_t> bonesUsed;   // resolved bones with a weight
+    std::uint32_t blendedVertices = 0;  // vertices with two or more weighted bones
     bool weightsSumToOne = true;
     bool bonesInsideTheModel = true;
     std::vector<std::string> textures;  // the meshes' diffuse textures
@@ -167,7 +167,7 @@ struct DemoShape {
 
 DemoShape ExportShape(const GameData& data, const LoadedActor& loaded) {
     DemoShape shape;
-    for (size_t m = 0; m < loaded.model.meshes.size(); ++m) {
+    for (std::size_t m = 0; m < loaded.model.meshes.size(); ++m) {
         const PaletteMaterial& material = loaded.palette.materials[m];
         const MaterialDefinition* definition = FindMaterialDefinition(data.materials, material.definitionHash);
         ExportMesh mesh;
@@ -184,7 +184,7 @@ DemoShape ExportShape(const GameData& data, const LoadedActor& loaded) {
                 if (const PaletteTexture* texture = FindPaletteTexture(material, TextureParameterHash(parameter)))
                     shape.textures.push_back(texture->name.Text());
         if (!(mesh.flags & kExportInfluences)) continue;
-        for (uint32_t v = 0; v < mesh.vertexCount; ++v) {
+        for (std::uint32_t v = 0; v < mesh.vertexCount; ++v) {
             float sum = 0;
             int weighted = 0;
             const ExportVertex vertex = mesh.VertexAt(v);
@@ -193,7 +193,7 @@ DemoShape ExportShape(const GameData& data, const LoadedActor& loaded) {
                 sum += influence.weight;
                 ++weighted;
                 shape.bonesUsed.insert(influence.bone);
-                if (influence.bone < 0 || size_t(influence.bone) >= loaded.model.bones.size())
+                if (influence.bone < 0 || std::size_t(influence.bone) >= loaded.model.bones.size())
                     shape.bonesInsideTheModel = false;
             }
             if (weighted >= 2) ++shape.blendedVertices;

@@ -35,11 +35,11 @@ class InitGameDataTest : public ::testing::Test {
 
   public:
     std::string Assets() const { return install_ + "/Resources/Assets"; }
-    void WritePack(uint32_t number, const std::string& bytes) {
+    void WritePack(std::uint32_t number, const std::string& bytes) {
         std::filesystem::create_directories(Assets());
         packtest::WriteFileBytes(Assets() + "/" + titlegen::PackFileName(number), bytes);
     }
-    void WritePack(uint32_t number, const std::vector<titlegen::PackEntryData>& entries) {
+    void WritePack(std::uint32_t number, const std::vector<titlegen::PackEntryData>& entries) {
         titlegen::PackLayout layout;
         layout.entries = entries;
         WritePack(number, packtest::PackBytes(layout));

@@ -10,7 +10,7 @@
 
 namespace tarvox::clitest {
 
-inline std::string TwoBoneNetwork(uint32_t id, const std::string& setName) {
+inline std::string TwoBoneNetwork(std::uint32_t id, const std::string& setName) {
     titlegen::NetworkData network;
     titlegen::NetworkSkeleton skeleton;
     skeleton.id = id;

@@ -14,7 +14,7 @@ namespace {
 using nlohmann::json;
 using namespace titlegen;
 
-std::string Hex(uint32_t value) {
+std::string Hex(std::uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", value);
     return text;

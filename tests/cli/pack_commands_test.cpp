@@ -104,7 +104,7 @@ TEST_F(PackCommandsTest, EntriesListsTheIndexInOrderWithTheResolvingPack) {
     const char* names[] = {"shared.txt", "actor_01.adr", "Actor_02.adr", "empty.bin", "rig.mrn"};
     const char* packs[] = {"1", "0", "0", "0", "1"};
     const char* lengths[] = {"4", "4", "4", "0", "9"};
-    for (size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
         ASSERT_EQ(rows[i].size(), 4u) << all.out;
         EXPECT_EQ(rows[i][0], names[i]);
         EXPECT_EQ(rows[i][1], packs[i]);
@@ -146,7 +146,7 @@ TEST_F(PackCommandsTest, EntriesEscapesNamesThatWouldBreakTheLines) {
     const RunResult result = Run({"entries", "--assets", assets_});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     std::istringstream lines(result.out);
-    size_t row = 0;
+    std::size_t row = 0;
     for (std::string line; std::getline(lines, line); ++row) {
         ASSERT_LT(row, std::size(names)) << result.out;
         EXPECT_EQ(line.substr(0, line.find('\t')), names[row].printed);
@@ -225,7 +225,7 @@ TEST_F(PackCommandsTest, ExtractSkipsBadNamesAndNeverOverwrites) {
     for (const char* reported : {"shared.txt", "missing.bin", "\"\"", "\".\"", "\"..\"", "\"../rig.mrn\"", "\"a\\b\""})
         EXPECT_NE(result.err.find(reported), std::string::npos) << reported << "\n" << result.err;
     // Every skipped name is one line; the written one is not among them.
-    size_t lines = 0;
+    std::size_t lines = 0;
     for (char c : result.err) lines += c == '\n';
     EXPECT_EQ(lines, 7u) << result.err;
 }

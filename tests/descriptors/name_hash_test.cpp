@@ -1,9 +1,8 @@
-#include "descriptors/name_hash.h"
-
 #include <gtest/gtest.h>
 
+#include "descriptors/material_name_hash.h"
 #include "descriptors/name_hash_map.h"
-#include "descriptors/vertex_element.h"
+#include "descriptors/vertex_element_types.h"
 
 namespace tarvox {
 namespace {

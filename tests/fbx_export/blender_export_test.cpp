@@ -36,7 +36,7 @@ std::string RunBlender(const std::string& blender, const std::string& fbx, const
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return output;
     std::array<char, 4096> chunk;
-    for (size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0;) output.append(chunk.data(), n);
+    for (std::size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0;) output.append(chunk.data(), n);
     const int status = ::pclose(pipe);
     exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return output;

@@ -105,7 +105,7 @@ std::string ExportScene(const std::string& actorName, ExportInputs& inputs, cons
 std::string TempPath(const std::string& fileName);
 std::string ReadFileBytes(const std::string& path);
 // How often `text` occurs in `bytes`.
-size_t CountOccurrences(const std::string& bytes, const std::string& text);
+std::size_t CountOccurrences(const std::string& bytes, const std::string& text);
 
 #ifdef TARVOX_HAVE_ASSIMP
 // Imports the file as it is (no post-processing, pivots folded); null with the importer's error.
@@ -323,9 +323,9 @@ inline std::string ReadFileBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline size_t CountOccurrences(const std::string& bytes, const std::string& text) {
-    size_t count = 0;
-    for (size_t at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at + 1)) ++count;
+inline std::size_t CountOccurrences(const std::string& bytes, const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at + 1)) ++count;
     return count;
 }
 

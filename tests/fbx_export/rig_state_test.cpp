@@ -123,7 +123,7 @@ TEST_F(RigState, SelectorThatStopsFailsTheRigState) {
 TEST_F(RigState, TopBonesHangUnderTheRootInRigOrder) {
     ASSERT_TRUE(Init());
     EXPECT_EQ(RootChildren(), (std::vector<std::string>{"Root", "Prop"}));
-    for (size_t i = 0; i < state_.boneNodes.size(); ++i) {
+    for (std::size_t i = 0; i < state_.boneNodes.size(); ++i) {
         ASSERT_NE(state_.boneNodes[i]->GetSkeleton(), nullptr);
         EXPECT_EQ(state_.boneNodes[i]->GetSkeleton()->GetSkeletonType(), fbx::FbxSkeleton::eLimbNode);
     }
@@ -150,10 +150,10 @@ TEST_F(RigState, BindPoseHoldsTheRootThenEveryBoneWithItsGlobalMatrix) {
     ASSERT_EQ(pose->GetCount(), 6);
     EXPECT_EQ(pose->GetNode(0), state_.rootNode);
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(pose->GetNode(i + 1), state_.boneNodes[static_cast<size_t>(i)]);
+        EXPECT_EQ(pose->GetNode(i + 1), state_.boneNodes[static_cast<std::size_t>(i)]);
         EXPECT_FALSE(pose->IsLocalMatrix(i + 1));
         EXPECT_EQ(pose->GetMatrix(i + 1),
-                  fbx::FbxMatrix(state_.boneNodes[static_cast<size_t>(i)]->EvaluateGlobalTransform()));
+                  fbx::FbxMatrix(state_.boneNodes[static_cast<std::size_t>(i)]->EvaluateGlobalTransform()));
     }
 }
 

@@ -15,7 +15,7 @@ inline ByteBuffer BufferOf(const std::string& bytes) {
     return buffer;
 }
 
-inline void PutU32(std::string& bytes, size_t at, std::uint32_t value) {
+inline void PutU32(std::string& bytes, std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 

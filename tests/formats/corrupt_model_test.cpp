@@ -29,7 +29,7 @@ std::string SmallModel() {
     mesh.layout = kLayout;
     mesh.vertices = ToMeshVertices(shape);
     mesh.indices = shape.indices;
-    const uint32_t half = shape.VertexCount() / 2;
+    const std::uint32_t half = shape.VertexCount() / 2;
     mesh.drawCalls = {DrawAll(half, {0, 1}), DrawAll(shape.VertexCount() - half, {1, 0})};
     mesh.drawCalls[1].firstVertex = half;
     mesh.drawCalls[1].paletteBase = 0;
@@ -72,7 +72,7 @@ TEST(CorruptModel, DamagedWordsNeverReachOutsideTheData) {
 
     const std::uint32_t values[] = {0,       1,       2,          3,          0xFF,       0xFFFF,
                                     0x10000, 0x10001, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF};
-    for (size_t at = 0; at + 4 <= good.size(); at += 4) {
+    for (std::size_t at = 0; at + 4 <= good.size(); at += 4) {
         for (std::uint32_t value : values) {
             std::string bytes = good;
             testing::PutU32(bytes, at, value);
@@ -80,7 +80,7 @@ TEST(CorruptModel, DamagedWordsNeverReachOutsideTheData) {
         }
     }
     // Single damaged bytes inside the vertex data change slots and halves, not the layout.
-    for (size_t at = 0; at < good.size(); ++at) {
+    for (std::size_t at = 0; at < good.size(); ++at) {
         std::string bytes = good;
         bytes[at] = static_cast<char>(~bytes[at]);
         BuildEverything(bytes, layout, built);

@@ -12,7 +12,7 @@ namespace {
 
 using namespace titlegen;
 
-std::uint32_t U32(const std::string& b, size_t at) {
+std::uint32_t U32(const std::string& b, std::size_t at) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
            static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
            static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
@@ -21,20 +21,21 @@ std::uint32_t U32(const std::string& b, size_t at) {
 
 Rgba Decode565(std::uint32_t c) {
     const int r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
-    return {static_cast<uint8_t>((r << 3) | (r >> 2)), static_cast<uint8_t>((g << 2) | (g >> 4)),
-            static_cast<uint8_t>((b << 3) | (b >> 2)), 255};
+    return {static_cast<std::uint8_t>((r << 3) | (r >> 2)), static_cast<std::uint8_t>((g << 2) | (g >> 4)),
+            static_cast<std::uint8_t>((b << 3) | (b >> 2)), 255};
 }
 
 // Pixel (x, y) of a DXT1 image in four-colour mode.
 Rgba DecodeDxt1Pixel(const std::string& file, std::uint32_t width, std::uint32_t x, std::uint32_t y) {
-    const size_t block = 128 + 8 * (static_cast<size_t>(y / 4) * ((width + 3) / 4) + x / 4);
+    const std::size_t block = 128 + 8 * (static_cast<std::size_t>(y / 4) * ((width + 3) / 4) + x / 4);
     const std::uint32_t c0 = U32(file, block) & 0xFFFF, c1 = U32(file, block) >> 16;
     const std::uint32_t bits = U32(file, block + 4);
     const std::uint32_t index = (bits >> (2 * ((y % 4) * 4 + x % 4))) & 3;
     const Rgba a = Decode565(c0), b = Decode565(c1);
     auto mix = [](Rgba p, Rgba q, int wp, int wq) {
-        return Rgba{static_cast<uint8_t>((p.r * wp + q.r * wq) / 3), static_cast<uint8_t>((p.g * wp + q.g * wq) / 3),
-                    static_cast<uint8_t>((p.b * wp + q.b * wq) / 3), 255};
+        return Rgba{static_cast<std::uint8_t>((p.r * wp + q.r * wq) / 3),
+                    static_cast<std::uint8_t>((p.g * wp + q.g * wq) / 3),
+                    static_cast<std::uint8_t>((p.b * wp + q.b * wq) / 3), 255};
     };
     switch (index) {
         case 0:

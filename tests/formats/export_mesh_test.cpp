@@ -35,7 +35,7 @@ RawModel OneStreamModel(std::uint32_t extraStride, Extra extra, std::uint32_t bo
         AddF32(bytes, static_cast<float>(v));
         AddF32(bytes, static_cast<float>(v * 10));
         AddF32(bytes, -1.0f);
-        const size_t before = bytes.size();
+        const std::size_t before = bytes.size();
         extra(bytes, v);
         EXPECT_EQ(bytes.size() - before, extraStride);
     }
@@ -195,7 +195,7 @@ RawModel SkinnedModel(std::uint32_t paletteSize, std::array<int, 3> firstSlots) 
     RawModel raw = OneStreamModel(
         8,
         [&](std::string& b, int v) {
-            AddBytes(b, {firstSlots[static_cast<size_t>(v)], 3, 0, 1});
+            AddBytes(b, {firstSlots[static_cast<std::size_t>(v)], 3, 0, 1});
             AddBytes(b, {255, 0, 0, 0});
         },
         paletteSize, 1);
@@ -442,11 +442,11 @@ TEST(BuildExportMesh, GeneratedCharacterDecodes) {
     data.vertices = titlegen::ToMeshVertices(shape, 2);
     data.indices = shape.indices;
     // The palette lists the bones in reverse, so resolution is visible.
-    std::vector<uint16_t> palette;
-    for (size_t i = bones.size(); i-- > 0;) palette.push_back(static_cast<uint16_t>(i));
+    std::vector<std::uint16_t> palette;
+    for (std::size_t i = bones.size(); i-- > 0;) palette.push_back(static_cast<std::uint16_t>(i));
     data.drawCalls = {titlegen::DrawAll(shape.VertexCount(), palette)};
     for (auto& slots : data.vertices.blendIndices)
-        for (auto& s : slots) s = static_cast<uint8_t>(bones.size() - 1 - s);
+        for (auto& s : slots) s = static_cast<std::uint8_t>(bones.size() - 1 - s);
     titlegen::ModelData model;
     model.meshes = {data};
     model.bones = titlegen::ToModelBones(bones);
@@ -486,7 +486,7 @@ TEST(BuildExportMesh, LargeMeshDecodesEveryVertex) {
     for (std::uint32_t v = 0; v < kVertices; ++v) {
         data.vertices.positions.push_back({static_cast<float>(v), 0, 0});
         data.vertices.uvs[0].push_back({0, static_cast<float>(v % 1000)});
-        data.vertices.blendIndices.push_back({static_cast<uint8_t>(v % 3), 0, 0, 0});
+        data.vertices.blendIndices.push_back({static_cast<std::uint8_t>(v % 3), 0, 0, 0});
         data.vertices.blendWeights.push_back({1, 0, 0, 0});
     }
     data.indexSize = 4;

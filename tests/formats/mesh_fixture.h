@@ -21,7 +21,7 @@ inline InputLayout MakeLayout(const titlegen::VertexLayout& elements) {
     if (elements.empty()) return layout;
     layout.entries = static_cast<LayoutEntry*>(MemAllocate(sizeof(LayoutEntry) * elements.size()));
     layout.entryCount = static_cast<std::uint32_t>(elements.size());
-    for (size_t i = 0; i < elements.size(); ++i) {
+    for (std::size_t i = 0; i < elements.size(); ++i) {
         layout.entries[i] = LayoutEntry{};
         layout.entries[i].stream = elements[i].stream;
         layout.entries[i].type = static_cast<std::uint32_t>(elements[i].type);

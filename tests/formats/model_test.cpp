@@ -173,7 +173,7 @@ TEST(ReadModel, RejectsMalformedFiles) {
         {"palette one byte longer than its chunk", [](RawModel& m) { m.palette += '\0'; },
          "embedded palette does not end where its size"},
         {"palette size shorter than its chunk",
-         [](RawModel& m) { m.paletteSize = static_cast<uint32_t>(m.palette.size() - 4); },
+         [](RawModel& m) { m.paletteSize = static_cast<std::uint32_t>(m.palette.size() - 4); },
          "embedded palette does not end where its size"},
         {"palette size beyond the file", [](RawModel& m) { m.paletteSize = 0x7FFFFFFF; },
          "embedded palette does not end"},
@@ -215,7 +215,7 @@ TEST(ReadModel, CountsTheDataCannotHoldFail) {
     MaterialPalette probePalette;
     ASSERT_TRUE(Read(good, probe, probePalette));
     // The counts sit at fixed places: after the palette and bounds, and after each section.
-    const size_t meshCountAt = 12 + SampleModel().palette.size() + 24;
+    const std::size_t meshCountAt = 12 + SampleModel().palette.size() + 24;
     std::string bytes = good;
     testing::PutU32(bytes, meshCountAt, 0xFFFFFFFF);
     Model model;
@@ -224,7 +224,7 @@ TEST(ReadModel, CountsTheDataCannotHoldFail) {
 
     RawModel raw = SampleModel();
     std::string text = titlegen::WriteRawModel(raw);
-    const size_t boneCountAt = text.size() - 3 * 76 - 4;
+    const std::size_t boneCountAt = text.size() - 3 * 76 - 4;
     for (std::uint32_t count : {4u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
         std::string b = text;
         testing::PutU32(b, boneCountAt, count);
@@ -237,13 +237,13 @@ TEST(ReadModel, CountsTheDataCannotHoldFail) {
 TEST(ReadModel, EveryTruncationFails) {
     RawModel raw = SampleModel();
     const std::string bytes = titlegen::WriteRawModel(raw);
-    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
         Model model;
         MaterialPalette palette;
         std::string why;
         EXPECT_FALSE(Read(bytes.substr(0, cut), model, palette, why)) << "cut at " << cut;
         // Reading stops inside the bytes that are there.
-        const size_t at = why.rfind(" at byte ");
+        const std::size_t at = why.rfind(" at byte ");
         ASSERT_NE(at, std::string::npos) << "cut at " << cut << ": " << why;
         EXPECT_LE(std::stoul(why.substr(at + 9)), cut) << why;
     }

@@ -17,9 +17,9 @@ namespace {
 
 using namespace titlegen;
 
-const std::uint8_t* ElementOf(const ModelMesh& mesh, const VertexLayout& layout, size_t element, std::uint32_t v) {
+const std::uint8_t* ElementOf(const ModelMesh& mesh, const VertexLayout& layout, std::size_t element, std::uint32_t v) {
     const VertexStream& stream = mesh.streams[layout[element].stream];
-    return stream.data.Data() + static_cast<size_t>(v) * stream.stride + ElementOffset(layout, element);
+    return stream.data.Data() + static_cast<std::size_t>(v) * stream.stride + ElementOffset(layout, element);
 }
 
 TEST(ModelWriter, HumanoidRoundTripsThroughTheReader) {
@@ -35,8 +35,8 @@ TEST(ModelWriter, HumanoidRoundTripsThroughTheReader) {
         {1, VertexType::Ubyte4, VertexUsage::BlendIndices, 0}, {1, VertexType::Ubyte4n, VertexUsage::BlendWeight, 0}};
     mesh.vertices = ToMeshVertices(shape);
     mesh.indices = shape.indices;
-    std::vector<uint16_t> palette(bones.size());
-    for (size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<uint16_t>(i);
+    std::vector<std::uint16_t> palette(bones.size());
+    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint16_t>(i);
     mesh.drawCalls = {DrawAll(shape.VertexCount(), palette)};
 
     ModelData data;
@@ -121,7 +121,7 @@ TEST(ModelWriter, RejectsInconsistentMeshes) {
 TEST(ModelWriter, HalfConversionRoundsToNearest) {
     struct Case {
         float value;
-        uint16_t half;
+        std::uint16_t half;
     } cases[] = {
         {1.0f, 0x3C00},
         {-2.0f, 0xC000},

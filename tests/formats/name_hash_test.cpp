@@ -1,6 +1,6 @@
-#include "formats/name_hash.h"
-
 #include <gtest/gtest.h>
+
+#include "formats/palette_name_hash.h"
 
 namespace tarvox {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "buffer_of.h"
 #include "formats/material_palette.h"
-#include "formats/name_hash.h"
+#include "formats/palette_name_hash.h"
 #include "foundation/allocation.h"
 #include "titlegen/palette_writer.h"
 
@@ -16,12 +16,12 @@ using titlegen::PaletteData;
 using titlegen::PaletteMaterialData;
 using titlegen::PaletteParameter;
 
-PaletteParameter Parameter(std::uint32_t hash, std::uint32_t cls, std::uint32_t type, size_t size) {
+PaletteParameter Parameter(std::uint32_t hash, std::uint32_t cls, std::uint32_t type, std::size_t size) {
     PaletteParameter p;
     p.nameHash = hash;
     p.parameterClass = cls;
     p.parameterType = type;
-    for (size_t i = 0; i < size; ++i) p.value.push_back(static_cast<char>(i + 1));
+    for (std::size_t i = 0; i < size; ++i) p.value.push_back(static_cast<char>(i + 1));
     return p;
 }
 
@@ -120,12 +120,13 @@ TEST(ReadPalette, NameBlockSplitsAtEveryZeroByte) {
 
 TEST(ReadPalette, RejectsMalformedChunks) {
     const std::string good = titlegen::WritePalette(SamplePalette());
-    const size_t names = std::string("body_d.dds").size() + 1 + std::string("Skin_Detail_Long_Name.dds").size() + 1;
-    const size_t materialCount = 12 + names;
-    const size_t firstParameter = materialCount + 4 + 16;
+    const std::size_t names =
+        std::string("body_d.dds").size() + 1 + std::string("Skin_Detail_Long_Name.dds").size() + 1;
+    const std::size_t materialCount = 12 + names;
+    const std::size_t firstParameter = materialCount + 4 + 16;
     struct Case {
         const char* what;
-        size_t at;
+        std::size_t at;
         std::uint32_t value;
     } cases[] = {
         {"magic", 0, 0x54414D45},
@@ -196,7 +197,7 @@ TEST(ReadPalette, ReadsFromTheReadersPosition) {
 
 TEST(ReadPalette, EveryTruncationFails) {
     const std::string bytes = titlegen::WritePalette(SamplePalette());
-    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
         MaterialPalette palette;
         EXPECT_FALSE(Read(bytes.substr(0, cut), palette)) << "cut at " << cut;
     }
@@ -215,7 +216,7 @@ void* FailingAllocate(std::size_t) { return nullptr; }
 // Values up to 16 bytes need no memory of their own; a longer one that cannot get its block
 // fails the read.
 TEST(ReadPalette, ValueBlockThatCannotBeAllocatedFails) {
-    for (size_t size : {16u, 17u}) {
+    for (std::size_t size : {16u, 17u}) {
         PaletteData d;
         d.textures = {"a.dds"};
         d.materials.resize(1);

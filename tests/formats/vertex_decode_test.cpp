@@ -17,7 +17,7 @@ std::uint32_t T(VertexType type) { return static_cast<std::uint32_t>(type); }
 
 std::vector<std::uint8_t> FloatBytes(std::initializer_list<float> values) {
     std::vector<std::uint8_t> out(values.size() * 4);
-    size_t at = 0;
+    std::size_t at = 0;
     for (float f : values) {
         std::memcpy(out.data() + at, &f, 4);
         at += 4;

@@ -1,7 +1,6 @@
-#include "formats/vertex_element.h"
-
 #include <gtest/gtest.h>
 
+#include "formats/element_accessor.h"
 #include "formats/mesh_elements.h"
 #include "formats/mesh_vectors.h"
 #include "mesh_fixture.h"
@@ -106,7 +105,7 @@ TEST(HasNormalSource, NormalOrBothFrameVectors) {
          false},
         {{{0, VertexType::Float3, VertexUsage::Position, 0}, {0, VertexType::Ubyte4n, VertexUsage::Normal, 1}}, false},
     };
-    for (size_t i = 0; i < std::size(cases); ++i) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
         InputLayout layout = testing::MakeLayout(cases[i].layout);
         EXPECT_EQ(HasNormalSource(&layout, mesh), cases[i].expected) << "case " << i;
     }

@@ -67,7 +67,8 @@ TEST(XMLNamespace, QualifiedNamesFollowTheScopeOfEachDeclaration) {
         LoadedXML xml = LoadXML(c.text);
         ASSERT_TRUE(xml.loaded) << xml.document->GetLastError();
         IXMLData* node = xml.Root();
-        for (const char* step = c.path; *step != 0; ++step) node = Children(node).at(static_cast<size_t>(*step - '0'));
+        for (const char* step = c.path; *step != 0; ++step)
+            node = Children(node).at(static_cast<std::size_t>(*step - '0'));
         EXPECT_STREQ(node->GetQualifiedName(), c.qualifiedName);
     }
 }

@@ -20,8 +20,8 @@ using packtest::ScratchFolder;
 using packtest::WritePackFile;
 using titlegen::PackLayout;
 
-std::vector<std::pair<std::string, uint32_t>> Listing(const AssetStore& store) {
-    std::vector<std::pair<std::string, uint32_t>> out;
+std::vector<std::pair<std::string, std::uint32_t>> Listing(const AssetStore& store) {
+    std::vector<std::pair<std::string, std::uint32_t>> out;
     store.ForEachEntry([&](const char* name, const PackEntry* entry) {
         out.emplace_back(name, entry->packNumber);
         return true;
@@ -37,8 +37,8 @@ std::string Read(const AssetStore& store, const char* name) {
 
 class AssetStoreTest : public ::testing::Test {
   protected:
-    void Write(uint32_t number, const PackLayout& layout) { WritePackFile(folder_, number, PackBytes(layout)); }
-    void WriteRaw(uint32_t number, const std::string& bytes) { WritePackFile(folder_, number, bytes); }
+    void Write(std::uint32_t number, const PackLayout& layout) { WritePackFile(folder_, number, PackBytes(layout)); }
+    void WriteRaw(std::uint32_t number, const std::string& bytes) { WritePackFile(folder_, number, bytes); }
     bool Open() { return store_.OpenPacks(folder_.Path().c_str()); }
 
     ScratchFolder folder_;
@@ -61,8 +61,8 @@ TEST_F(AssetStoreTest, IndexesChainedBlocksInChainOrder) {
         layout.entries.push_back(Entry(name, std::string("data of ") + name));
     Write(0, layout);
     ASSERT_TRUE(Open()) << store_.OpenFailure();
-    const std::vector<std::pair<std::string, uint32_t>> expected = {{"e0", 0}, {"e1", 0}, {"e2", 0},
-                                                                    {"e3", 0}, {"e4", 0}, {"e5", 0}};
+    const std::vector<std::pair<std::string, std::uint32_t>> expected = {{"e0", 0}, {"e1", 0}, {"e2", 0},
+                                                                         {"e3", 0}, {"e4", 0}, {"e5", 0}};
     EXPECT_EQ(Listing(store_), expected);
     EXPECT_EQ(Read(store_, "e4"), "data of e4");
 }
@@ -81,7 +81,7 @@ TEST_F(AssetStoreTest, ALaterPackReplacesTheDataButNotThePosition) {
     Write(3, fourth);
     ASSERT_TRUE(Open()) << store_.OpenFailure();
     EXPECT_EQ(store_.PackCount(), 4u);
-    const std::vector<std::pair<std::string, uint32_t>> expected = {
+    const std::vector<std::pair<std::string, std::uint32_t>> expected = {
         {"shared.xml", 3}, {"Shared.xml", 0}, {"first.txt", 0}, {"second.txt", 1}, {"fourth.txt", 3}};
     EXPECT_EQ(Listing(store_), expected);
     EXPECT_EQ(Read(store_, "shared.xml"), "new");
@@ -132,7 +132,7 @@ TEST_F(AssetStoreTest, ReopeningReplacesTheIndexAndClosingEmptiesIt) {
     layout.entries = {Entry("two", "2")};
     Write(0, layout);
     ASSERT_TRUE(Open());
-    EXPECT_EQ(Listing(store_), (std::vector<std::pair<std::string, uint32_t>>{{"two", 0}}));
+    EXPECT_EQ(Listing(store_), (std::vector<std::pair<std::string, std::uint32_t>>{{"two", 0}}));
     store_.ClosePacks();
     EXPECT_EQ(store_.EntryCount(), 0u);
     EXPECT_EQ(store_.PackCount(), 0u);
@@ -204,7 +204,7 @@ TEST_F(AssetStoreTest, AMalformedDirectoryFailsTheWholeOpen) {
     }
     {
         std::string b = valid;
-        SetU32(b, 8, static_cast<uint32_t>(b.size()));
+        SetU32(b, 8, static_cast<std::uint32_t>(b.size()));
         cases.push_back({"name length just beyond the file", b, "name length"});
     }
     cases.push_back({"empty file", "", "past the end"});
@@ -236,9 +236,9 @@ TEST_F(AssetStoreTest, AMalformedDirectoryFailsTheWholeOpen) {
 // Long chains of empty blocks end, and a loop at their end is found, without rereading the
 // chain for every block.
 TEST_F(AssetStoreTest, LongChainsOfEmptyBlocksEnd) {
-    constexpr uint32_t kBlocks = 200000;
+    constexpr std::uint32_t kBlocks = 200000;
     std::string bytes;
-    for (uint32_t b = 0; b < kBlocks; ++b) {
+    for (std::uint32_t b = 0; b < kBlocks; ++b) {
         packtest::PutU32(bytes, b + 1 < kBlocks ? (b + 1) * 8 : 0);
         packtest::PutU32(bytes, 0);
     }
@@ -296,7 +296,7 @@ TEST_F(AssetStoreTest, ReadsOfOnePackFromSeveralThreadsDoNotDisturbEachOther) {
                     ++wrong;
                     continue;
                 }
-                for (uint32_t b = 0; b < buffer.Size(); b += 997)
+                for (std::uint32_t b = 0; b < buffer.Size(); b += 997)
                     if (buffer.Data()[b] != 'a' + i) ++wrong;
             }
         });
@@ -307,8 +307,8 @@ TEST_F(AssetStoreTest, ReadsOfOnePackFromSeveralThreadsDoNotDisturbEachOther) {
 // More packs than are read ahead at a time: the index follows pack order whatever order the
 // directories were read in, and the first missing or unreadable pack decides the outcome.
 TEST_F(AssetStoreTest, LongPackSequencesKeepTheirOrder) {
-    constexpr uint32_t kPacks = 30;
-    for (uint32_t n = 0; n < kPacks; ++n) {
+    constexpr std::uint32_t kPacks = 30;
+    for (std::uint32_t n = 0; n < kPacks; ++n) {
         PackLayout layout;
         layout.entries = {Entry("own" + std::to_string(n), std::to_string(n)), Entry("shared", std::to_string(n))};
         Write(n, layout);
@@ -319,7 +319,7 @@ TEST_F(AssetStoreTest, LongPackSequencesKeepTheirOrder) {
     ASSERT_EQ(listing.size(), kPacks + 1);
     EXPECT_EQ(listing[0], std::make_pair(std::string("own0"), 0u));
     EXPECT_EQ(listing[1], std::make_pair(std::string("shared"), kPacks - 1));
-    for (uint32_t n = 1; n < kPacks; ++n) EXPECT_EQ(listing[n + 1], std::make_pair("own" + std::to_string(n), n));
+    for (std::uint32_t n = 1; n < kPacks; ++n) EXPECT_EQ(listing[n + 1], std::make_pair("own" + std::to_string(n), n));
     EXPECT_EQ(Read(store_, "shared"), std::to_string(kPacks - 1));
 
     std::filesystem::remove(folder_.File(titlegen::PackFileName(20)));

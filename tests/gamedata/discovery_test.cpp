@@ -10,13 +10,13 @@ namespace tarvox {
 namespace {
 
 struct RecordingTitleBox final : ITitleBox {
-    explicit RecordingTitleBox(size_t capacity = 100) : room(capacity) {}
+    explicit RecordingTitleBox(std::size_t capacity = 100) : room(capacity) {}
     bool AddTitle(const char* title, int index) override {
         if (items.size() >= room) return false;
         items.emplace_back(title, index);
         return true;
     }
-    size_t room;
+    std::size_t room;
     std::vector<std::pair<std::string, int>> items;
 };
 

@@ -10,7 +10,7 @@ namespace {
 
 using packtest::Entry;
 
-std::string OneBoneNetwork(uint32_t id, const std::string& bone) {
+std::string OneBoneNetwork(std::uint32_t id, const std::string& bone) {
     titlegen::NetworkData network;
     network.skeletons.push_back({id, {test::Bone(bone, -1, 0, 0, 0)}});
     network.names = {{bone + "_Set", id}};
@@ -39,7 +39,7 @@ class Listing : public ::testing::Test {
     }
     std::vector<std::string> RigNames() const {
         std::vector<std::string> names;
-        for (uint32_t i = 0; i < rigs_.Count(); ++i) names.push_back(rigs_.KeyAt(i).Text());
+        for (std::uint32_t i = 0; i < rigs_.Count(); ++i) names.push_back(rigs_.KeyAt(i).Text());
         return names;
     }
 

@@ -38,9 +38,10 @@ TEST(PackCutSweep, EveryCutFailsCleanlyWhereItCuts) {
         ASSERT_TRUE(titlegen::LayOutPack(c.layout, pieces, error)) << error;
         std::string bytes;
         ASSERT_TRUE(titlegen::BuildPackBytes(c.layout, bytes, error)) << error;
-        uint64_t directoryEnd = 0;
+        std::uint64_t directoryEnd = 0;
         for (const PackPiece& piece : pieces)
-            if (piece.isDirectory) directoryEnd = std::max<uint64_t>(directoryEnd, piece.offset + piece.bytes.size());
+            if (piece.isDirectory)
+                directoryEnd = std::max<std::uint64_t>(directoryEnd, piece.offset + piece.bytes.size());
 
         packtest::ScratchFolder folder;
         PackLayout before;
@@ -48,7 +49,7 @@ TEST(PackCutSweep, EveryCutFailsCleanlyWhereItCuts) {
         packtest::WritePackFile(folder, 0, packtest::PackBytes(before));
         AssetStore store;
         ByteBuffer buffer(4);
-        for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
             packtest::WritePackFile(folder, 1, bytes.substr(0, cut));
             const bool opened = store.OpenPacks(folder.Path().c_str());
             if (cut < directoryEnd) {
@@ -64,7 +65,7 @@ TEST(PackCutSweep, EveryCutFailsCleanlyWhereItCuts) {
                 const PackEntry* found = store.FindEntry(entry.name.c_str());
                 ASSERT_NE(found, nullptr) << entry.name;
                 // An empty entry needs no bytes, wherever it points.
-                const bool whole = found->length == 0 || uint64_t{found->offset} + found->length <= cut;
+                const bool whole = found->length == 0 || std::uint64_t{found->offset} + found->length <= cut;
                 EXPECT_EQ(store.ReadEntry(entry.name.c_str(), buffer), whole)
                     << c.what << ", cut at " << cut << ", " << entry.name;
                 if (whole) {

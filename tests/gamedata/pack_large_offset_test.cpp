@@ -25,7 +25,7 @@ TEST(PackLargeOffsets, BlocksAndDataBeyondTwoGibibytesAreRead) {
     if (!titlegen::WritePack(layout, path, error)) GTEST_SKIP() << "the file system refuses a sparse file: " << error;
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
-    if (static_cast<uint64_t>(info.st_blocks) * 512 > (64ull << 20))
+    if (static_cast<std::uint64_t>(info.st_blocks) * 512 > (64ull << 20))
         GTEST_SKIP() << "the file system does not keep the file sparse";
 
     AssetStore store;

@@ -46,7 +46,7 @@ inline std::string PackBytes(const titlegen::PackLayout& layout) {
     return bytes;
 }
 
-inline void WritePackFile(const ScratchFolder& folder, uint32_t number, const std::string& bytes) {
+inline void WritePackFile(const ScratchFolder& folder, std::uint32_t number, const std::string& bytes) {
     WriteFileBytes(folder.File(titlegen::PackFileName(number)), bytes);
 }
 
@@ -57,14 +57,14 @@ inline titlegen::PackEntryData Entry(const std::string& name, const std::string&
     return entry;
 }
 
-inline void PutU32(std::string& out, uint32_t value) {
+inline void PutU32(std::string& out, std::uint32_t value) {
     out.push_back(static_cast<char>(value >> 24));
     out.push_back(static_cast<char>(value >> 16));
     out.push_back(static_cast<char>(value >> 8));
     out.push_back(static_cast<char>(value));
 }
 
-inline void SetU32(std::string& bytes, size_t at, uint32_t value) {
+inline void SetU32(std::string& bytes, std::size_t at, std::uint32_t value) {
     std::string field;
     PutU32(field, value);
     bytes.replace(at, 4, field);

@@ -20,7 +20,7 @@ TEST(FindSkeleton, ByNameWithoutRegardToCase) {
             continue;
         }
         ASSERT_NE(skeleton, nullptr) << c.name;
-        EXPECT_EQ(skeleton->id, uint32_t(c.expectedId)) << c.name;
+        EXPECT_EQ(skeleton->id, std::uint32_t(c.expectedId)) << c.name;
     }
     EXPECT_EQ(FindSkeleton(rig, nullptr), nullptr);
 }

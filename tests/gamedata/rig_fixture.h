@@ -11,7 +11,7 @@
 
 namespace tarvox::test {
 
-inline titlegen::NetworkBone Bone(const std::string& name, int32_t parent, float x, float y, float z) {
+inline titlegen::NetworkBone Bone(const std::string& name, std::int32_t parent, float x, float y, float z) {
     titlegen::NetworkBone bone;
     bone.name = name;
     bone.parent = parent;
@@ -35,15 +35,15 @@ inline titlegen::NetworkData TwoSkeletonNetwork() {
 }
 
 inline bool Parse(Rig& rig, const std::string& file, std::string* why = nullptr) {
-    return ParseRig(rig, reinterpret_cast<const uint8_t*>(file.data()), file.size(), why);
+    return ParseRig(rig, reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), why);
 }
 
-inline uint32_t ReadWord(const std::string& file, size_t at) {
-    uint32_t value = 0;
+inline std::uint32_t ReadWord(const std::string& file, std::size_t at) {
+    std::uint32_t value = 0;
     std::memcpy(&value, file.data() + at, 4);
     return value;
 }
 
-inline void WriteWord(std::string& file, size_t at, uint32_t value) { std::memcpy(&file[at], &value, 4); }
+inline void WriteWord(std::string& file, std::size_t at, std::uint32_t value) { std::memcpy(&file[at], &value, 4); }
 
 }  // namespace tarvox::test

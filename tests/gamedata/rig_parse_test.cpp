@@ -15,12 +15,12 @@ TEST(RigParse, ReadsSkeletonsBonesAndNames) {
     ASSERT_TRUE(Parse(rig, titlegen::WriteNetwork(network), &why)) << why;
 
     ASSERT_EQ(rig.skeletons.size(), 2u);
-    for (size_t s = 0; s < 2; ++s) {
+    for (std::size_t s = 0; s < 2; ++s) {
         const titlegen::NetworkSkeleton& expected = network.skeletons[s];
         const RigSkeleton& skeleton = rig.skeletons[s];
         EXPECT_EQ(skeleton.id, expected.id);
         ASSERT_EQ(skeleton.bones.size(), expected.bones.size());
-        for (size_t b = 0; b < expected.bones.size(); ++b) {
+        for (std::size_t b = 0; b < expected.bones.size(); ++b) {
             const RigBone& bone = skeleton.bones[b];
             EXPECT_STREQ(bone.name.Text(), expected.bones[b].name.c_str());
             EXPECT_EQ(bone.parent, expected.bones[b].parent);
@@ -64,9 +64,9 @@ TEST(RigParse, BonesBeyondTheNameTableAreNamedInvalid) {
 TEST(RigParse, ParentIndexes) {
     struct Case {
         const char* what;
-        std::vector<int32_t> parents;
+        std::vector<std::int32_t> parents;
         bool ok;
-        std::vector<int32_t> stored;
+        std::vector<std::int32_t> stored;
     };
     const Case cases[] = {
         {"any negative parent is a root", {-7, 0, -2}, true, {-1, 0, -1}},
@@ -78,20 +78,21 @@ TEST(RigParse, ParentIndexes) {
     };
     for (const Case& c : cases) {
         titlegen::NetworkSkeleton skeleton;
-        for (size_t i = 0; i < c.parents.size(); ++i)
+        for (std::size_t i = 0; i < c.parents.size(); ++i)
             skeleton.bones.push_back(Bone("B" + std::to_string(i), c.parents[i], 0, 0, 0));
         Rig rig;
         EXPECT_EQ(Parse(rig, titlegen::WriteNetwork({{skeleton}, {}})), c.ok) << c.what;
         if (!c.ok) continue;
-        for (size_t i = 0; i < c.stored.size(); ++i) EXPECT_EQ(rig.skeletons[0].bones[i].parent, c.stored[i]) << c.what;
+        for (std::size_t i = 0; i < c.stored.size(); ++i)
+            EXPECT_EQ(rig.skeletons[0].bones[i].parent, c.stored[i]) << c.what;
     }
 }
 
 TEST(RigParse, IsRigFile) {
     struct Case {
         const char* what;
-        std::vector<uint32_t> words;
-        size_t size;
+        std::vector<std::uint32_t> words;
+        std::size_t size;
         bool expected;
     };
     const Case cases[] = {
@@ -103,9 +104,9 @@ TEST(RigParse, IsRigFile) {
     };
     for (const Case& c : cases) {
         std::string file(c.size, '\0');
-        for (size_t i = 0; i < c.words.size() && 4 * i + 4 <= file.size(); ++i)
+        for (std::size_t i = 0; i < c.words.size() && 4 * i + 4 <= file.size(); ++i)
             test::WriteWord(file, 4 * i, c.words[i]);
-        EXPECT_EQ(IsRigFile(reinterpret_cast<const uint8_t*>(file.data()), file.size()), c.expected) << c.what;
+        EXPECT_EQ(IsRigFile(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()), c.expected) << c.what;
     }
     EXPECT_FALSE(IsRigFile(nullptr, 100));
 }
@@ -134,7 +135,7 @@ TEST(RigParse, NoRigChunkIsAnEmptyRig) {
 // any other is stepped over by reading the next header where its data would have started.
 TEST(RigParse, ChunksReachingPastTheEnd) {
     struct Case {
-        uint32_t type;
+        std::uint32_t type;
         bool ok;
     };
     for (const Case c : {Case{15, false}, Case{3, false}, Case{13, false}, Case{10, false}, Case{14, false},
@@ -163,8 +164,8 @@ TEST(RigParse, AlignmentAndRoundedSizes) {
     odd.data = "abcde";
     odd.alignment = 0;
     chunks.insert(chunks.begin(), odd);
-    const uint32_t alignments[] = {0, 4, 64, 48};
-    for (size_t i = 1; i < chunks.size(); ++i) chunks[i].alignment = alignments[i % 4];
+    const std::uint32_t alignments[] = {0, 4, 64, 48};
+    for (std::size_t i = 1; i < chunks.size(); ++i) chunks[i].alignment = alignments[i % 4];
     Rig rig;
     std::string why;
     ASSERT_TRUE(Parse(rig, titlegen::WriteNetworkChunks(chunks), &why)) << why;

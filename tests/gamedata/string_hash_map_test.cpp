@@ -19,27 +19,27 @@ void Add(Map& map, const std::string& name, int value) {
 
 std::vector<std::string> Keys(const Map& map) {
     std::vector<std::string> keys;
-    for (uint32_t i = 0; i < map.Count(); ++i) keys.emplace_back(map.KeyAt(i).Text());
+    for (std::uint32_t i = 0; i < map.Count(); ++i) keys.emplace_back(map.KeyAt(i).Text());
     return keys;
 }
 
 // Every entry must be reachable from its own bucket, and the chains must hold nothing else.
 void ExpectConsistent(const Map& map) {
-    uint32_t linked = 0;
-    for (uint32_t b = 0; b < map.BucketCount(); ++b)
-        for (uint32_t i = map.BucketHead(b); i < map.Count(); i = map.NextIndex(i)) {
+    std::uint32_t linked = 0;
+    for (std::uint32_t b = 0; b < map.BucketCount(); ++b)
+        for (std::uint32_t i = map.BucketHead(b); i < map.Count(); i = map.NextIndex(i)) {
             EXPECT_EQ(HashName(map.KeyAt(i).Text()) % map.BucketCount(), b) << map.KeyAt(i).Text();
             ++linked;
         }
     EXPECT_EQ(linked, map.Count());
-    for (uint32_t i = 0; i < map.Count(); ++i) EXPECT_EQ(map.Find(map.KeyAt(i).Text()), i);
+    for (std::uint32_t i = 0; i < map.Count(); ++i) EXPECT_EQ(map.Find(map.KeyAt(i).Text()), i);
 }
 
 TEST(StringHashMap, GrowsByTheFixedSequenceAndKeepsInsertionOrder) {
     Map map;
     EXPECT_EQ(map.Find("absent"), 0u);
-    const uint32_t capacities[] = {1, 3, 3, 7, 7, 7, 7, 15};
-    const uint32_t buckets[] = {1, 5, 5, 13, 13, 13, 13, 29};
+    const std::uint32_t capacities[] = {1, 3, 3, 7, 7, 7, 7, 15};
+    const std::uint32_t buckets[] = {1, 5, 5, 13, 13, 13, 13, 29};
     std::vector<std::string> names;
     for (int i = 0; i < 8; ++i) {
         names.push_back("entry_" + std::to_string(i));
@@ -62,7 +62,7 @@ TEST(StringHashMap, NewEntriesGoToTheHeadOfTheirChainAlsoAfterGrowth) {
     EXPECT_EQ(map.BucketHead(0), 0u);
     Add(map, "same", 2);  // grows to 3 slots, 5 buckets; relinked in index order
     EXPECT_EQ(map.ValueAt(map.Find("same")), 2);
-    const uint32_t bucket = HashName("same") % map.BucketCount();
+    const std::uint32_t bucket = HashName("same") % map.BucketCount();
     EXPECT_EQ(map.BucketHead(bucket), 1u);
     EXPECT_EQ(map.NextIndex(1), 0u);
     Add(map, "other", 3);
@@ -83,7 +83,7 @@ TEST(StringHashMap, EraseMovesTheFinalEntryIntoTheGap) {
     };
     for (const Case& c : cases) {
         Map map;
-        for (size_t i = 0; i < c.before.size(); ++i) Add(map, c.before[i], static_cast<int>(i));
+        for (std::size_t i = 0; i < c.before.size(); ++i) Add(map, c.before[i], static_cast<int>(i));
         const bool present = std::find(c.before.begin(), c.before.end(), c.erase) != c.before.end();
         EXPECT_EQ(map.Erase(CStringA(c.erase.c_str())), present) << c.erase;
         EXPECT_EQ(Keys(map), c.after) << "erasing " << c.erase;
@@ -97,7 +97,7 @@ TEST(StringHashMap, ManyInsertsAndErasesStayConsistent) {
     for (int i = 0; i < 500; i += 3) EXPECT_TRUE(map.Erase(CStringA(("name" + std::to_string(i)).c_str())));
     ExpectConsistent(map);
     for (int i = 0; i < 500; ++i) {
-        const uint32_t index = map.Find(("name" + std::to_string(i)).c_str());
+        const std::uint32_t index = map.Find(("name" + std::to_string(i)).c_str());
         if (i % 3 == 0) {
             EXPECT_EQ(index, map.Count());
         } else {
@@ -157,7 +157,7 @@ TEST(StringHashMap, AFailedGrowthLeavesTheMapAsItWas) {
 TEST(HashName, IsTheSignedByteOneAtATimeHash) {
     struct Case {
         const char* text;
-        uint32_t hash;
+        std::uint32_t hash;
     };
     const Case cases[] = {
         {"", 0x00000000},
@@ -179,16 +179,16 @@ namespace tarvox {
 namespace {
 
 TEST(BucketModulus, AgreesWithTheDivision) {
-    std::vector<uint32_t> divisors = {1, 2, 3, 5, 13, 29, 61, 1048573, 0x7FFFFFFD, 0xFFFFFFFF};
-    std::vector<uint32_t> values = {0, 1, 2, 12, 13, 14, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF};
-    uint32_t x = 0x12345678;
+    std::vector<std::uint32_t> divisors = {1, 2, 3, 5, 13, 29, 61, 1048573, 0x7FFFFFFD, 0xFFFFFFFF};
+    std::vector<std::uint32_t> values = {0, 1, 2, 12, 13, 14, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF};
+    std::uint32_t x = 0x12345678;
     for (int i = 0; i < 2000; ++i) {
         x = x * 1664525u + 1013904223u;
         values.push_back(x);
     }
-    for (uint32_t d : divisors) {
+    for (std::uint32_t d : divisors) {
         const BucketModulus modulus(d);
-        for (uint32_t v : values) ASSERT_EQ(modulus.Of(v), v % d) << v << " mod " << d;
+        for (std::uint32_t v : values) ASSERT_EQ(modulus.Of(v), v % d) << v << " mod " << d;
     }
 }
 
@@ -202,16 +202,18 @@ TEST(HashNameBatch, AgreesWithOneNameAtATime) {
             text.push_back(static_cast<char>('a' + (i + j) % 26 + (j % 5 == 0 ? 0x70 : 0)));
         texts.push_back(text);
     }
-    for (size_t count : {size_t{0}, size_t{1}, size_t{3}, size_t{4}, size_t{257}, texts.size()}) {
+    for (std::size_t count :
+         {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{4}, std::size_t{257}, texts.size()}) {
         std::vector<const char*> names;
-        std::vector<uint32_t> lengths;
-        for (size_t i = 0; i < count; ++i) {
+        std::vector<std::uint32_t> lengths;
+        for (std::size_t i = 0; i < count; ++i) {
             names.push_back(texts[i].data());
-            lengths.push_back(static_cast<uint32_t>(texts[i].size()));
+            lengths.push_back(static_cast<std::uint32_t>(texts[i].size()));
         }
-        std::vector<uint32_t> hashes(count, 0);
+        std::vector<std::uint32_t> hashes(count, 0);
         HashNameBatch(names.data(), lengths.data(), count, hashes.data());
-        for (size_t i = 0; i < count; ++i) ASSERT_EQ(hashes[i], HashName(texts[i].c_str())) << i << " of " << count;
+        for (std::size_t i = 0; i < count; ++i)
+            ASSERT_EQ(hashes[i], HashName(texts[i].c_str())) << i << " of " << count;
     }
 }
 

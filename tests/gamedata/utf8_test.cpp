@@ -7,8 +7,8 @@ namespace {
 
 struct DecodeCase {
     const char* bytes;
-    uint32_t codePoint;
-    uint32_t length;
+    std::uint32_t codePoint;
+    std::uint32_t length;
     bool valid;
 };
 

@@ -52,8 +52,8 @@ TEST(MatchWildcard, FollowsThePatternRules) {
 }
 
 // The rules as they read, recursing once per '*', on decoded characters.
-std::vector<uint32_t> Decode(const std::string& text) {
-    std::vector<uint32_t> out;
+std::vector<std::uint32_t> Decode(const std::string& text) {
+    std::vector<std::uint32_t> out;
     for (const char* p = text.c_str(); *p != '\0';) {
         const Utf8Char c = DecodeUtf8(p);
         out.push_back(c.codePoint);
@@ -63,9 +63,9 @@ std::vector<uint32_t> Decode(const std::string& text) {
     return out;
 }
 
-uint32_t Fold(uint32_t c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+std::uint32_t Fold(std::uint32_t c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
-bool ReferenceMatch(const uint32_t* t, const uint32_t* p) {
+bool ReferenceMatch(const std::uint32_t* t, const std::uint32_t* p) {
     for (;; ++p) {
         switch (*p) {
             case 0:
@@ -93,10 +93,10 @@ bool ReferenceMatch(const uint32_t* t, const uint32_t* p) {
 }
 
 // Every string over the alphabet up to the given length.
-std::vector<std::string> AllStrings(const std::vector<std::string>& alphabet, size_t maxLength) {
+std::vector<std::string> AllStrings(const std::vector<std::string>& alphabet, std::size_t maxLength) {
     std::vector<std::string> out{""};
     std::vector<std::string> layer{""};
-    for (size_t length = 1; length <= maxLength; ++length) {
+    for (std::size_t length = 1; length <= maxLength; ++length) {
         std::vector<std::string> next;
         for (const std::string& prefix : layer)
             for (const std::string& c : alphabet) next.push_back(prefix + c);
@@ -110,9 +110,9 @@ TEST(MatchWildcard, AgreesWithTheRecursiveRulesOnEveryShortInput) {
     const std::vector<std::string> texts = AllStrings({"a", "B", "1", "\xC3\xA9"}, 5);
     const std::vector<std::string> patterns = AllStrings({"a", "b", "?", "#", "*", "\xC3\xA9"}, 4);
     for (const std::string& pattern : patterns) {
-        const std::vector<uint32_t> p = Decode(pattern);
+        const std::vector<std::uint32_t> p = Decode(pattern);
         for (const std::string& text : texts) {
-            const std::vector<uint32_t> t = Decode(text);
+            const std::vector<std::uint32_t> t = Decode(text);
             ASSERT_EQ(MatchWildcard(text.c_str(), pattern.c_str()), ReferenceMatch(t.data(), p.data()))
                 << "text " << testing::PrintToString(text) << " pattern " << testing::PrintToString(pattern);
         }

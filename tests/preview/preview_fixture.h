@@ -18,10 +18,10 @@
 
 #include "descriptors/descriptors.h"
 #include "gamedata/asset_store.h"
+#include "preview/gl_render_window.h"
 #include "preview/preview.h"
 #include "preview/preview_control.h"
 #include "preview/preview_surface.h"
-#include "preview/render_window.h"
 #include "titlegen/demo_content.h"
 #include "titlegen/model_writer.h"
 #include "titlegen/pack_writer.h"

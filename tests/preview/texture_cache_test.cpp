@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "descriptors/name_hash.h"
+#include "descriptors/material_name_hash.h"
 #include "preview_fixture.h"
 
 namespace tarvox {

@@ -15,10 +15,10 @@ float Dot(Vec3f a, Vec3f b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // Triangles whose index-order normal (p1 - p0) x (p2 - p0) points along their vertex normals:
 // those would face the viewer counter-clockwise.
-size_t CounterClockwiseOutside(const ShapeMesh& mesh) {
-    size_t count = 0;
-    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-        const uint32_t i0 = mesh.indices[t], i1 = mesh.indices[t + 1], i2 = mesh.indices[t + 2];
+std::size_t CounterClockwiseOutside(const ShapeMesh& mesh) {
+    std::size_t count = 0;
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const std::uint32_t i0 = mesh.indices[t], i1 = mesh.indices[t + 1], i2 = mesh.indices[t + 2];
         const Vec3f n = Cross(Sub(mesh.positions[i1], mesh.positions[i0]), Sub(mesh.positions[i2], mesh.positions[i0]));
         const Vec3f outward = mesh.normals[i0];
         if (Dot(n, outward) > 0) ++count;

@@ -48,18 +48,19 @@ VertexLayout StaticLayout() {
 
 // Vertices name palette slots, not bones: the slots run in reverse bone order, so the bone
 // palette must be resolved to find the bones.
-MeshData SkinnedMesh(const ShapeMesh& shape, size_t boneCount) {
+MeshData SkinnedMesh(const ShapeMesh& shape, std::size_t boneCount) {
     MeshData mesh;
     mesh.layout = SkinnedLayout();
     mesh.vertices = ToMeshVertices(shape, 1);
-    const uint8_t last = static_cast<uint8_t>(boneCount - 1);
+    const std::uint8_t last = static_cast<std::uint8_t>(boneCount - 1);
     for (auto& influences : mesh.vertices.blendIndices)
-        for (uint8_t& bone : influences) bone = static_cast<uint8_t>(last - bone);
+        for (std::uint8_t& bone : influences) bone = static_cast<std::uint8_t>(last - bone);
     mesh.indices = shape.indices;
-    std::vector<uint16_t> palette(boneCount);
-    for (size_t slot = 0; slot < boneCount; ++slot) palette[slot] = static_cast<uint16_t>(boneCount - 1 - slot);
+    std::vector<std::uint16_t> palette(boneCount);
+    for (std::size_t slot = 0; slot < boneCount; ++slot)
+        palette[slot] = static_cast<std::uint16_t>(boneCount - 1 - slot);
     // Two draw calls split the vertices; both use the whole palette.
-    const uint32_t n = shape.VertexCount();
+    const std::uint32_t n = shape.VertexCount();
     DrawCallData first = DrawAll(n / 2, palette);
     DrawCallData second = DrawAll(n - n / 2, palette);
     second.firstVertex = n / 2;
@@ -140,7 +141,7 @@ NetworkBone RigBone(const std::string& name, int parent, Vec3f local) {
     return bone;
 }
 
-NetworkSkeleton CapeSkeleton(uint32_t id) {
+NetworkSkeleton CapeSkeleton(std::uint32_t id) {
     NetworkSkeleton cape;
     cape.id = id;
     cape.bones = {RigBone("Cape_Root", -1, {0, 1.45f, -0.12f}), RigBone("Cape_Mid", 0, {0, -0.3f, -0.04f}),
@@ -179,7 +180,7 @@ std::vector<NetworkBone> DemoHumanoidRigBones() {
     for (const ShapeBone& bone : HumanoidBones()) {
         Vec3f local = bone.joint;
         if (bone.parent >= 0) {
-            const Vec3f parent = HumanoidBones()[static_cast<size_t>(bone.parent)].joint;
+            const Vec3f parent = HumanoidBones()[static_cast<std::size_t>(bone.parent)].joint;
             local = {local.x - parent.x, local.y - parent.y, local.z - parent.z};
         }
         out.push_back(RigBone(bone.name, bone.parent, local));

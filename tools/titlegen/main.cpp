@@ -16,7 +16,7 @@ using Arguments = std::vector<std::string>;
 struct Verb {
     const char* name;
     const char* usage;
-    size_t argumentCount;
+    std::size_t argumentCount;
     bool (*run)(const Arguments& args, std::string& error);
 };
 

@@ -11,7 +11,7 @@ namespace tarvox::titlegen {
 
 namespace {
 
-void Indent(std::string& out, int level) { out.append(static_cast<size_t>(level) * 2, ' '); }
+void Indent(std::string& out, int level) { out.append(static_cast<std::size_t>(level) * 2, ' '); }
 
 void WriteLayout(std::string& out, const MaterialInputLayout& layout) {
     Indent(out, 2);

@@ -42,7 +42,7 @@ long RoundClamped(double value, double low, double high) {
     return std::lround(std::clamp(value, low, high));
 }
 
-void AppendU16(std::string& out, uint32_t value) {
+void AppendU16(std::string& out, std::uint32_t value) {
     out.push_back(static_cast<char>(value & 0xFF));
     out.push_back(static_cast<char>((value >> 8) & 0xFF));
 }
@@ -64,15 +64,15 @@ void EncodeComponent(VertexType type, float value, bool raw, std::string& out) {
             return;
         case VertexType::Short2:
         case VertexType::Short4:
-            AppendU16(out, static_cast<uint32_t>(RoundClamped(value, -32768, 32767)));
+            AppendU16(out, static_cast<std::uint32_t>(RoundClamped(value, -32768, 32767)));
             return;
         case VertexType::Short2n:
         case VertexType::Short4n:
-            AppendU16(out, static_cast<uint32_t>(RoundClamped(raw ? value : value * 32767.0, -32768, 32767)));
+            AppendU16(out, static_cast<std::uint32_t>(RoundClamped(raw ? value : value * 32767.0, -32768, 32767)));
             return;
         case VertexType::Ushort2n:
         case VertexType::Ushort4n:
-            AppendU16(out, static_cast<uint32_t>(RoundClamped(raw ? value : value * 65535.0, 0, 65535)));
+            AppendU16(out, static_cast<std::uint32_t>(RoundClamped(raw ? value : value * 65535.0, 0, 65535)));
             return;
         case VertexType::Float16_2:
         case VertexType::Float16_4:
@@ -86,7 +86,7 @@ void EncodeComponent(VertexType type, float value, bool raw, std::string& out) {
 Vec4f Stored(Vec3f v, float w) { return {v.x * 0.5f + 0.5f, v.y * 0.5f + 0.5f, v.z * 0.5f + 0.5f, w}; }
 
 template <typename T>
-bool CheckCount(const std::vector<T>& values, size_t vertexCount, size_t meshIndex, const char* what,
+bool CheckCount(const std::vector<T>& values, std::size_t vertexCount, std::size_t meshIndex, const char* what,
                 std::string& error) {
     if (values.size() == vertexCount) return true;
     error = "mesh " + std::to_string(meshIndex) + ": " + what + " has " + std::to_string(values.size()) +
@@ -95,7 +95,7 @@ bool CheckCount(const std::vector<T>& values, size_t vertexCount, size_t meshInd
 }
 
 // The value one vertex stores for one element, and which of its components are raw integers.
-bool ElementValue(const MeshVertices& v, const VertexElement& e, size_t i, Vec4f& value, unsigned& raw) {
+bool ElementValue(const MeshVertices& v, const VertexElement& e, std::size_t i, Vec4f& value, unsigned& raw) {
     raw = 0;
     switch (e.usage) {
         case VertexUsage::Position:
@@ -135,9 +135,9 @@ bool ElementValue(const MeshVertices& v, const VertexElement& e, size_t i, Vec4f
     }
 }
 
-bool CheckAttributes(const MeshData& mesh, size_t m, std::string& error) {
+bool CheckAttributes(const MeshData& mesh, std::size_t m, std::string& error) {
     const MeshVertices& v = mesh.vertices;
-    const size_t n = v.positions.size();
+    const std::size_t n = v.positions.size();
     for (const VertexElement& e : mesh.layout) {
         bool ok = true;
         switch (e.usage) {
@@ -193,7 +193,7 @@ std::array<float, 6> BoundsOf(const ModelData& model) {
 
 }  // namespace
 
-uint32_t VertexTypeSize(VertexType type) {
+std::uint32_t VertexTypeSize(VertexType type) {
     switch (type) {
         case VertexType::Float1:
         case VertexType::D3dcolor:
@@ -223,7 +223,7 @@ const char* VertexTypeName(VertexType type) {
     static const char* const names[] = {"Float1",   "Float2", "Float3",  "Float4",    "D3dcolor",  "Ubyte4",
                                         "Short2",   "Short4", "Ubyte4n", "Short2n",   "Short4n",   "Ushort2n",
                                         "Ushort4n", "Udec3",  "Dec3n",   "Float16_2", "Float16_4", "Unknown"};
-    const auto i = static_cast<uint32_t>(type);
+    const auto i = static_cast<std::uint32_t>(type);
     return i < std::size(names) ? names[i] : "Unknown";
 }
 
@@ -231,19 +231,19 @@ const char* VertexUsageName(VertexUsage usage) {
     static const char* const names[] = {"Position", "BlendWeight", "BlendIndices", "Normal",    "Psize",
                                         "Texcoord", "Tangent",     "Binormal",     "PositionT", "Color",
                                         "Fog",      "Depth",       "Unknown"};
-    const auto i = static_cast<uint32_t>(usage);
+    const auto i = static_cast<std::uint32_t>(usage);
     return i < std::size(names) ? names[i] : "Unknown";
 }
 
-uint32_t ElementOffset(const VertexLayout& layout, size_t element) {
-    uint32_t offset = 0;
-    for (size_t i = 0; i < element && i < layout.size(); ++i)
+std::uint32_t ElementOffset(const VertexLayout& layout, std::size_t element) {
+    std::uint32_t offset = 0;
+    for (std::size_t i = 0; i < element && i < layout.size(); ++i)
         if (layout[i].stream == layout[element].stream) offset += VertexTypeSize(layout[i].type);
     return offset;
 }
 
-std::vector<uint32_t> StreamStrides(const VertexLayout& layout) {
-    std::vector<uint32_t> strides;
+std::vector<std::uint32_t> StreamStrides(const VertexLayout& layout) {
+    std::vector<std::uint32_t> strides;
     for (const VertexElement& e : layout) {
         if (e.stream >= strides.size()) strides.resize(e.stream + 1, 0);
         strides[e.stream] += VertexTypeSize(e.type);
@@ -251,28 +251,28 @@ std::vector<uint32_t> StreamStrides(const VertexLayout& layout) {
     return strides;
 }
 
-uint16_t FloatToHalf(float value) {
-    const uint32_t x = std::bit_cast<uint32_t>(value);
-    const uint32_t sign = (x >> 16) & 0x8000u;
-    uint32_t mantissa = x & 0x7FFFFFu;
+std::uint16_t FloatToHalf(float value) {
+    const std::uint32_t x = std::bit_cast<std::uint32_t>(value);
+    const std::uint32_t sign = (x >> 16) & 0x8000u;
+    std::uint32_t mantissa = x & 0x7FFFFFu;
     const int exponent = static_cast<int>((x >> 23) & 0xFFu);
-    if (exponent == 255) return static_cast<uint16_t>(sign | 0x7C00u | (mantissa ? 0x200u : 0u));
+    if (exponent == 255) return static_cast<std::uint16_t>(sign | 0x7C00u | (mantissa ? 0x200u : 0u));
     const int e = exponent - 127 + 15;
-    if (e >= 31) return static_cast<uint16_t>(sign | 0x7C00u);
+    if (e >= 31) return static_cast<std::uint16_t>(sign | 0x7C00u);
     if (e <= 0) {
-        if (e < -10) return static_cast<uint16_t>(sign);
+        if (e < -10) return static_cast<std::uint16_t>(sign);
         mantissa |= 0x800000u;
         const int shift = 14 - e;
-        uint32_t half = mantissa >> shift;
-        const uint32_t rest = mantissa & ((1u << shift) - 1);
-        const uint32_t middle = 1u << (shift - 1);
+        std::uint32_t half = mantissa >> shift;
+        const std::uint32_t rest = mantissa & ((1u << shift) - 1);
+        const std::uint32_t middle = 1u << (shift - 1);
         if (rest > middle || (rest == middle && (half & 1))) ++half;
-        return static_cast<uint16_t>(sign | half);
+        return static_cast<std::uint16_t>(sign | half);
     }
-    uint32_t half = static_cast<uint32_t>(e) << 10 | mantissa >> 13;
-    const uint32_t rest = mantissa & 0x1FFFu;
+    std::uint32_t half = static_cast<std::uint32_t>(e) << 10 | mantissa >> 13;
+    const std::uint32_t rest = mantissa & 0x1FFFu;
     if (rest > 0x1000u || (rest == 0x1000u && (half & 1))) ++half;  // may carry into infinity
-    return static_cast<uint16_t>(sign | half);
+    return static_cast<std::uint16_t>(sign | half);
 }
 
 void EncodeElement(VertexType type, Vec4f value, unsigned rawComponents, std::string& out) {
@@ -281,7 +281,7 @@ void EncodeElement(VertexType type, Vec4f value, unsigned rawComponents, std::st
     for (int i = 0; i < count; ++i) EncodeComponent(type, c[i], (rawComponents >> i) & 1, out);
 }
 
-DrawCallData DrawAll(uint32_t vertexCount, std::vector<uint16_t> bones) {
+DrawCallData DrawAll(std::uint32_t vertexCount, std::vector<std::uint16_t> bones) {
     DrawCallData d;
     d.vertexCount = vertexCount;
     d.paletteBones = std::move(bones);
@@ -295,11 +295,12 @@ BoneData BoneAt(const std::string& name, float x, float y, float z) {
     return b;
 }
 
-RawMesh MakeRawMesh(std::vector<RawStream> streams, uint32_t vertexCount, uint32_t indexSize, std::string indexBytes,
-                    uint32_t firstDrawCall, uint32_t drawCallCount, uint32_t bonePaletteSize) {
+RawMesh MakeRawMesh(std::vector<RawStream> streams, std::uint32_t vertexCount, std::uint32_t indexSize,
+                    std::string indexBytes, std::uint32_t firstDrawCall, std::uint32_t drawCallCount,
+                    std::uint32_t bonePaletteSize) {
     RawMesh m;
-    const uint32_t indexCount = indexSize ? static_cast<uint32_t>(indexBytes.size() / indexSize) : 0;
-    m.header = {firstDrawCall, drawCallCount, bonePaletteSize, 0, static_cast<uint32_t>(streams.size()),
+    const std::uint32_t indexCount = indexSize ? static_cast<std::uint32_t>(indexBytes.size() / indexSize) : 0;
+    m.header = {firstDrawCall, drawCallCount, bonePaletteSize, 0, static_cast<std::uint32_t>(streams.size()),
                 indexSize,     indexCount,    vertexCount};
     m.streams = std::move(streams);
     m.indexBytes = std::move(indexBytes);
@@ -309,24 +310,24 @@ RawMesh MakeRawMesh(std::vector<RawStream> streams, uint32_t vertexCount, uint32
 std::string WriteRawModel(const RawModel& model) {
     std::string out = "DMOD";
     AppendU32(out, model.version);
-    AppendU32(out, model.paletteSize.value_or(static_cast<uint32_t>(model.palette.size())));
+    AppendU32(out, model.paletteSize.value_or(static_cast<std::uint32_t>(model.palette.size())));
     out += model.palette;
     for (float f : model.bounds) AppendF32(out, f);
-    AppendU32(out, static_cast<uint32_t>(model.meshes.size()));
+    AppendU32(out, static_cast<std::uint32_t>(model.meshes.size()));
     for (const RawMesh& mesh : model.meshes) {
-        for (uint32_t w : mesh.header) AppendU32(out, w);
+        for (std::uint32_t w : mesh.header) AppendU32(out, w);
         for (const RawStream& s : mesh.streams) {
             AppendU32(out, s.stride);
             out += s.bytes;
         }
         out += mesh.indexBytes;
     }
-    AppendU32(out, static_cast<uint32_t>(model.drawCalls.size()));
+    AppendU32(out, static_cast<std::uint32_t>(model.drawCalls.size()));
     for (const auto& d : model.drawCalls)
-        for (uint32_t w : d) AppendU32(out, w);
-    AppendU32(out, static_cast<uint32_t>(model.boneMap.size()));
-    for (uint32_t e : model.boneMap) AppendU32(out, e);
-    AppendU32(out, static_cast<uint32_t>(model.bones.size()));
+        for (std::uint32_t w : d) AppendU32(out, w);
+    AppendU32(out, static_cast<std::uint32_t>(model.boneMap.size()));
+    for (std::uint32_t e : model.boneMap) AppendU32(out, e);
+    AppendU32(out, static_cast<std::uint32_t>(model.bones.size()));
     if (model.omitBoneSections) return out;
     for (const RawBone& b : model.bones)
         for (float f : b.transform) AppendF32(out, f);
@@ -340,23 +341,23 @@ bool BuildRawModel(const ModelData& model, RawModel& raw, std::string& error) {
     raw = RawModel{};
     raw.palette = model.palette;
     raw.bounds = model.bounds ? *model.bounds : BoundsOf(model);
-    for (size_t m = 0; m < model.meshes.size(); ++m) {
+    for (std::size_t m = 0; m < model.meshes.size(); ++m) {
         const MeshData& mesh = model.meshes[m];
         const MeshVertices& v = mesh.vertices;
-        const size_t vertexCount = v.positions.size();
+        const std::size_t vertexCount = v.positions.size();
         if (!CheckAttributes(mesh, m, error)) return false;
         if (mesh.indexSize != 2 && mesh.indexSize != 4) {
             error = "mesh " + std::to_string(m) + ": index size must be 2 or 4";
             return false;
         }
 
-        const std::vector<uint32_t> strides = StreamStrides(mesh.layout);
+        const std::vector<std::uint32_t> strides = StreamStrides(mesh.layout);
         std::vector<RawStream> streams(strides.size());
-        for (size_t s = 0; s < strides.size(); ++s) {
+        for (std::size_t s = 0; s < strides.size(); ++s) {
             streams[s].stride = strides[s];
-            streams[s].bytes.reserve(static_cast<size_t>(strides[s]) * vertexCount);
+            streams[s].bytes.reserve(static_cast<std::size_t>(strides[s]) * vertexCount);
         }
-        for (size_t i = 0; i < vertexCount; ++i) {
+        for (std::size_t i = 0; i < vertexCount; ++i) {
             for (const VertexElement& e : mesh.layout) {
                 Vec4f value;
                 unsigned rawMask = 0;
@@ -366,7 +367,7 @@ bool BuildRawModel(const ModelData& model, RawModel& raw, std::string& error) {
         }
 
         std::string indexBytes;
-        for (uint32_t index : mesh.indices) {
+        for (std::uint32_t index : mesh.indices) {
             if (mesh.indexSize == 2) {
                 if (index > 0xFFFF) {
                     error = "mesh " + std::to_string(m) + ": index " + std::to_string(index) + " needs 4-byte indices";
@@ -378,24 +379,25 @@ bool BuildRawModel(const ModelData& model, RawModel& raw, std::string& error) {
             }
         }
 
-        uint32_t paletteSize = 0;
-        const uint32_t firstDrawCall = static_cast<uint32_t>(raw.drawCalls.size());
+        std::uint32_t paletteSize = 0;
+        const std::uint32_t firstDrawCall = static_cast<std::uint32_t>(raw.drawCalls.size());
         for (const DrawCallData& d : mesh.drawCalls) {
-            if (static_cast<uint64_t>(d.firstVertex) + d.vertexCount > vertexCount) {
+            if (static_cast<std::uint64_t>(d.firstVertex) + d.vertexCount > vertexCount) {
                 error = "mesh " + std::to_string(m) + ": a draw call covers vertices the mesh does not have";
                 return false;
             }
-            const uint32_t firstEntry = static_cast<uint32_t>(raw.boneMap.size());
-            for (size_t s = 0; s < d.paletteBones.size(); ++s)
-                raw.boneMap.push_back(static_cast<uint32_t>(s) << 16 | d.paletteBones[s]);
-            raw.drawCalls.push_back({d.otherWords[0], firstEntry, static_cast<uint32_t>(d.paletteBones.size()),
+            const std::uint32_t firstEntry = static_cast<std::uint32_t>(raw.boneMap.size());
+            for (std::size_t s = 0; s < d.paletteBones.size(); ++s)
+                raw.boneMap.push_back(static_cast<std::uint32_t>(s) << 16 | d.paletteBones[s]);
+            raw.drawCalls.push_back({d.otherWords[0], firstEntry, static_cast<std::uint32_t>(d.paletteBones.size()),
                                      d.paletteBase, d.otherWords[1], d.firstVertex, d.vertexCount, d.otherWords[2],
                                      d.otherWords[3]});
-            paletteSize = std::max(paletteSize, d.paletteBase + static_cast<uint32_t>(d.paletteBones.size()));
+            paletteSize = std::max(paletteSize, d.paletteBase + static_cast<std::uint32_t>(d.paletteBones.size()));
         }
-        RawMesh rawMesh = MakeRawMesh(
-            std::move(streams), static_cast<uint32_t>(vertexCount), mesh.indexSize, std::move(indexBytes),
-            firstDrawCall, static_cast<uint32_t>(mesh.drawCalls.size()), mesh.bonePaletteSize.value_or(paletteSize));
+        RawMesh rawMesh =
+            MakeRawMesh(std::move(streams), static_cast<std::uint32_t>(vertexCount), mesh.indexSize,
+                        std::move(indexBytes), firstDrawCall, static_cast<std::uint32_t>(mesh.drawCalls.size()),
+                        mesh.bonePaletteSize.value_or(paletteSize));
         rawMesh.header[3] = mesh.headerWord3;
         raw.meshes.push_back(std::move(rawMesh));
     }

@@ -16,7 +16,7 @@
 namespace tarvox::titlegen {
 
 // Element types and usages, numbered as the material definitions number them.
-enum class VertexType : uint32_t {
+enum class VertexType : std::uint32_t {
     Float1 = 0,
     Float2,
     Float3,
@@ -36,7 +36,7 @@ enum class VertexType : uint32_t {
     Float16_4,
     Unknown
 };
-enum class VertexUsage : uint32_t {
+enum class VertexUsage : std::uint32_t {
     Position = 0,
     BlendWeight,
     BlendIndices,
@@ -52,24 +52,24 @@ enum class VertexUsage : uint32_t {
     Unknown
 };
 
-uint32_t VertexTypeSize(VertexType type);
+std::uint32_t VertexTypeSize(VertexType type);
 // The names the material definitions file uses: "Float16_2", "Texcoord", ...
 const char* VertexTypeName(VertexType type);
 const char* VertexUsageName(VertexUsage usage);
 
 struct VertexElement {
-    uint32_t stream = 0;
+    std::uint32_t stream = 0;
     VertexType type = VertexType::Float3;
     VertexUsage usage = VertexUsage::Position;
-    uint32_t usageIndex = 0;
+    std::uint32_t usageIndex = 0;
 };
 // In material-file order; each element's offset is the sum of the sizes of the earlier elements
 // of its stream, and a stream's stride is the sum of all of them.
 using VertexLayout = std::vector<VertexElement>;
 
-uint32_t ElementOffset(const VertexLayout& layout, size_t element);
+std::uint32_t ElementOffset(const VertexLayout& layout, std::size_t element);
 // One stride per stream number 0 .. 1 + the largest stream number.
-std::vector<uint32_t> StreamStrides(const VertexLayout& layout);
+std::vector<std::uint32_t> StreamStrides(const VertexLayout& layout);
 
 struct Vec2f {
     float x = 0, y = 0;
@@ -93,36 +93,36 @@ struct MeshVertices {
     std::vector<std::vector<Vec2f>> uvs;  // uvs[k] is the "Texcoord" k set
     std::vector<Vec4f> colours;
     // Bone palette slots and their weights (the "BlendIndices" and "BlendWeight" elements).
-    std::vector<std::array<uint8_t, 4>> blendIndices;
+    std::vector<std::array<std::uint8_t, 4>> blendIndices;
     std::vector<Vec4f> blendWeights;
     // Rigidly skinned vertices keep their palette slot in the binormal's fourth component, stored
     // as a raw integer; empty means slot 0 everywhere.
-    std::vector<uint8_t> rigidSlots;
+    std::vector<std::uint8_t> rigidSlots;
 };
 
 // One draw call of a mesh. Its bone-map entries are paletteBones in order: slot s names model
 // bone paletteBones[s]; the slots land at paletteBase + s in the mesh's bone palette.
 struct DrawCallData {
-    uint32_t firstVertex = 0;
-    uint32_t vertexCount = 0;
-    uint32_t paletteBase = 0;
-    std::vector<uint16_t> paletteBones;
+    std::uint32_t firstVertex = 0;
+    std::uint32_t vertexCount = 0;
+    std::uint32_t paletteBase = 0;
+    std::vector<std::uint16_t> paletteBones;
     // The words readers keep but do not interpret (0, 4, 7 and 8).
-    std::array<uint32_t, 4> otherWords{};
+    std::array<std::uint32_t, 4> otherWords{};
 };
 
 // A draw call over vertices 0 .. vertexCount - 1 whose palette slot i is model bone bones[i].
-DrawCallData DrawAll(uint32_t vertexCount, std::vector<uint16_t> bones = {});
+DrawCallData DrawAll(std::uint32_t vertexCount, std::vector<std::uint16_t> bones = {});
 
 struct MeshData {
     VertexLayout layout;
     MeshVertices vertices;
-    std::vector<uint32_t> indices;
-    uint32_t indexSize = 2;  // 2 or 4
+    std::vector<std::uint32_t> indices;
+    std::uint32_t indexSize = 2;  // 2 or 4
     std::vector<DrawCallData> drawCalls;
     // Unset: the largest paletteBase + paletteBones.size() of the draw calls.
-    std::optional<uint32_t> bonePaletteSize;
-    uint32_t headerWord3 = 0;
+    std::optional<std::uint32_t> bonePaletteSize;
+    std::uint32_t headerWord3 = 0;
 };
 
 struct BoneData {
@@ -144,38 +144,39 @@ struct ModelData {
 
 // The file's sections as stored.
 struct RawStream {
-    uint32_t stride = 0;
+    std::uint32_t stride = 0;
     std::string bytes;  // stride * vertexCount bytes for a consistent file
 };
 struct RawMesh {
     // firstDrawCall, drawCallCount, bonePaletteSize, word 3, streamCount, indexSize, indexCount,
     // vertexCount - written as given, so a test can make them disagree with the data.
-    std::array<uint32_t, 8> header{};
+    std::array<std::uint32_t, 8> header{};
     std::vector<RawStream> streams;
     std::string indexBytes;
 };
 struct RawBone {
-    uint32_t nameHash = 0;
+    std::uint32_t nameHash = 0;
     std::array<float, 12> transform{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
     std::array<float, 6> bounds{};
 };
 struct RawModel {
-    uint32_t version = 4;
+    std::uint32_t version = 4;
     std::string palette;
     // Unset: the palette's own size. A test may claim another size.
-    std::optional<uint32_t> paletteSize;
+    std::optional<std::uint32_t> paletteSize;
     std::array<float, 6> bounds{};
     std::vector<RawMesh> meshes;
-    std::vector<std::array<uint32_t, 9>> drawCalls;
-    std::vector<uint32_t> boneMap;  // slot << 16 | bone
+    std::vector<std::array<std::uint32_t, 9>> drawCalls;
+    std::vector<std::uint32_t> boneMap;  // slot << 16 | bone
     std::vector<RawBone> bones;
     // Write the bone count but stop there (a file whose bone sections are missing).
     bool omitBoneSections = false;
 };
 
 // A mesh header consistent with its streams and index bytes (the counts given).
-RawMesh MakeRawMesh(std::vector<RawStream> streams, uint32_t vertexCount, uint32_t indexSize, std::string indexBytes,
-                    uint32_t firstDrawCall = 0, uint32_t drawCallCount = 0, uint32_t bonePaletteSize = 0);
+RawMesh MakeRawMesh(std::vector<RawStream> streams, std::uint32_t vertexCount, std::uint32_t indexSize,
+                    std::string indexBytes, std::uint32_t firstDrawCall = 0, std::uint32_t drawCallCount = 0,
+                    std::uint32_t bonePaletteSize = 0);
 
 std::string WriteRawModel(const RawModel& model);
 
@@ -189,6 +190,6 @@ bool WriteModel(const ModelData& model, std::string& bytes, std::string& error);
 // dropped, normalised types scale from 0..1 (or -1..1 for the signed ones) and round. Components
 // whose bit is set in `rawComponents` (bit 0 = x) are stored as integers without scaling.
 void EncodeElement(VertexType type, Vec4f value, unsigned rawComponents, std::string& out);
-uint16_t FloatToHalf(float value);
+std::uint16_t FloatToHalf(float value);
 
 }  // namespace tarvox::titlegen

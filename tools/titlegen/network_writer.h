@@ -14,7 +14,7 @@
 namespace tarvox::titlegen {
 
 // Chunk types the skeleton reader looks at; others are passed over.
-enum NetworkChunkType : uint32_t {
+enum NetworkChunkType : std::uint32_t {
     kChunkRig = 1,
     kChunkNetworkDefinition = 10,
     kChunkSkeletonNames = 14,
@@ -22,23 +22,23 @@ enum NetworkChunkType : uint32_t {
 
 struct NetworkBone {
     std::string name;
-    int32_t parent = -1;
+    std::int32_t parent = -1;
     std::array<float, 4> translation{0, 0, 0, 0};
     std::array<float, 4> rotation{0, 0, 0, 1};  // quaternion x, y, z, w
 };
 
 struct NetworkSkeleton {
-    uint32_t id = 0;
+    std::uint32_t id = 0;
     std::vector<NetworkBone> bones;
     // Names written into the bone name table; unset (empty and not overridden) writes one per
     // bone. A test may write fewer names than bones.
     bool overrideNameCount = false;
-    uint32_t nameCount = 0;
+    std::uint32_t nameCount = 0;
 };
 
 struct NetworkSkeletonName {
     std::string name;
-    uint32_t id = 0;
+    std::uint32_t id = 0;
 };
 
 struct NetworkData {
@@ -50,22 +50,22 @@ struct NetworkData {
 // One chunk as stored: a 40-byte header and its data. `magic` words go into header words 0 and
 // 1 (24 and 6 open a network file).
 struct NetworkChunk {
-    uint32_t type = 0;
-    uint32_t id = 0;
+    std::uint32_t type = 0;
+    std::uint32_t id = 0;
     std::string data;
     // Header word 8; unset claims data.size().
     bool overrideSize = false;
-    uint32_t size = 0;
-    uint32_t alignment = 16;  // header word 9; 0 for none
-    std::array<uint32_t, 2> magic{24, 6};
+    std::uint32_t size = 0;
+    std::uint32_t alignment = 16;  // header word 9; 0 for none
+    std::array<std::uint32_t, 2> magic{24, 6};
 };
 
 // Where one chunk landed in the file.
 struct NetworkChunkPlace {
-    uint32_t type = 0;
-    size_t header = 0;  // file offset of the header
-    size_t data = 0;    // file offset of the data
-    size_t size = 0;    // bytes of data written
+    std::uint32_t type = 0;
+    std::size_t header = 0;  // file offset of the header
+    std::size_t data = 0;    // file offset of the data
+    std::size_t size = 0;    // bytes of data written
 };
 
 // Lays the chunks out back to back: header, padding up to the alignment (counted from the file

@@ -13,9 +13,9 @@ namespace tarvox::titlegen {
 
 namespace {
 
-constexpr uint64_t kLimit32 = 0x100000000ull;
+constexpr std::uint64_t kLimit32 = 0x100000000ull;
 
-void PutU32(std::string& out, uint32_t value) {
+void PutU32(std::string& out, std::uint32_t value) {
     out.push_back(static_cast<char>(value >> 24));
     out.push_back(static_cast<char>(value >> 16));
     out.push_back(static_cast<char>(value >> 8));
@@ -23,27 +23,27 @@ void PutU32(std::string& out, uint32_t value) {
 }
 
 struct BlockPlan {
-    size_t firstEntry = 0;
-    size_t entryCount = 0;
-    uint64_t offset = 0;
-    uint64_t size = 0;
+    std::size_t firstEntry = 0;
+    std::size_t entryCount = 0;
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
 };
 
 std::vector<BlockPlan> SplitIntoBlocks(const PackLayout& layout) {
     std::vector<BlockPlan> blocks;
-    const size_t total = layout.entries.size();
-    size_t next = 0;
-    for (size_t b = 0;; ++b) {
+    const std::size_t total = layout.entries.size();
+    std::size_t next = 0;
+    for (std::size_t b = 0;; ++b) {
         BlockPlan block;
         block.firstEntry = next;
         if (layout.blockSizes.empty()) {
             block.entryCount = total;
         } else {
-            const uint32_t size = layout.blockSizes[std::min(b, layout.blockSizes.size() - 1)];
-            block.entryCount = std::min<size_t>(size, total - next);
+            const std::uint32_t size = layout.blockSizes[std::min(b, layout.blockSizes.size() - 1)];
+            block.entryCount = std::min<std::size_t>(size, total - next);
         }
         block.size = 8;
-        for (size_t i = 0; i < block.entryCount; ++i) block.size += 16 + layout.entries[next + i].name.size();
+        for (std::size_t i = 0; i < block.entryCount; ++i) block.size += 16 + layout.entries[next + i].name.size();
         next += block.entryCount;
         blocks.push_back(block);
         const bool listedAllBlocks = b + 1 >= layout.blockSizes.size();
@@ -61,7 +61,7 @@ bool Fail(std::string& error, const std::string& message) {
 
 }  // namespace
 
-std::string PackFileName(uint32_t number) {
+std::string PackFileName(std::uint32_t number) {
     char name[32];
     std::snprintf(name, sizeof name, "assets_%.3u.pack", number);
     return name;
@@ -71,13 +71,13 @@ bool LayOutPack(const PackLayout& layout, std::vector<PackPiece>& pieces, std::s
     pieces.clear();
     std::vector<BlockPlan> blocks = SplitIntoBlocks(layout);
     if (!layout.blockSizes.empty() && layout.blockSizes.back() == 0) {
-        size_t placed = 0;
+        std::size_t placed = 0;
         for (const BlockPlan& block : blocks) placed += block.entryCount;
         if (placed < layout.entries.size()) return Fail(error, "the block sizes leave entries without a block");
     }
-    std::vector<uint64_t> dataOffsets(layout.entries.size(), 0);
-    uint64_t cursor = 0;
-    auto placeData = [&](size_t i) {
+    std::vector<std::uint64_t> dataOffsets(layout.entries.size(), 0);
+    std::uint64_t cursor = 0;
+    auto placeData = [&](std::size_t i) {
         const PackEntryData& entry = layout.entries[i];
         if (entry.dataOffset) {
             dataOffsets[i] = *entry.dataOffset;
@@ -86,7 +86,7 @@ bool LayOutPack(const PackLayout& layout, std::vector<PackPiece>& pieces, std::s
         }
         cursor = std::max(cursor, dataOffsets[i] + entry.data.size());
     };
-    for (size_t b = 0; b < blocks.size(); ++b) {
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
         BlockPlan& block = blocks[b];
         if (b == 0) {
             block.offset = 0;
@@ -98,39 +98,39 @@ bool LayOutPack(const PackLayout& layout, std::vector<PackPiece>& pieces, std::s
         }
         cursor = std::max(cursor, block.offset + block.size);
         if (layout.interleaveData)
-            for (size_t i = 0; i < block.entryCount; ++i) placeData(block.firstEntry + i);
+            for (std::size_t i = 0; i < block.entryCount; ++i) placeData(block.firstEntry + i);
     }
     if (!layout.interleaveData)
-        for (size_t i = 0; i < layout.entries.size(); ++i) placeData(i);
+        for (std::size_t i = 0; i < layout.entries.size(); ++i) placeData(i);
 
-    for (size_t b = 0; b < blocks.size(); ++b) {
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
         const BlockPlan& block = blocks[b];
         if (block.offset >= kLimit32) return Fail(error, "a directory block lies beyond 4 GiB");
         PackPiece piece;
         piece.offset = block.offset;
         piece.isDirectory = true;
         piece.bytes.reserve(block.size);
-        PutU32(piece.bytes, b + 1 < blocks.size() ? static_cast<uint32_t>(blocks[b + 1].offset) : 0);
-        PutU32(piece.bytes, static_cast<uint32_t>(block.entryCount));
-        for (size_t i = block.firstEntry; i < block.firstEntry + block.entryCount; ++i) {
+        PutU32(piece.bytes, b + 1 < blocks.size() ? static_cast<std::uint32_t>(blocks[b + 1].offset) : 0);
+        PutU32(piece.bytes, static_cast<std::uint32_t>(block.entryCount));
+        for (std::size_t i = block.firstEntry; i < block.firstEntry + block.entryCount; ++i) {
             const PackEntryData& entry = layout.entries[i];
             if (entry.name.size() >= kLimit32 || entry.data.size() >= kLimit32 || dataOffsets[i] >= kLimit32)
                 return Fail(error, "entry \"" + entry.name + "\" does not fit the 32-bit fields");
-            PutU32(piece.bytes, static_cast<uint32_t>(entry.name.size()));
+            PutU32(piece.bytes, static_cast<std::uint32_t>(entry.name.size()));
             piece.bytes += entry.name;
-            PutU32(piece.bytes, static_cast<uint32_t>(dataOffsets[i]));
-            PutU32(piece.bytes, static_cast<uint32_t>(entry.data.size()));
+            PutU32(piece.bytes, static_cast<std::uint32_t>(dataOffsets[i]));
+            PutU32(piece.bytes, static_cast<std::uint32_t>(entry.data.size()));
             PutU32(piece.bytes, entry.reserved);
         }
         pieces.push_back(std::move(piece));
     }
-    for (size_t i = 0; i < layout.entries.size(); ++i) {
+    for (std::size_t i = 0; i < layout.entries.size(); ++i) {
         if (layout.entries[i].data.empty()) continue;
         pieces.push_back(PackPiece{dataOffsets[i], layout.entries[i].data, false});
     }
     std::stable_sort(pieces.begin(), pieces.end(),
                      [](const PackPiece& a, const PackPiece& b) { return a.offset < b.offset; });
-    for (size_t i = 1; i < pieces.size(); ++i)
+    for (std::size_t i = 1; i < pieces.size(); ++i)
         if (pieces[i - 1].offset + pieces[i - 1].bytes.size() > pieces[i].offset) {
             std::ostringstream message;
             message << "two parts of the pack overlap at offset " << pieces[i].offset;
@@ -168,10 +168,10 @@ bool WritePackSet(const PackSet& set, const std::string& folder, std::string& er
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) return Fail(error, "cannot create " + folder + ": " + ec.message());
-    for (size_t n = 0; n < set.packs.size(); ++n) {
-        const std::string path = (std::filesystem::path(folder) / PackFileName(static_cast<uint32_t>(n))).string();
+    for (std::size_t n = 0; n < set.packs.size(); ++n) {
+        const std::string path = (std::filesystem::path(folder) / PackFileName(static_cast<std::uint32_t>(n))).string();
         if (!WritePack(set.packs[n], path, error)) {
-            error = PackFileName(static_cast<uint32_t>(n)) + ": " + error;
+            error = PackFileName(static_cast<std::uint32_t>(n)) + ": " + error;
             return false;
         }
     }
@@ -207,11 +207,11 @@ bool ParseHex(const std::string& text, std::string& bytes) {
     return high < 0;
 }
 
-bool GetUnsigned(const json& object, const char* key, uint64_t limit, uint64_t& value, std::string& error) {
+bool GetUnsigned(const json& object, const char* key, std::uint64_t limit, std::uint64_t& value, std::string& error) {
     const json& field = object[key];
-    if (!field.is_number_unsigned() || field.get<uint64_t>() >= limit)
+    if (!field.is_number_unsigned() || field.get<std::uint64_t>() >= limit)
         return Fail(error, std::string("\"") + key + "\" must be an unsigned number below " + std::to_string(limit));
-    value = field.get<uint64_t>();
+    value = field.get<std::uint64_t>();
     return true;
 }
 
@@ -239,50 +239,50 @@ bool ParseEntry(const json& item, const std::string& baseFolder, PackEntryData& 
     }
     if (item.contains("size")) {
         ++sources;
-        uint64_t size = 0;
+        std::uint64_t size = 0;
         if (!GetUnsigned(item, "size", kLimit32, size, error)) return Fail(error, where + error);
         entry.data.resize(size);
         if (item.contains("fill")) {
-            uint64_t fill = 0;
+            std::uint64_t fill = 0;
             if (!GetUnsigned(item, "fill", 256, fill, error)) return Fail(error, where + error);
             std::fill(entry.data.begin(), entry.data.end(), static_cast<char>(fill));
         } else {
-            for (size_t i = 0; i < entry.data.size(); ++i) entry.data[i] = static_cast<char>(i % 251);
+            for (std::size_t i = 0; i < entry.data.size(); ++i) entry.data[i] = static_cast<char>(i % 251);
         }
     }
     if (sources > 1) return Fail(error, where + "give only one of \"text\", \"hex\", \"file\" and \"size\"");
     if (item.contains("offset")) {
-        uint64_t offset = 0;
+        std::uint64_t offset = 0;
         if (!GetUnsigned(item, "offset", kLimit32, offset, error)) return Fail(error, where + error);
         entry.dataOffset = offset;
     }
     if (item.contains("reserved")) {
-        uint64_t reserved = 0;
+        std::uint64_t reserved = 0;
         if (!GetUnsigned(item, "reserved", kLimit32, reserved, error)) return Fail(error, where + error);
-        entry.reserved = static_cast<uint32_t>(reserved);
+        entry.reserved = static_cast<std::uint32_t>(reserved);
     }
     return true;
 }
 
-bool ParseNumberList(const json& pack, const char* key, uint64_t limit, std::vector<uint64_t>& values,
+bool ParseNumberList(const json& pack, const char* key, std::uint64_t limit, std::vector<std::uint64_t>& values,
                      std::string& error) {
     values.clear();
     if (!pack.contains(key)) return true;
     if (!pack[key].is_array()) return Fail(error, std::string("\"") + key + "\" must be a list of numbers");
     for (const json& item : pack[key]) {
-        if (!item.is_number_unsigned() || item.get<uint64_t>() >= limit)
+        if (!item.is_number_unsigned() || item.get<std::uint64_t>() >= limit)
             return Fail(error,
                         std::string("\"") + key + "\" must hold unsigned numbers below " + std::to_string(limit));
-        values.push_back(item.get<uint64_t>());
+        values.push_back(item.get<std::uint64_t>());
     }
     return true;
 }
 
 bool ParsePack(const json& pack, const std::string& baseFolder, PackLayout& layout, std::string& error) {
     if (!pack.is_object()) return Fail(error, "every pack must be an object");
-    std::vector<uint64_t> numbers;
+    std::vector<std::uint64_t> numbers;
     if (!ParseNumberList(pack, "blocks", kLimit32, numbers, error)) return false;
-    for (uint64_t n : numbers) layout.blockSizes.push_back(static_cast<uint32_t>(n));
+    for (std::uint64_t n : numbers) layout.blockSizes.push_back(static_cast<std::uint32_t>(n));
     if (!ParseNumberList(pack, "blockOffsets", kLimit32, layout.blockOffsets, error)) return false;
     if (pack.contains("interleave")) {
         if (!pack["interleave"].is_boolean()) return Fail(error, "\"interleave\" must be true or false");

@@ -14,8 +14,8 @@ struct PackEntryData {
     std::string name;  // the stored name bytes
     std::string data;  // the entry's bytes
     // Absolute file offset of the data; unset places it after everything laid out before it.
-    std::optional<uint64_t> dataOffset;
-    uint32_t reserved = 0;
+    std::optional<std::uint64_t> dataOffset;
+    std::uint32_t reserved = 0;
 };
 
 struct PackLayout {
@@ -23,10 +23,10 @@ struct PackLayout {
     // Entries per directory block in chain order; entries beyond the listed blocks go into
     // further blocks of the last listed size. Empty: one block with every entry. A 0 gives an
     // empty block.
-    std::vector<uint32_t> blockSizes;
+    std::vector<std::uint32_t> blockSizes;
     // Absolute offsets of the blocks after the first (the first is always at 0); a block without
     // one follows what was laid out before it. Offsets may leave holes (sparse files).
-    std::vector<uint64_t> blockOffsets;
+    std::vector<std::uint64_t> blockOffsets;
     // Put each block's entry data right after the block instead of after the last block.
     bool interleaveData = false;
 };
@@ -40,13 +40,13 @@ PackSet OnePackSet(const std::map<std::string, std::string>& entries);
 
 // A run of bytes at an absolute offset of a pack file.
 struct PackPiece {
-    uint64_t offset = 0;
+    std::uint64_t offset = 0;
     std::string bytes;
     bool isDirectory = false;  // a directory block, not entry data
 };
 
 // "assets_000.pack" for 0; at least three digits.
-std::string PackFileName(uint32_t number);
+std::string PackFileName(std::uint32_t number);
 
 // Lays a pack out into non-overlapping pieces sorted by offset.
 bool LayOutPack(const PackLayout& layout, std::vector<PackPiece>& pieces, std::string& error);

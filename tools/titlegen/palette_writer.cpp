@@ -6,11 +6,11 @@ namespace tarvox::titlegen {
 
 namespace {
 
-uint32_t Sar(uint32_t h, int n) { return static_cast<uint32_t>(static_cast<int32_t>(h) >> n); }
+std::uint32_t Sar(std::uint32_t h, int n) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(h) >> n); }
 
 template <typename CharToValue>
-uint32_t OneAtATime(const std::string& text, CharToValue value) {
-    uint32_t h = 0;
+std::uint32_t OneAtATime(const std::string& text, CharToValue value) {
+    std::uint32_t h = 0;
     for (char c : text) {
         h += value(c);
         h *= 1025u;
@@ -23,28 +23,29 @@ uint32_t OneAtATime(const std::string& text, CharToValue value) {
 
 }  // namespace
 
-uint32_t PaletteNameHash(const std::string& text) {
+std::uint32_t PaletteNameHash(const std::string& text) {
     return OneAtATime(text, [](char c) {
-        uint32_t v = static_cast<uint16_t>(static_cast<int16_t>(static_cast<signed char>(c)));
+        std::uint32_t v = static_cast<std::uint16_t>(static_cast<std::int16_t>(static_cast<signed char>(c)));
         if (v >= 'a' && v <= 'z') v -= 32;
         return v;
     });
 }
 
-uint32_t ParameterHash(const std::string& text) {
-    return OneAtATime(text,
-                      [](char c) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c))); });
+std::uint32_t ParameterHash(const std::string& text) {
+    return OneAtATime(text, [](char c) {
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
+    });
 }
 
-uint32_t DefinitionHash(const std::string& text) {
-    return OneAtATime(text, [](char c) { return static_cast<uint32_t>(static_cast<unsigned char>(c)); });
+std::uint32_t DefinitionHash(const std::string& text) {
+    return OneAtATime(text, [](char c) { return static_cast<std::uint32_t>(static_cast<unsigned char>(c)); });
 }
 
-void AppendU32(std::string& out, uint32_t value) {
+void AppendU32(std::string& out, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-void AppendF32(std::string& out, float value) { AppendU32(out, std::bit_cast<uint32_t>(value)); }
+void AppendF32(std::string& out, float value) { AppendU32(out, std::bit_cast<std::uint32_t>(value)); }
 
 PaletteParameter TextureParameter(const std::string& parameterName, const std::string& textureName) {
     PaletteParameter p;
@@ -80,19 +81,19 @@ std::string WritePalette(const PaletteData& palette) {
     }
     std::string out = "DMAT";
     AppendU32(out, 1);
-    AppendU32(out, static_cast<uint32_t>(names.size()));
+    AppendU32(out, static_cast<std::uint32_t>(names.size()));
     out += names;
-    AppendU32(out, static_cast<uint32_t>(palette.materials.size()));
+    AppendU32(out, static_cast<std::uint32_t>(palette.materials.size()));
     for (const PaletteMaterialData& m : palette.materials) {
         AppendU32(out, m.tag);
         AppendU32(out, m.skipped);
         AppendU32(out, m.definitionHash);
-        AppendU32(out, static_cast<uint32_t>(m.parameters.size()));
+        AppendU32(out, static_cast<std::uint32_t>(m.parameters.size()));
         for (const PaletteParameter& p : m.parameters) {
             AppendU32(out, p.nameHash);
             AppendU32(out, p.parameterClass);
             AppendU32(out, p.parameterType);
-            AppendU32(out, static_cast<uint32_t>(p.value.size()));
+            AppendU32(out, static_cast<std::uint32_t>(p.value.size()));
             out += p.value;
         }
     }

@@ -10,16 +10,16 @@
 namespace tarvox::titlegen {
 
 struct PaletteParameter {
-    uint32_t nameHash = 0;
-    uint32_t parameterClass = 0;
-    uint32_t parameterType = 0;
+    std::uint32_t nameHash = 0;
+    std::uint32_t parameterClass = 0;
+    std::uint32_t parameterType = 0;
     std::string value;  // the value bytes; their count is the stored valueSize
 };
 
 struct PaletteMaterialData {
-    uint32_t tag = 0;
-    uint32_t skipped = 0;  // the header's second word, which readers pass over
-    uint32_t definitionHash = 0;
+    std::uint32_t tag = 0;
+    std::uint32_t skipped = 0;  // the header's second word, which readers pass over
+    std::uint32_t definitionHash = 0;
     std::vector<PaletteParameter> parameters;
 };
 
@@ -31,11 +31,11 @@ struct PaletteData {
 // The one-at-a-time hashes the palette's consumers key by, written out independently of the
 // readers so that the generated files test them:
 // texture and bone names (signed bytes widened to 16 bits, ASCII upper-cased),
-uint32_t PaletteNameHash(const std::string& text);
+std::uint32_t PaletteNameHash(const std::string& text);
 // material parameter names (signed bytes, no case folding),
-uint32_t ParameterHash(const std::string& text);
+std::uint32_t ParameterHash(const std::string& text);
 // material definition names (unsigned bytes, no case folding).
-uint32_t DefinitionHash(const std::string& text);
+std::uint32_t DefinitionHash(const std::string& text);
 
 // A texture parameter: class 4, type 5, four value bytes holding PaletteNameHash(textureName).
 PaletteParameter TextureParameter(const std::string& parameterName, const std::string& textureName);
@@ -51,7 +51,7 @@ PaletteMaterialData MaterialNamed(const std::string& definitionName, const std::
 std::string WritePalette(const PaletteData& palette);
 
 // Little-endian helpers shared by the model writer.
-void AppendU32(std::string& out, uint32_t value);
+void AppendU32(std::string& out, std::uint32_t value);
 void AppendF32(std::string& out, float value);
 
 }  // namespace tarvox::titlegen

@@ -22,7 +22,7 @@ float SmoothStep(float t) {
     return t * t * (3.0f - 2.0f * t);
 }
 
-void PushVertex(ShapeMesh& mesh, Vec3f p, Vec3f n, Vec3f t, Vec2f uv, std::array<uint8_t, 4> bones, Vec4f w) {
+void PushVertex(ShapeMesh& mesh, Vec3f p, Vec3f n, Vec3f t, Vec2f uv, std::array<std::uint8_t, 4> bones, Vec4f w) {
     mesh.positions.push_back(p);
     mesh.normals.push_back(n);
     mesh.tangents.push_back({t.x, t.y, t.z, 1.0f});
@@ -33,7 +33,7 @@ void PushVertex(ShapeMesh& mesh, Vec3f p, Vec3f n, Vec3f t, Vec2f uv, std::array
 
 }  // namespace
 
-void AddBox(ShapeMesh& mesh, Vec3f c, Vec3f h, uint8_t bone) {
+void AddBox(ShapeMesh& mesh, Vec3f c, Vec3f h, std::uint8_t bone) {
     // Each face: its normal and two in-face axes u, v with u x v = normal.
     struct Face {
         Vec3f n, u, v;
@@ -51,11 +51,11 @@ void AddBox(ShapeMesh& mesh, Vec3f c, Vec3f h, uint8_t bone) {
             const Vec3f p = Add(centre, Add(Scale(du, k[0]), Scale(dv, k[1])));
             PushVertex(mesh, p, f.n, f.u, {(k[0] + 1) * 0.5f, (1 - k[1]) * 0.5f}, {bone, 0, 0, 0}, {1, 0, 0, 0});
         }
-        for (uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u}) mesh.indices.push_back(base + i);
+        for (std::uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u}) mesh.indices.push_back(base + i);
     }
 }
 
-void AddTube(ShapeMesh& mesh, Vec3f from, Vec3f to, float radius, int sides, int rings, uint8_t bone, int nextBone,
+void AddTube(ShapeMesh& mesh, Vec3f from, Vec3f to, float radius, int sides, int rings, std::uint8_t bone, int nextBone,
              int previousBone, float blend) {
     sides = std::max(sides, 3);
     rings = std::max(rings, 1);
@@ -67,13 +67,13 @@ void AddTube(ShapeMesh& mesh, Vec3f from, Vec3f to, float radius, int sides, int
     for (int r = 0; r <= rings; ++r) {
         const float t = static_cast<float>(r) / static_cast<float>(rings);
         const Vec3f centre = Add(from, Scale(Sub(to, from), t));
-        std::array<uint8_t, 4> bones{bone, 0, 0, 0};
+        std::array<std::uint8_t, 4> bones{bone, 0, 0, 0};
         float w[4] = {1, 0, 0, 0};
         int slot = 1;
         if (nextBone >= 0 && blend > 0) {
             const float toNext = 0.5f * SmoothStep((t - (1 - blend)) / blend);
             if (toNext > 0) {
-                bones[slot] = static_cast<uint8_t>(nextBone);
+                bones[slot] = static_cast<std::uint8_t>(nextBone);
                 w[slot++] = toNext;
                 w[0] -= toNext;
             }
@@ -81,7 +81,7 @@ void AddTube(ShapeMesh& mesh, Vec3f from, Vec3f to, float radius, int sides, int
         if (previousBone >= 0 && blend > 0) {
             const float toPrevious = 0.5f * (1 - SmoothStep(t / blend));
             if (toPrevious > 0) {
-                bones[slot] = static_cast<uint8_t>(previousBone);
+                bones[slot] = static_cast<std::uint8_t>(previousBone);
                 w[slot++] = toPrevious;
                 w[0] -= toPrevious;
             }
@@ -94,12 +94,12 @@ void AddTube(ShapeMesh& mesh, Vec3f from, Vec3f to, float radius, int sides, int
                        {static_cast<float>(s) / static_cast<float>(sides), t}, bones, {w[0], w[1], w[2], w[3]});
         }
     }
-    const auto row = static_cast<uint32_t>(sides + 1);
+    const auto row = static_cast<std::uint32_t>(sides + 1);
     for (int r = 0; r < rings; ++r) {
         for (int s = 0; s < sides; ++s) {
-            const uint32_t a = base + static_cast<uint32_t>(r) * row + static_cast<uint32_t>(s);
-            const uint32_t b = a + 1, c = a + row, d = a + row + 1;
-            for (uint32_t i : {a, d, b, a, c, d}) mesh.indices.push_back(i);
+            const std::uint32_t a = base + static_cast<std::uint32_t>(r) * row + static_cast<std::uint32_t>(s);
+            const std::uint32_t b = a + 1, c = a + row, d = a + row + 1;
+            for (std::uint32_t i : {a, d, b, a, c, d}) mesh.indices.push_back(i);
         }
     }
 }
@@ -133,12 +133,12 @@ std::vector<ShapeBone> HumanoidBones() {
 
 ShapeMesh HumanoidMesh(const std::vector<ShapeBone>& bones) {
     auto find = [&](const char* name) {
-        for (size_t i = 0; i < bones.size(); ++i)
+        for (std::size_t i = 0; i < bones.size(); ++i)
             if (bones[i].name == name) return static_cast<int>(i);
         return 0;
     };
-    auto joint = [&](const char* name) { return bones[static_cast<size_t>(find(name))].joint; };
-    auto id = [&](const char* name) { return static_cast<uint8_t>(find(name)); };
+    auto joint = [&](const char* name) { return bones[static_cast<std::size_t>(find(name))].joint; };
+    auto id = [&](const char* name) { return static_cast<std::uint8_t>(find(name)); };
 
     ShapeMesh m;
     AddBox(m, joint("Hips"), {0.16f, 0.09f, 0.10f}, id("Hips"));
@@ -180,7 +180,7 @@ MeshVertices ToMeshVertices(const ShapeMesh& shape, int uvSets) {
     v.normals = shape.normals;
     v.tangents = shape.tangents;
     v.binormals.reserve(shape.normals.size());
-    for (size_t i = 0; i < shape.normals.size(); ++i) {
+    for (std::size_t i = 0; i < shape.normals.size(); ++i) {
         const Vec4f& t = shape.tangents[i];
         v.binormals.push_back(Scale(Cross(shape.normals[i], {t.x, t.y, t.z}), t.w));
     }

@@ -24,22 +24,22 @@ struct ShapeMesh {
     std::vector<Vec2f> uvs;
     // Up to four influences per vertex: bone numbers (into the shape's bone list) and weights
     // that sum to 1; unused influences have bone 0 and weight 0.
-    std::vector<std::array<uint8_t, 4>> bones;
+    std::vector<std::array<std::uint8_t, 4>> bones;
     std::vector<Vec4f> weights;
     // Triangles, clockwise seen from outside as the titles' models are (the FBX export reverses
     // each one for readers that take counter-clockwise as the front).
-    std::vector<uint32_t> indices;
+    std::vector<std::uint32_t> indices;
 
-    uint32_t VertexCount() const { return static_cast<uint32_t>(positions.size()); }
+    std::uint32_t VertexCount() const { return static_cast<std::uint32_t>(positions.size()); }
 };
 
 // An axis-aligned box bound wholly to `bone`.
-void AddBox(ShapeMesh& mesh, Vec3f centre, Vec3f halfSize, uint8_t bone);
+void AddBox(ShapeMesh& mesh, Vec3f centre, Vec3f halfSize, std::uint8_t bone);
 
 // An open tube from `from` to `to`. Vertices belong to `bone`, blending toward `nextBone` over
 // the last `blend` fraction of the length (and from `previousBone` over the first, when that is
 // not negative), so the joints bend smoothly.
-void AddTube(ShapeMesh& mesh, Vec3f from, Vec3f to, float radius, int sides, int rings, uint8_t bone, int nextBone,
+void AddTube(ShapeMesh& mesh, Vec3f from, Vec3f to, float radius, int sides, int rings, std::uint8_t bone, int nextBone,
              int previousBone = -1, float blend = 0.3f);
 
 // Hips, Spine, Chest, Neck, Head; L/R Clavicle, UpperArm, ForeArm, Hand; L/R Thigh, Calf, Foot,

@@ -10,7 +10,7 @@
 
 #include "app/convert_command.h"
 #include "app/init_game_data.h"
-#include "app/render_window.h"
+#include "app/render_window_interface.h"
 #include "gamedata/discovery.h"
 
 namespace Ui {

@@ -37,8 +37,8 @@ TEST(LogListSink, ThreadsLoggingAtOnceGiveWholeLinesInEachThreadsOrder) {
     }));
     a.join();
     b.join();
-    const size_t total = static_cast<size_t>(2 * kLines + windowLines);
-    ASSERT_TRUE(uitest::WaitUntil([&] { return static_cast<size_t>(list.count()) == total; }));
+    const std::size_t total = static_cast<std::size_t>(2 * kLines + windowLines);
+    ASSERT_TRUE(uitest::WaitUntil([&] { return static_cast<std::size_t>(list.count()) == total; }));
 
     std::map<char, std::vector<std::string>> byThread;
     for (const std::string& line : LogLines(&list)) byThread[line[0] == 'w' ? 'w' : line.at(7)].push_back(line);
@@ -51,7 +51,7 @@ TEST(LogListSink, ThreadsLoggingAtOnceGiveWholeLinesInEachThreadsOrder) {
         }
         EXPECT_EQ(byThread[name], expected) << name;
     }
-    EXPECT_EQ(byThread['w'].size(), static_cast<size_t>(windowLines));
+    EXPECT_EQ(byThread['w'].size(), static_cast<std::size_t>(windowLines));
 }
 
 TEST(LogListSink, AWindowLineFollowsTheLinesOtherThreadsLoggedBeforeIt) {

@@ -208,7 +208,7 @@ TEST_F(MainDialogTest, SearchListsTheActorsMatchingTheFieldOrAllOfThem) {
     for (const SearchCase& c : cases) {
         SCOPED_TRACE(c.text + (c.withEnter ? " with Enter" : " with the button"));
         field->setText(QString::fromStdString(c.text));
-        const size_t logged = Log().size();
+        const std::size_t logged = Log().size();
         if (c.withEnter) {
             int returns = 0;
             int finished = 0;
@@ -276,7 +276,7 @@ TEST_F(MainDialogTest, ALockedSearchFieldLetsNoCharacterOnAndDoesNotSearch) {
     QLineEdit* field = Child<QLineEdit>("searchField");
     field->setText("hero");
     field->setEnabled(false);  // as a job leaves it
-    const size_t logged = Log().size();
+    const std::size_t logged = Log().size();
     for (const LockedKeyCase& c : cases) {
         SCOPED_TRACE(c.name);
         KeyRecorder window(dialog_.get());
@@ -334,7 +334,7 @@ TEST_F(MainDialogTest, TheFocusGoesBackWhereItWasWhenAJobEnds) {
 
 TEST_F(MainDialogTest, SwitchingToTheLoadedTitleDoesNothing) {
     ASSERT_NO_FATAL_FAILURE(StartOnDemo());
-    const size_t logged = Log().size();
+    const std::size_t logged = Log().size();
     Child<QComboBox>("titleBox")->setCurrentIndex(0);
     Child<QPushButton>("switchButton")->click();
     EXPECT_FALSE(dialog_->JobRunning());
@@ -346,7 +346,7 @@ TEST_F(MainDialogTest, SwitchingToTheLoadedTitleDoesNothing) {
 TEST_F(MainDialogTest, SwitchingToATitleOutsideTheTableChangesNothing) {
     ASSERT_NO_FATAL_FAILURE(StartOnDemo());
     SelectActor("Hero.adr");
-    const size_t logged = Log().size();
+    const std::size_t logged = Log().size();
     for (const int titleIndex : {kGameTitleCount, -1}) {
         SCOPED_TRACE(titleIndex);
         dialog_->SwitchTitle(titleIndex);
@@ -393,7 +393,7 @@ TEST_F(MainDialogTest, CommandsDoNothingWhileAJobRuns) {
         SelectActor("Hero.adr");
         Child<QLineEdit>("searchField")->setText("hero");
         Child<QComboBox>("titleBox")->setCurrentIndex(1);
-        const size_t logged = Log().size();
+        const std::size_t logged = Log().size();
         // The job's end waits for the event loop, so it runs until the wait below whatever its
         // thread has done by then.
         ASSERT_TRUE(dialog_->StartFilteredListing("*"));  // lists all afresh
@@ -414,7 +414,7 @@ TEST_F(MainDialogTest, CommandsDoNothingWhileAJobRuns) {
 TEST_F(MainDialogTest, ATitleWithoutPacksLogsItsFailureAndCanBeLeftAgain) {
     ASSERT_NO_FATAL_FAILURE(StartOnDemo());
     SelectActor("Hero.adr");
-    size_t logged = Log().size();
+    std::size_t logged = Log().size();
     Child<QComboBox>("titleBox")->setCurrentIndex(1);
     Child<QPushButton>("switchButton")->click();
     EXPECT_TRUE(dialog_->JobRunning());
@@ -491,7 +491,7 @@ TEST_F(MainDialogTest, ConvertWritesTheFileTheSaveDialogNamesAndNothingWhenCance
     EXPECT_EQ(asked, 0);
 
     SelectActor("Hero.adr");
-    size_t logged = Log().size();
+    std::size_t logged = Log().size();
     Child<QPushButton>("convertButton")->click();
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(StartsWith(written, "Kaydara FBX Binary")) << written;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/render_window.h"
+#include "app/render_window_interface.h"
 #include "app/ui/main_dialog.h"
 
 namespace tarvox::uitest {

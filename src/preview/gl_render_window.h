@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/render_window.h"
+#include "app/render_window_interface.h"
 #include "formats/material_palette.h"
 #include "formats/model.h"
 #include "foundation/byte_buffer.h"

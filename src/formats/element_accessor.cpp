@@ -1,4 +1,4 @@
-#include "formats/vertex_element.h"
+#include "formats/element_accessor.h"
 
 #include "formats/vertex_decode.h"
 

@@ -55,7 +55,7 @@ bool ParseArguments(const Command& command, int argc, char** argv, Arguments& ou
         std::string value;
         const std::string shown = (word[1] == '-' ? "--" : "-");
         bool hasInlineValue = false;
-        if (size_t eq = name.find('='); eq != std::string::npos) {
+        if (std::size_t eq = name.find('='); eq != std::string::npos) {
             value = name.substr(eq + 1);
             name = name.substr(0, eq);
             hasInlineValue = true;

@@ -1,4 +1,4 @@
-#include "descriptors/name_hash.h"
+#include "descriptors/material_name_hash.h"
 
 #include "foundation/foundation.h"
 

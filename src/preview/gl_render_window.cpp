@@ -1,4 +1,4 @@
-#include "preview/render_window.h"
+#include "preview/gl_render_window.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>

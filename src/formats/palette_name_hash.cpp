@@ -1,4 +1,4 @@
-#include "formats/name_hash.h"
+#include "formats/palette_name_hash.h"
 
 namespace tarvox {
 

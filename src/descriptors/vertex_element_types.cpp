@@ -1,4 +1,4 @@
-#include "descriptors/vertex_element.h"
+#include "descriptors/vertex_element_types.h"
 
 #include <iterator>
 
