@@ -21,10 +21,15 @@ struct ConvertSources {
     bool gameDataReady = false;
 };
 
+// The file format a conversion writes.
+enum class OutputFormat { kFbx, kGlb };
+
 struct ConvertChoices {
     FbxFileNameChooser chooseFileName;                   // the save dialog
     RigChooser chooseRig;                                // the rig selection dialog
     const fbx::FbxWriteOptions* writeOptions = nullptr;  // the writer's defaults when null
+    OutputFormat format = OutputFormat::kFbx;
+    bool exportTextures = true;  // also write the materials' textures beside the model file
 };
 
 enum class ConvertOutcome {
