@@ -32,7 +32,7 @@ const MaterialPalette* ChoosePalette(const ConvertSources& sources, ConvertWork&
         Log("Error reading \"%s\".", paletteName);
         return nullptr;
     }
-    ByteReader reader(work.paletteBytes, 0);
+    ByteCursor reader(work.paletteBytes, 0);
     if (!ReadPalette(work.separatePalette, reader)) {
         Log("Error parsing \"%s\".", paletteName);
         return nullptr;
