@@ -22,7 +22,9 @@ TEST(UpperNameHash, HighBytesWidenAsSignedSixteenBitCharacters) {
     EXPECT_EQ(UpperNameHash("\xE9"), 0xC3A2BE23u);
     EXPECT_NE(UpperNameHash("\xE9"), 0x7D4B7A55u);
     EXPECT_NE(UpperNameHash("\xE9"), 0x346FE8A7u);
-    EXPECT_EQ(UpperNameHash("\xE9"), UpperNameHash("\xE9"));
+    // Only ASCII letters fold, also beside a high byte.
+    EXPECT_NE(UpperNameHash("\xE9"), UpperNameHash("\xC9"));
+    EXPECT_EQ(UpperNameHash("a\xE9z"), UpperNameHash("A\xE9Z"));
 }
 
 TEST(ParameterNameHash, KeepsCaseAndWidensSigned) {
