@@ -6,6 +6,7 @@
 
 #include "titlegen/actor_writer.h"
 #include "titlegen/demo_title.h"
+#include "titlegen/fuzz_seeds.h"
 #include "titlegen/materials_writer.h"
 #include "titlegen/pack_writer.h"
 
@@ -34,6 +35,8 @@ bool RunActor(const Arguments& args, std::string& error) {
 
 bool RunDemo(const Arguments& args, std::string& error) { return tarvox::titlegen::WriteDemoTitle(args[0], error); }
 
+bool RunSeeds(const Arguments& args, std::string& error) { return tarvox::titlegen::WriteFuzzSeeds(args[0], error); }
+
 // One line per verb.
 const Verb kVerbs[] = {
     {"pack", "pack DESCRIPTION.json OUTDIR    write the pack set a description lists into OUTDIR", 2, RunPack},
@@ -41,6 +44,7 @@ const Verb kVerbs[] = {
      RunMaterials},
     {"actor", "actor DESCRIPTION.json OUT      write the actor descriptor (.adr) a description lists", 2, RunActor},
     {"demo", "demo OUTDIR                     write the demo title into OUTDIR/assets", 1, RunDemo},
+    {"seeds", "seeds OUTDIR                    write the fuzz targets' seed inputs into OUTDIR/<target>", 1, RunSeeds},
 };
 
 void PrintUsage(FILE* out) {
