@@ -1,8 +1,7 @@
 #include "foundation/name_hashes.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace tarvox {
@@ -55,8 +54,13 @@ TEST(NameHashes, KnownValues) {
 }
 
 TEST(NameHashes, EachTurnsBytesIntoValuesByItsOwnRule) {
-    const char* texts[] = {"",       "z",           "Vehicle_Skinned_PNTBW", "Bip01 L Hand",
-                           "x\xE9y", "\x7F\x80\x81", "\xFF\xFE\x80 long enough to go negative"};
+    const char* texts[] = {"",
+                           "z",
+                           "Vehicle_Skinned_PNTBW",
+                           "Bip01 L Hand",
+                           "x\xE9y",
+                           "\x7F\x80\x81",
+                           "\xFF\xFE\x80 long enough to go negative"};
     for (const char* text : texts) {
         const std::string s = text;
         EXPECT_EQ(HashName(text), Reference(s, AsSigned)) << text;
@@ -84,7 +88,8 @@ TEST(NameHashes, HighBytesTellTheHashesApart) {
 }
 
 TEST(NameHashes, NullHashesLikeTheEmptyText) {
-    for (std::uint32_t (*hash)(const char*) : {HashName, ParameterNameHash, UpperNameHash, ExactNameHash, NoCaseNameHash}) {
+    for (std::uint32_t (*hash)(const char*) :
+         {HashName, ParameterNameHash, UpperNameHash, ExactNameHash, NoCaseNameHash}) {
         EXPECT_EQ(hash(nullptr), 0u);
         EXPECT_EQ(hash(""), 0u);
     }
