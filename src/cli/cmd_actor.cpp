@@ -78,6 +78,6 @@ int RunActor(const Arguments& args) {
 }  // namespace
 
 TARVOX_COMMAND("actor", "actor --assets DIR NAME           parse the actor descriptor NAME and print it as JSON",
-               {"assets", "title"}, RunActor);
+               {"assets", "title", "data-dir"}, RunActor);
 
 }  // namespace tarvox::cli

@@ -120,7 +120,7 @@ int RunModel(const Arguments& args) {
 
 }  // namespace
 
-TARVOX_COMMAND("model", "model --assets DIR NAME          a model entry's structure as JSON", {"assets", "title"},
-               RunModel);
+TARVOX_COMMAND("model", "model --assets DIR NAME          a model entry's structure as JSON",
+               {"assets", "title", "data-dir"}, RunModel);
 
 }  // namespace tarvox::cli
