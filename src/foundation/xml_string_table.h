@@ -2,8 +2,8 @@
 // are handed out in the order texts are stored; an index maps each id to its text's offset.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <mutex>
 
 #include "foundation/byte_buffer.h"
 
@@ -46,7 +46,20 @@ class CXMLStringTable {
     std::uint32_t* index_ = nullptr;
     std::uint32_t indexLength_ = 0;
     std::uint32_t indexCapacity_ = 0;
-    mutable std::recursive_mutex lock_;
+    // Taken around every read and store: one exchange when nobody else holds it, which is how
+    // a document is nearly always used (a lock per text of a large file must cost next to
+    // nothing).
+    class Hold {
+      public:
+        explicit Hold(std::atomic<bool>& busy);
+        ~Hold() { busy_.store(false, std::memory_order_release); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+      private:
+        std::atomic<bool>& busy_;
+    };
+    mutable std::atomic<bool> busy_{false};
 };
 
 }  // namespace tarvox
