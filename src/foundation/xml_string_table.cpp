@@ -21,8 +21,9 @@ CXMLStringTable::Hold::Hold(std::atomic<bool>& busy) : busy_(busy) {
 CXMLStringTable::~CXMLStringTable() { MemFree(index_); }
 
 const char* CXMLStringTable::Read(XMLStringId id) const {
+    // No lock: the text returned is only good until the next store may grow the buffer, so a
+    // read while another thread stores could not be used safely however it was taken.
     if (id < 0) return kEmptyText;
-    Hold hold(busy_);
     const auto n = static_cast<std::uint32_t>(id);
     if (n >= indexLength_) return kEmptyText;
     const std::uint32_t offset = index_[n];

@@ -24,7 +24,7 @@ class CXMLStringTable {
     CXMLStringTable& operator=(const CXMLStringTable&) = delete;
 
     // The text of an id; the empty text for -2, -1, ids without text and ids never handed out.
-    // Valid until the buffer next grows.
+    // Valid until the buffer next grows, so not to be called while another thread stores.
     const char* Read(XMLStringId id) const;
     // Stores `length` bytes (no zero byte among them) and returns the new id; -2 for an empty
     // text, -1 when the index or the buffer cannot grow. The text may lie inside this table.
@@ -46,9 +46,8 @@ class CXMLStringTable {
     std::uint32_t* index_ = nullptr;
     std::uint32_t indexLength_ = 0;
     std::uint32_t indexCapacity_ = 0;
-    // Taken around every read and store: one exchange when nobody else holds it, which is how
-    // a document is nearly always used (a lock per text of a large file must cost next to
-    // nothing).
+    // Taken around every store: one exchange when nobody else holds it, which is how a
+    // document is nearly always built.
     class Hold {
       public:
         explicit Hold(std::atomic<bool>& busy);
