@@ -75,7 +75,7 @@ struct BatchOptions {
     // Set from any thread: no further job starts; those already started finish (a file is
     // either written whole or not at all).
     const std::atomic<bool>* cancel = nullptr;
-    std::size_t threads = 0;  // 0: one per core
+    std::size_t threads = 0;  // 0: every lane of the shared pool (the cores the process may use)
 };
 
 struct BatchSummary {
