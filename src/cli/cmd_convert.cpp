@@ -26,10 +26,10 @@
 #include "cli/command.h"
 #include "cli/title_load.h"
 #include "descriptors/descriptors.h"
-#include "fbx_export/fbx_export.h"
 #include "gamedata/gamedata.h"
 #include "gamedata/listing.h"
 #include "gamedata/rig_catalog.h"
+#include "scene/file_base_name.h"
 
 namespace tarvox::cli {
 
@@ -172,6 +172,8 @@ int ConvertOne(const Arguments& args, const LoadedTitle& title) {
     bool rigAsked = false;
     ConvertChoices choices;
     choices.chooseFileName = file.Chooser();
+    choices.exportTextures = !args.Has("no-textures");
+    choices.replaceTextures = force;
     const bool hasPick = args.Has("rig");
     const std::string pick = args.Value("rig");
     choices.chooseRig = [&](const std::vector<RigCandidate>& candidates) {
@@ -231,10 +233,14 @@ class Reporter {
   public:
     Reporter(std::size_t total, bool progress) : total_(total), progress_(progress) {}
 
-    void Finished(const std::string& line, bool toStdout) {
+    void Finished(const std::string& line, bool toStdout, const std::string& notes = std::string()) {
         std::lock_guard<std::mutex> guard(lock_);
         ++done_;
         ClearProgress();
+        if (!notes.empty()) {
+            std::fputs(notes.c_str(), stderr);
+            std::fflush(stderr);
+        }
         std::fputs(line.c_str(), toStdout ? stdout : stderr);
         std::fflush(toStdout ? stdout : stderr);
         DrawProgress();
@@ -284,9 +290,19 @@ std::vector<ActorJob> PlanJobs(const LoadedTitle& title, const std::string& fold
     return jobs;
 }
 
+// What every conversion of a batch shares.
+struct BatchSettings {
+    bool force = false;
+    bool exportTextures = true;
+    TextureFolder* textures = nullptr;
+    const fbx::FbxWriteOptions* options = nullptr;
+};
+
 // Converts one planned actor; returns whether a file was written and the line that reports it.
-bool RunJob(const ActorJob& job, const ConvertSources& sources, bool force, const fbx::FbxWriteOptions& options,
-            std::string& report) {
+// The log lines of a conversion that succeeded (textures that could not be had, pictures that
+// went under another name) come first in the report; `notes` says whether there are any.
+bool RunJob(const ActorJob& job, const ConvertSources& sources, const BatchSettings& batch, std::string& report,
+            std::string& notes, std::size_t& texturesMissing) {
     const std::string& name = job.actor->name;
     if (!job.problem.empty()) {
         report = "failed " + name + ": " + job.problem + "\n";
@@ -295,11 +311,14 @@ bool RunJob(const ActorJob& job, const ConvertSources& sources, bool force, cons
     std::vector<std::string> logLines;
     tCapturedLog = &logLines;
     std::string stopReason;
-    OutputFile file(job.output, force);
+    OutputFile file(job.output, batch.force);
 
     ConvertChoices choices;
-    choices.writeOptions = &options;
+    choices.writeOptions = batch.options;
     choices.chooseFileName = file.Chooser();
+    choices.exportTextures = batch.exportTextures;
+    choices.textureFolder = batch.textures;
+    choices.texturesMissing = &texturesMissing;
     choices.chooseRig = [&](const std::vector<RigCandidate>& candidates) {
         stopReason = "several skeletons fit; convert it alone with --rig NAME or --rig INDEX:\n" +
                      DescribeCandidates(candidates, "    ");
@@ -314,6 +333,10 @@ bool RunJob(const ActorJob& job, const ConvertSources& sources, bool force, cons
     switch (outcome) {
         case ConvertOutcome::kWritten:
             file.Keep();
+            for (std::string line : logLines) {
+                while (!line.empty() && line.back() == '\n') line.pop_back();
+                notes += line + "\n";
+            }
             report = "converted " + name + " -> " + job.output + "\n";
             return true;
         case ConvertOutcome::kStopped:
@@ -347,13 +370,21 @@ int ConvertAll(const Arguments& args, const LoadedTitle& title) {
     const std::vector<ActorJob> jobs = PlanJobs(title, folder, pattern, force);
     if (jobs.empty() && !pattern.empty()) {
         std::fprintf(stderr, "tarvox-cli: no actor matches *%s*\n", pattern.c_str());
-        std::printf("0 converted, 0 failed\n");
+        std::printf(args.Has("no-textures") ? "0 converted, 0 failed\n"
+                                            : "0 converted, 0 failed, 0 textures missing\n");
         return kExitFailure;
     }
     const ConvertSources sources = SourcesOf(title);
     // The actors already spread over the cores; each file compresses on its own thread.
     fbx::FbxWriteOptions options;
     options.threads = 1;
+    // One textures folder for the whole batch: actors that share a texture share its file.
+    TextureFolder textures((std::filesystem::path(folder) / "textures").string(), force);
+    BatchSettings batch;
+    batch.force = force;
+    batch.exportTextures = !args.Has("no-textures");
+    batch.textures = &textures;
+    batch.options = &options;
 
     const LogSink previousSink = SetLogSink([](const std::string& line) {
         if (tCapturedLog != nullptr) {
@@ -366,12 +397,18 @@ int ConvertAll(const Arguments& args, const LoadedTitle& title) {
     Reporter reporter(jobs.size(), ::isatty(STDERR_FILENO) == 1);
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> converted{0};
+    std::atomic<std::size_t> missingTextures{0};
     auto work = [&] {
         for (std::size_t i = next++; i < jobs.size(); i = next++) {
             std::string report;
-            const bool written = RunJob(jobs[i], sources, force, options, report);
-            if (written) ++converted;
-            reporter.Finished(report, written);
+            std::string notes;
+            std::size_t missing = 0;
+            const bool written = RunJob(jobs[i], sources, batch, report, notes, missing);
+            if (written) {
+                ++converted;
+                missingTextures += missing;
+            }
+            reporter.Finished(report, written, notes);
         }
     };
     const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
@@ -384,7 +421,11 @@ int ConvertAll(const Arguments& args, const LoadedTitle& title) {
     SetLogSink(previousSink);
 
     const std::size_t failed = jobs.size() - converted.load();
-    std::printf("%zu converted, %zu failed\n", converted.load(), failed);
+    if (batch.exportTextures)
+        std::printf("%zu converted, %zu failed, %zu textures missing\n", converted.load(), failed,
+                    missingTextures.load());
+    else
+        std::printf("%zu converted, %zu failed\n", converted.load(), failed);
     return failed == 0 ? kExitOk : kExitFailure;
 }
 
@@ -405,7 +446,7 @@ int RunConvert(const Arguments& args) {
 
 TARVOX_COMMAND("convert",
                "convert (--assets DIR | --title NAME) (ACTOR -o FILE.fbx [--rig NAME|INDEX] | --all -o OUTDIR "
-               "[--pattern TEXT]) [--force]",
-               {"assets", "title", "o", "rig", "pattern"}, RunConvert, {"all", "force"});
+               "[--pattern TEXT]) [--force] [--no-textures]",
+               {"assets", "title", "o", "rig", "pattern"}, RunConvert, {"all", "force", "no-textures"});
 
 }  // namespace tarvox::cli

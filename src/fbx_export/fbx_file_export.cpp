@@ -30,6 +30,11 @@ bool ExportFbxFile(fbx::FbxManager* manager, fbx::FbxScene* scene, const FbxFile
                    const fbx::FbxWriteOptions* options) {
     std::string fileName;
     if (!chooseFileName || !chooseFileName(fileName)) return true;
+    return WriteFbxFile(manager, scene, fileName, options);
+}
+
+bool WriteFbxFile(fbx::FbxManager* manager, fbx::FbxScene* scene, const std::string& fileName,
+                  const fbx::FbxWriteOptions* options) {
     if (manager == nullptr || scene == nullptr) return false;
 
     fbx::FbxExporter* exporter = fbx::FbxExporter::Create(manager, "");

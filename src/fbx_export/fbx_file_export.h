@@ -20,4 +20,8 @@ using FbxFileNameChooser = std::function<bool(std::string& fileName)>;
 bool ExportFbxFile(fbx::FbxManager* manager, fbx::FbxScene* scene, const FbxFileNameChooser& chooseFileName,
                    const fbx::FbxWriteOptions* options = nullptr);
 
+// The writing half of ExportFbxFile, for a file name chosen already.
+bool WriteFbxFile(fbx::FbxManager* manager, fbx::FbxScene* scene, const std::string& fileName,
+                  const fbx::FbxWriteOptions* options = nullptr);
+
 }  // namespace tarvox
