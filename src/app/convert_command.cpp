@@ -43,7 +43,7 @@ const MaterialPalette* ChoosePalette(const ConvertSources& sources, ConvertWork&
         Log("Error reading \"%s\".", paletteName);
         return nullptr;
     }
-    ByteReader reader(work.paletteBytes, 0);
+    ByteCursor reader(work.paletteBytes, 0);
     if (!ReadPalette(work.separatePalette, reader)) {
         Log("Error parsing \"%s\".", paletteName);
         return nullptr;
@@ -144,7 +144,8 @@ std::string AbsoluteFolder(const std::string& path) {
 
 }  // namespace
 
-ConvertOutcome ConvertCommand(const ConvertSources& sources, const ActorLine* selected, const ConvertChoices& choices) {
+ConvertOutcome ConvertCommand(const ConvertSources& sources, const ActorLine* selected, const ConvertChoices& choices,
+                              std::string* writeProblem) {
     if (!sources.gameDataReady || sources.store == nullptr || sources.materials == nullptr || sources.rigs == nullptr)
         return ConvertOutcome::kIgnored;
     if (selected == nullptr || selected->entry == nullptr || selected->name.empty()) return ConvertOutcome::kIgnored;
@@ -174,15 +175,25 @@ ConvertOutcome ConvertCommand(const ConvertSources& sources, const ActorLine* se
     // The scene holds everything the file needs; the model's streams can go before writing.
     DestroyModel(work.model);
 
-    if (choices.exportTextures) {
+    // Laid out into bytes, the model has nothing beside it: no textures.
+    const bool textures = choices.exportTextures && choices.fileBytes == nullptr;
+    if (textures) {
         AddSceneImages(work.scene);
         work.images.Start(work.scene, *sources.store);
     }
     if (!BuildFbxScene(work, selected->name.c_str())) return ConvertOutcome::kFailed;
 
+    if (choices.fileBytes != nullptr) {
+        std::string error;
+        if (WriteFbxBytes(work.state.manager, work.state.scene, choices.writeOptions, *choices.fileBytes, error))
+            return ConvertOutcome::kWritten;
+        Log("Failed to write the model: %s", error.c_str());
+        return ConvertOutcome::kWriteFailed;
+    }
+
     std::string fileName;
     if (!choices.chooseFileName || !choices.chooseFileName(fileName)) return ConvertOutcome::kCancelled;
-    if (choices.exportTextures) {
+    if (textures) {
         work.images.Wait();
         const std::string beside = (std::filesystem::path(fileName).parent_path() / "textures").string();
         TextureFolder ownFolder(beside, choices.replaceTextures);
@@ -194,7 +205,8 @@ ConvertOutcome ConvertCommand(const ConvertSources& sources, const ActorLine* se
             return ConvertOutcome::kFailed;
         }
     }
-    const bool exported = WriteFbxFile(work.state.manager, work.state.scene, fileName, choices.writeOptions);
+    const bool exported =
+        WriteFbxFile(work.state.manager, work.state.scene, fileName, choices.writeOptions, writeProblem);
     return exported ? ConvertOutcome::kWritten : ConvertOutcome::kWriteFailed;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "app/rig_select.h"
 #include "app/texture_folder.h"
@@ -41,6 +42,9 @@ struct ConvertChoices {
     // When given, receives how many of the actor's textures could not be read, decoded or
     // written (each also logged).
     std::size_t* texturesMissing = nullptr;
+    // When set, the model file is laid out into these bytes instead of a file: no name is asked
+    // for and nothing goes beside it.
+    std::vector<unsigned char>* fileBytes = nullptr;
 };
 
 enum class ConvertOutcome {
@@ -48,15 +52,17 @@ enum class ConvertOutcome {
     kFailed,       // a step failed and logged its line
     kStopped,      // the rig chooser ended the conversion; nothing was logged or written
     kCancelled,    // the file choice was cancelled; nothing was logged or written
-    kWriteFailed,  // the file could not be written (the exporter's lines went to standard output)
+    kWriteFailed,  // not written (the exporter's lines went to standard output; in memory, one line to Log)
     kWritten,
 };
 
 // Reads the selected actor's descriptor, its model and palette, builds the actor scene, asks for
 // the file name and writes the file with its textures (their pictures decode while the FBX scene
 // is built). A texture that cannot be read gets one log line naming it and the actor; the model
-// is still written, that material untextured. `selected` is the selected actor line
-// (null when none is).
-ConvertOutcome ConvertCommand(const ConvertSources& sources, const ActorLine* selected, const ConvertChoices& choices);
+// is still written, that material untextured. `selected` is the selected actor line (null when
+// none is). On kWriteFailed, `writeProblem` (when given) receives the writer's reason, which
+// names the file.
+ConvertOutcome ConvertCommand(const ConvertSources& sources, const ActorLine* selected, const ConvertChoices& choices,
+                              std::string* writeProblem = nullptr);
 
 }  // namespace tarvox

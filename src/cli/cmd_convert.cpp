@@ -1,35 +1,25 @@
 // tarvox-cli convert: one actor to an FBX file, or every actor (or those matching a pattern)
-// into a folder, spread over all cores.
-//
-// Conversions of different actors share only data that does not change while they run (the
-// packs, read positionally; the material library; the rig catalog) and the process-wide
-// channels, which lock: the log, the debugger output, the exporter's standard output, the
-// string cache and the pools. Each conversion has its own FBX manager.
+// into a folder, spread over all cores (app/batch_convert.h).
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "app/batch_convert.h"
+#include "app/claimed_output_file.h"
 #include "app/convert_command.h"
 #include "app/log.h"
 #include "cli/command.h"
 #include "cli/title_load.h"
 #include "descriptors/descriptors.h"
+#include "fbx_export/fbx_export.h"
 #include "gamedata/gamedata.h"
 #include "gamedata/listing.h"
 #include "gamedata/rig_catalog.h"
-#include "scene/file_base_name.h"
 
 namespace tarvox::cli {
 
@@ -62,51 +52,6 @@ std::string WithFbxExtension(const std::string& path) {
     if (path.find('.', start) != std::string::npos) return path;
     return path + ".fbx";
 }
-
-// The output file of one conversion. Without --force it is created, empty, when the conversion
-// asks for its name, so that no file that appeared since the first look is replaced; the empty
-// file goes again unless the conversion wrote the file.
-class OutputFile {
-  public:
-    OutputFile(std::string path, bool force) : path_(std::move(path)), force_(force) {}
-    ~OutputFile() {
-        if (claimed_ && !kept_) std::remove(path_.c_str());
-    }
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-
-    // The file-name choice of the conversion: false (nothing is written) when the file cannot be
-    // claimed; Problem() then says why.
-    FbxFileNameChooser Chooser() {
-        return [this](std::string& fileName) {
-            if (!force_ && !Claim()) return false;
-            fileName = path_;
-            return true;
-        };
-    }
-    void Keep() { kept_ = true; }
-    const std::string& Problem() const { return problem_; }
-
-  private:
-    bool Claim() {
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd < 0) {
-            const int error = errno;
-            problem_ = error == EEXIST ? path_ + " exists; give --force to replace it"
-                                       : "cannot create " + path_ + ": " + std::strerror(error);
-            return false;
-        }
-        ::close(fd);
-        claimed_ = true;
-        return true;
-    }
-
-    std::string path_;
-    bool force_;
-    bool claimed_ = false;
-    bool kept_ = false;
-    std::string problem_;
-};
 
 std::string CandidateLabel(const RigCandidate& candidate) {
     return candidate.hasName ? candidate.name : std::string("(unnamed)");
@@ -167,7 +112,7 @@ int ConvertOne(const Arguments& args, const LoadedTitle& title) {
     // A first look, so that an existing file is reported before the work of converting.
     if (!force && FileExists(output)) return Failure(output + " exists; give --force to replace it");
 
-    OutputFile file(output, force);
+    ClaimedOutputFile file(output, force, "give --force to replace it");
     int stopCode = kExitOk;
     bool rigAsked = false;
     ConvertChoices choices;
@@ -220,35 +165,22 @@ int ConvertOne(const Arguments& args, const LoadedTitle& title) {
 
 // --- every actor --------------------------------------------------------------------------
 
-struct ActorJob {
-    const ActorLine* actor = nullptr;
-    std::string output;
-    std::string problem;  // set before converting: the job is not run and counts as failed
-};
-
-// The log lines of the conversion running on this thread, so that each actor reports its own.
-thread_local std::vector<std::string>* tCapturedLog = nullptr;
-
+// The progress line on a terminal, with the per-actor lines printed above it.
 class Reporter {
   public:
     Reporter(std::size_t total, bool progress) : total_(total), progress_(progress) {}
 
-    void Finished(const std::string& line, bool toStdout, const std::string& notes = std::string()) {
-        std::lock_guard<std::mutex> guard(lock_);
-        ++done_;
+    void Finished(const BatchReport& report) {
         ClearProgress();
-        if (!notes.empty()) {
-            std::fputs(notes.c_str(), stderr);
-            std::fflush(stderr);
-        }
-        std::fputs(line.c_str(), toStdout ? stdout : stderr);
+        // What a conversion that succeeded logged (textures missing or renamed) comes first.
+        for (const std::string& note : report.notes) std::fprintf(stderr, "%s\n", note.c_str());
+        const bool toStdout = report.kind == BatchReport::kWritten;
+        std::fprintf(toStdout ? stdout : stderr, "%s\n", report.line.c_str());
         std::fflush(toStdout ? stdout : stderr);
+        done_ = report.done;
         DrawProgress();
     }
-    void Close() {
-        std::lock_guard<std::mutex> guard(lock_);
-        ClearProgress();
-    }
+    void Close() { ClearProgress(); }
 
   private:
     void ClearProgress() {
@@ -264,98 +196,10 @@ class Reporter {
         std::fflush(stderr);
     }
 
-    std::mutex lock_;
     std::size_t total_;
     std::size_t done_ = 0;
     bool progress_;
 };
-
-std::vector<ActorJob> PlanJobs(const LoadedTitle& title, const std::string& folder, const std::string& pattern,
-                               bool force) {
-    std::vector<ActorJob> jobs;
-    std::map<std::string, const ActorLine*> taken;
-    const std::string wildcard = "*" + pattern + "*";
-    for (const ActorLine& line : title.actors.Lines()) {
-        if (!pattern.empty() && !MatchWildcard(line.name.c_str(), wildcard.c_str())) continue;
-        ActorJob job;
-        job.actor = &line;
-        job.output = (std::filesystem::path(folder) / (FileBaseName(line.name.c_str()) + ".fbx")).string();
-        auto [place, fresh] = taken.emplace(job.output, &line);
-        if (!fresh)
-            job.problem = "same output file as " + place->second->name + " (" + job.output + ")";
-        else if (!force && FileExists(job.output))
-            job.problem = job.output + " exists; give --force to replace it";
-        jobs.push_back(std::move(job));
-    }
-    return jobs;
-}
-
-// What every conversion of a batch shares.
-struct BatchSettings {
-    bool force = false;
-    bool exportTextures = true;
-    TextureFolder* textures = nullptr;
-    const fbx::FbxWriteOptions* options = nullptr;
-};
-
-// Converts one planned actor; returns whether a file was written and the line that reports it.
-// The log lines of a conversion that succeeded (textures that could not be had, pictures that
-// went under another name) come first in the report; `notes` says whether there are any.
-bool RunJob(const ActorJob& job, const ConvertSources& sources, const BatchSettings& batch, std::string& report,
-            std::string& notes, std::size_t& texturesMissing) {
-    const std::string& name = job.actor->name;
-    if (!job.problem.empty()) {
-        report = "failed " + name + ": " + job.problem + "\n";
-        return false;
-    }
-    std::vector<std::string> logLines;
-    tCapturedLog = &logLines;
-    std::string stopReason;
-    OutputFile file(job.output, batch.force);
-
-    ConvertChoices choices;
-    choices.writeOptions = batch.options;
-    choices.chooseFileName = file.Chooser();
-    choices.exportTextures = batch.exportTextures;
-    choices.textureFolder = batch.textures;
-    choices.texturesMissing = &texturesMissing;
-    choices.chooseRig = [&](const std::vector<RigCandidate>& candidates) {
-        stopReason = "several skeletons fit; convert it alone with --rig NAME or --rig INDEX:\n" +
-                     DescribeCandidates(candidates, "    ");
-        RigChoice choice;
-        choice.kind = RigChoice::kStop;
-        return choice;
-    };
-    const ConvertOutcome outcome = ConvertCommand(sources, job.actor, choices);
-    tCapturedLog = nullptr;
-
-    std::string why;
-    switch (outcome) {
-        case ConvertOutcome::kWritten:
-            file.Keep();
-            for (std::string line : logLines) {
-                while (!line.empty() && line.back() == '\n') line.pop_back();
-                notes += line + "\n";
-            }
-            report = "converted " + name + " -> " + job.output + "\n";
-            return true;
-        case ConvertOutcome::kStopped:
-            why = stopReason;
-            break;
-        case ConvertOutcome::kCancelled:
-            why = file.Problem();
-            break;
-        case ConvertOutcome::kWriteFailed:
-            why = "cannot write " + job.output;
-            break;
-        default:
-            why = logLines.empty() ? std::string("not converted") : logLines.back();
-            break;
-    }
-    while (!why.empty() && why.back() == '\n') why.pop_back();
-    report = "failed " + name + ": " + why + "\n";
-    return false;
-}
 
 int ConvertAll(const Arguments& args, const LoadedTitle& title) {
     const std::string folder = args.Value("o");
@@ -367,66 +211,38 @@ int ConvertAll(const Arguments& args, const LoadedTitle& title) {
 
     const bool force = args.Has("force");
     const std::string pattern = args.Value("pattern");
-    const std::vector<ActorJob> jobs = PlanJobs(title, folder, pattern, force);
-    if (jobs.empty() && !pattern.empty()) {
+    const std::string wildcard = "*" + pattern + "*";
+    std::vector<ActorLine> actors;
+    for (const ActorLine& line : title.actors.Lines())
+        if (pattern.empty() || MatchWildcard(line.name.c_str(), wildcard.c_str())) actors.push_back(line);
+    if (actors.empty() && !pattern.empty()) {
         std::fprintf(stderr, "tarvox-cli: no actor matches *%s*\n", pattern.c_str());
         std::printf(args.Has("no-textures") ? "0 converted, 0 failed\n"
                                             : "0 converted, 0 failed, 0 textures missing\n");
         return kExitFailure;
     }
-    const ConvertSources sources = SourcesOf(title);
-    // The actors already spread over the cores; each file compresses on its own thread.
-    fbx::FbxWriteOptions options;
-    options.threads = 1;
-    // One textures folder for the whole batch: actors that share a texture share its file.
-    TextureFolder textures((std::filesystem::path(folder) / "textures").string(), force);
-    BatchSettings batch;
-    batch.force = force;
-    batch.exportTextures = !args.Has("no-textures");
-    batch.textures = &textures;
-    batch.options = &options;
-
-    const LogSink previousSink = SetLogSink([](const std::string& line) {
-        if (tCapturedLog != nullptr) {
-            tCapturedLog->push_back(line);
-            return;
-        }
-        std::fprintf(stderr, "%s%s", line.c_str(), !line.empty() && line.back() == '\n' ? "" : "\n");
-    });
+    const char* existsHint = "give --force to replace it";
+    std::vector<BatchJob> jobs = PlanBatch(actors, folder, OutputFormat::kFbx);
+    ApplyExistingFiles(jobs, force ? ExistingFiles::kReplace : ExistingFiles::kRefuse, existsHint);
 
     Reporter reporter(jobs.size(), ::isatty(STDERR_FILENO) == 1);
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> converted{0};
-    std::atomic<std::size_t> missingTextures{0};
-    auto work = [&] {
-        for (std::size_t i = next++; i < jobs.size(); i = next++) {
-            std::string report;
-            std::string notes;
-            std::size_t missing = 0;
-            const bool written = RunJob(jobs[i], sources, batch, report, notes, missing);
-            if (written) {
-                ++converted;
-                missingTextures += missing;
-            }
-            reporter.Finished(report, written, notes);
-        }
+    BatchOptions options;
+    options.replaceExisting = force;
+    options.existsHint = existsHint;
+    options.exportTextures = !args.Has("no-textures");
+    options.chooseRig = [](const BatchJob&, const std::vector<RigCandidate>& candidates, std::string& stopReason) {
+        stopReason = "several skeletons fit; convert it alone with --rig NAME or --rig INDEX:\n" +
+                     DescribeCandidates(candidates, "    ");
+        RigChoice choice;
+        choice.kind = RigChoice::kStop;
+        return choice;
     };
-    const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
-    const std::size_t threadCount = std::min(cores, std::max<std::size_t>(1, jobs.size()));
-    std::vector<std::thread> threads;
-    for (std::size_t t = 1; t < threadCount; ++t) threads.emplace_back(work);
-    work();
-    for (std::thread& thread : threads) thread.join();
+    options.onReport = [&reporter](const BatchReport& report) { reporter.Finished(report); };
+    const BatchSummary summary = RunBatch(SourcesOf(title), jobs, options);
     reporter.Close();
-    SetLogSink(previousSink);
 
-    const std::size_t failed = jobs.size() - converted.load();
-    if (batch.exportTextures)
-        std::printf("%zu converted, %zu failed, %zu textures missing\n", converted.load(), failed,
-                    missingTextures.load());
-    else
-        std::printf("%zu converted, %zu failed\n", converted.load(), failed);
-    return failed == 0 ? kExitOk : kExitFailure;
+    std::printf("%s\n", SummaryLine(summary).c_str());
+    return summary.failed == 0 && summary.notStarted == 0 ? kExitOk : kExitFailure;
 }
 
 int RunConvert(const Arguments& args) {
@@ -447,6 +263,6 @@ int RunConvert(const Arguments& args) {
 TARVOX_COMMAND("convert",
                "convert (--assets DIR | --title NAME) (ACTOR -o FILE.fbx [--rig NAME|INDEX] | --all -o OUTDIR "
                "[--pattern TEXT]) [--force] [--no-textures]",
-               {"assets", "title", "o", "rig", "pattern"}, RunConvert, {"all", "force", "no-textures"});
+               {"assets", "title", "data-dir", "o", "rig", "pattern"}, RunConvert, {"all", "force", "no-textures"});
 
 }  // namespace tarvox::cli

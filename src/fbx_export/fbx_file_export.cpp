@@ -27,18 +27,22 @@ void SetExportOptions(fbx::FbxIOSettings* settings) {
 }  // namespace
 
 bool ExportFbxFile(fbx::FbxManager* manager, fbx::FbxScene* scene, const FbxFileNameChooser& chooseFileName,
-                   const fbx::FbxWriteOptions* options) {
+                   const fbx::FbxWriteOptions* options, std::string* problem) {
     std::string fileName;
     if (!chooseFileName || !chooseFileName(fileName)) return true;
-    return WriteFbxFile(manager, scene, fileName, options);
+    return WriteFbxFile(manager, scene, fileName, options, problem);
 }
 
 bool WriteFbxFile(fbx::FbxManager* manager, fbx::FbxScene* scene, const std::string& fileName,
-                  const fbx::FbxWriteOptions* options) {
-    if (manager == nullptr || scene == nullptr) return false;
+                  const fbx::FbxWriteOptions* options, std::string* problem) {
+    const auto fail = [&](const std::string& reason) {
+        if (problem != nullptr) *problem = reason;
+        return false;
+    };
+    if (manager == nullptr || scene == nullptr) return fail("Nothing to write to \"" + fileName + "\".");
 
     fbx::FbxExporter* exporter = fbx::FbxExporter::Create(manager, "");
-    if (exporter == nullptr) return false;
+    if (exporter == nullptr) return fail("Cannot set up the writer for \"" + fileName + "\".");
     if (options != nullptr) exporter->SetWriteOptions(*options);
     const int format = manager->GetIOPluginRegistry()->GetNativeWriterFormat();
     SetExportOptions(manager->GetIOSettings());
@@ -48,8 +52,9 @@ bool WriteFbxFile(fbx::FbxManager* manager, fbx::FbxScene* scene, const std::str
         std::printf("Call to FbxExporter::Initialize() failed.\n");
         std::printf("Error returned: %s\n\n", exporter->GetStatus().GetErrorString());
         std::fflush(stdout);
+        const std::string reason = exporter->GetStatus().GetErrorString();
         exporter->Destroy();
-        return false;
+        return fail(reason);
     }
     exporter->SetFileExportVersion(fbx::FBX_2012_00_COMPATIBLE, fbx::FbxSceneRenamer::eNone);
 
@@ -64,8 +69,21 @@ bool WriteFbxFile(fbx::FbxManager* manager, fbx::FbxScene* scene, const std::str
     }
 
     const bool written = exporter->Export(scene, false);
+    const std::string reason = written ? std::string() : std::string(exporter->GetStatus().GetErrorString());
     exporter->Destroy();
-    return written;
+    if (!written) return fail(reason.empty() ? "Cannot write the file \"" + fileName + "\"." : reason);
+    return true;
+}
+
+bool WriteFbxBytes(fbx::FbxManager* manager, fbx::FbxScene* scene, const fbx::FbxWriteOptions* options,
+                   std::vector<unsigned char>& bytes, std::string& error) {
+    if (manager == nullptr || scene == nullptr) {
+        error = "no scene to write";
+        return false;
+    }
+    SetExportOptions(manager->GetIOSettings());
+    return fbx::WriteFbxScene(*scene, manager->GetIOSettings(), options ? *options : fbx::FbxWriteOptions{}, bytes,
+                              error);
 }
 
 }  // namespace tarvox
