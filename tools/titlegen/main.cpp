@@ -7,6 +7,7 @@
 #include "titlegen/actor_writer.h"
 #include "titlegen/demo_prefix.h"
 #include "titlegen/demo_title.h"
+#include "titlegen/fuzz_seeds.h"
 #include "titlegen/materials_writer.h"
 #include "titlegen/pack_writer.h"
 
@@ -35,6 +36,7 @@ bool RunActor(const Arguments& args, std::string& error) {
 
 bool RunDemo(const Arguments& args, std::string& error) { return tarvox::titlegen::WriteDemoTitle(args[0], error); }
 
+bool RunSeeds(const Arguments& args, std::string& error) { return tarvox::titlegen::WriteFuzzSeeds(args[0], error); }
 bool RunDemoPrefix(const Arguments& args, std::string& error) {
     return tarvox::titlegen::WriteDemoPrefix(args[0], tarvox::titlegen::DemoPrefixLayout{}, error);
 }
@@ -46,6 +48,7 @@ const Verb kVerbs[] = {
      RunMaterials},
     {"actor", "actor DESCRIPTION.json OUT      write the actor descriptor (.adr) a description lists", 2, RunActor},
     {"demo", "demo OUTDIR                     write the demo title into OUTDIR/assets", 1, RunDemo},
+    {"seeds", "seeds OUTDIR                    write the fuzz targets' seed inputs into OUTDIR/<target>", 1, RunSeeds},
     {"demo-prefix", "demo-prefix PREFIX              write a Wine prefix with the demo title installed in it", 1,
      RunDemoPrefix},
 };
