@@ -1,13 +1,12 @@
 #include "fuzz_input.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <unistd.h>
 
 #include "titlegen/fuzz_seeds.h"
 #include "titlegen/pack_writer.h"
