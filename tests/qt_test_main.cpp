@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -17,7 +20,18 @@ int main(int argc, char** argv) {
     if (!listing) {
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // The window keeps its settings; the tests' go to a folder of their own, never the user's.
+        const std::string config = ::testing::TempDir() + "tarvox_qt_config_" + std::to_string(::getpid());
+        std::filesystem::create_directories(config);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         app = std::make_unique<QApplication>(argc, argv);
+        QCoreApplication::setOrganizationName(QStringLiteral("TarvoxTests"));
+        QCoreApplication::setApplicationName(QStringLiteral("TarvoxTests"));
     }
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    if (app) {
+        std::error_code ignored;
+        std::filesystem::remove_all(::testing::TempDir() + "tarvox_qt_config_" + std::to_string(::getpid()), ignored);
+    }
+    return result;
 }

@@ -23,9 +23,9 @@ namespace tarvox {
 struct BatchJob {
     ActorLine actor;
     std::string output;
-    bool exists = false;   // the output file was there when the batch was planned
-    bool skip = false;     // left out on purpose (an existing file kept); neither run nor failed
-    std::string problem;   // set before converting: the job is not run and counts as failed
+    bool exists = false;  // the output file was there when the batch was planned
+    bool skip = false;    // left out on purpose (an existing file kept); neither run nor failed
+    std::string problem;  // set before converting: the job is not run and counts as failed
 };
 
 // ".fbx" or ".glb".

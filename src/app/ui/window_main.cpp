@@ -1,14 +1,11 @@
-// The window program: one main window over the title data, with the preview redrawn at most
-// 120 times a second until the window closes.
+// The window program: one main window over the title data until the window closes. Nothing
+// runs at rest: the preview draws when its picture changes, and the event loop sleeps between.
 #include <QApplication>
 #include <memory>
 
 #include "app/init_game_data.h"
-#include "app/redraw_clock.h"
 #include "app/ui/main_dialog.h"
-#include "app/ui/redraw_timer.h"
 #include "foundation/string_cache.h"
-#include "platform/clock.h"
 #include "platform/known_folder.h"
 
 namespace {
@@ -29,16 +26,13 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvox"));
     QApplication::setDesktopFileName(QStringLiteral("tarvox"));
+    QApplication::setOrganizationName(QStringLiteral("Tarvox"));
 
     auto data = std::make_unique<tarvox::GameData>();
-    // Due from the start, so that the first pass redraws.
-    tarvox::RedrawClock clock(tarvox::TimeGetTime());
     {
         tarvox::MainDialog dialog(*data);
         dialog.show();
         dialog.Initialize(tarvox::UserDataFolder());
-        tarvox::RedrawTimer redraw(clock, [&dialog] { dialog.RenderPreview(); });
-        redraw.Start();
         QApplication::exec();
         // The window waits here for a job still running and releases the preview.
     }
