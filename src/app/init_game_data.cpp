@@ -31,6 +31,8 @@ bool LoadGameDataFolder(GameData& data, int titleIndex, const char* title, const
     Log("Initializing game data for %s", title);
     if (!data.store.OpenPacks(assetsFolder)) {
         Log("Failed to load assets for %s", title);
+        // Which pack, and what was wrong with it.
+        Log("%s", data.store.OpenFailure().c_str());
         return false;
     }
     Log("Loaded assets for %s", title);
@@ -46,8 +48,9 @@ bool LoadGameDataFolder(GameData& data, int titleIndex, const char* title, const
             Log("None of the %u packs in %s holds it.", data.store.PackCount(), folder.c_str());
         return false;
     }
-    if (!LoadMaterialLibrary(data.materials, buffer)) {
+    if (ReadResult loaded = LoadMaterialLibrary(data.materials, buffer); !loaded) {
         Log("Failed to parse materials_3.xml.");
+        Log("%s", loaded.InEntry("materials_3.xml").Describe().c_str());
         return false;
     }
     Log("Loaded materials_3.xml.");

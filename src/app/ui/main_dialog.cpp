@@ -206,8 +206,16 @@ MainDialog::~MainDialog() {
 }
 
 bool MainDialog::Initialize(const std::string& knownFolder) {
-    if (initialized_) return false;
     if (knownFolder.empty()) {
+        if (!initialized_) ShowNoTitleState();
+        return false;
+    }
+    return Initialize(std::vector<SearchFolder>{{SearchFolderKind::UserData, knownFolder}});
+}
+
+bool MainDialog::Initialize(const std::vector<SearchFolder>& searchFolders) {
+    if (initialized_) return false;
+    if (searchFolders.empty()) {
         ShowNoTitleState();
         return false;
     }
@@ -219,8 +227,8 @@ bool MainDialog::Initialize(const std::string& knownFolder) {
 
     ui_->searchField->installEventFilter(searchFilter_.get());
 
-    DiscoverTitles(knownFolder.c_str(), discovery_, titleBox_.get(),
-                   [](const std::string& line) { Log("%s", line.c_str()); });
+    DiscoverTitlesIn(searchFolders, discovery_, titleBox_.get(),
+                     [](const std::string& line) { Log("%s", line.c_str()); });
     if (discovery_.titleToLoad < 0) {
         ShowNoTitleState();
         return true;
