@@ -32,7 +32,7 @@ const MaterialPalette* ChoosePalette(const ConvertSources& sources, ConvertWork&
         Log("Error reading \"%s\".", paletteName);
         return nullptr;
     }
-    ByteReader reader(work.paletteBytes, 0);
+    ByteCursor reader(work.paletteBytes, 0);
     if (!ReadPalette(work.separatePalette, reader)) {
         Log("Error parsing \"%s\".", paletteName);
         return nullptr;
@@ -94,7 +94,8 @@ bool ConvertMeshes(const ConvertSources& sources, ConvertWork& work, const Mater
 
 }  // namespace
 
-ConvertOutcome ConvertCommand(const ConvertSources& sources, const ActorLine* selected, const ConvertChoices& choices) {
+ConvertOutcome ConvertCommand(const ConvertSources& sources, const ActorLine* selected, const ConvertChoices& choices,
+                              std::string* writeProblem) {
     if (!sources.gameDataReady || sources.store == nullptr || sources.materials == nullptr || sources.rigs == nullptr)
         return ConvertOutcome::kIgnored;
     if (selected == nullptr || selected->entry == nullptr || selected->name.empty()) return ConvertOutcome::kIgnored;
@@ -129,7 +130,8 @@ ConvertOutcome ConvertCommand(const ConvertSources& sources, const ActorLine* se
         chosen = choices.chooseFileName && choices.chooseFileName(fileName);
         return chosen;
     };
-    const bool exported = ExportFbxFile(work.state.manager, work.state.scene, chooseFileName, choices.writeOptions);
+    const bool exported =
+        ExportFbxFile(work.state.manager, work.state.scene, chooseFileName, choices.writeOptions, writeProblem);
     if (!chosen) return ConvertOutcome::kCancelled;
     return exported ? ConvertOutcome::kWritten : ConvertOutcome::kWriteFailed;
 }

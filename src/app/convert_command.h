@@ -43,7 +43,9 @@ enum class ConvertOutcome {
 
 // Reads the selected actor's descriptor, its model and palette, builds the scene with skeleton
 // and meshes, asks for the file name and writes the file. `selected` is the selected actor line
-// (null when none is).
-ConvertOutcome ConvertCommand(const ConvertSources& sources, const ActorLine* selected, const ConvertChoices& choices);
+// (null when none is). On kWriteFailed, `writeProblem` (when given) receives the writer's
+// reason, which names the file.
+ConvertOutcome ConvertCommand(const ConvertSources& sources, const ActorLine* selected, const ConvertChoices& choices,
+                              std::string* writeProblem = nullptr);
 
 }  // namespace tarvox

@@ -1,26 +1,16 @@
 // tarvox-cli convert: one actor to an FBX file, or every actor (or those matching a pattern)
-// into a folder, spread over all cores.
-//
-// Conversions of different actors share only data that does not change while they run (the
-// packs, read positionally; the material library; the rig catalog) and the process-wide
-// channels, which lock: the log, the debugger output, the exporter's standard output, the
-// string cache and the pools. Each conversion has its own FBX manager.
+// into a folder, spread over all cores (app/batch_convert.h).
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "app/batch_convert.h"
+#include "app/claimed_output_file.h"
 #include "app/convert_command.h"
 #include "app/log.h"
 #include "cli/command.h"
@@ -62,51 +52,6 @@ std::string WithFbxExtension(const std::string& path) {
     if (path.find('.', start) != std::string::npos) return path;
     return path + ".fbx";
 }
-
-// The output file of one conversion. Without --force it is created, empty, when the conversion
-// asks for its name, so that no file that appeared since the first look is replaced; the empty
-// file goes again unless the conversion wrote the file.
-class OutputFile {
-  public:
-    OutputFile(std::string path, bool force) : path_(std::move(path)), force_(force) {}
-    ~OutputFile() {
-        if (claimed_ && !kept_) std::remove(path_.c_str());
-    }
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-
-    // The file-name choice of the conversion: false (nothing is written) when the file cannot be
-    // claimed; Problem() then says why.
-    FbxFileNameChooser Chooser() {
-        return [this](std::string& fileName) {
-            if (!force_ && !Claim()) return false;
-            fileName = path_;
-            return true;
-        };
-    }
-    void Keep() { kept_ = true; }
-    const std::string& Problem() const { return problem_; }
-
-  private:
-    bool Claim() {
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd < 0) {
-            const int error = errno;
-            problem_ = error == EEXIST ? path_ + " exists; give --force to replace it"
-                                       : "cannot create " + path_ + ": " + std::strerror(error);
-            return false;
-        }
-        ::close(fd);
-        claimed_ = true;
-        return true;
-    }
-
-    std::string path_;
-    bool force_;
-    bool claimed_ = false;
-    bool kept_ = false;
-    std::string problem_;
-};
 
 std::string CandidateLabel(const RigCandidate& candidate) {
     return candidate.hasName ? candidate.name : std::string("(unnamed)");
@@ -167,7 +112,7 @@ int ConvertOne(const Arguments& args, const LoadedTitle& title) {
     // A first look, so that an existing file is reported before the work of converting.
     if (!force && FileExists(output)) return Failure(output + " exists; give --force to replace it");
 
-    OutputFile file(output, force);
+    ClaimedOutputFile file(output, force, "give --force to replace it");
     int stopCode = kExitOk;
     bool rigAsked = false;
     ConvertChoices choices;
@@ -218,31 +163,20 @@ int ConvertOne(const Arguments& args, const LoadedTitle& title) {
 
 // --- every actor --------------------------------------------------------------------------
 
-struct ActorJob {
-    const ActorLine* actor = nullptr;
-    std::string output;
-    std::string problem;  // set before converting: the job is not run and counts as failed
-};
-
-// The log lines of the conversion running on this thread, so that each actor reports its own.
-thread_local std::vector<std::string>* tCapturedLog = nullptr;
-
+// The progress line on a terminal, with the per-actor lines printed above it.
 class Reporter {
   public:
     Reporter(std::size_t total, bool progress) : total_(total), progress_(progress) {}
 
-    void Finished(const std::string& line, bool toStdout) {
-        std::lock_guard<std::mutex> guard(lock_);
-        ++done_;
+    void Finished(const BatchReport& report) {
         ClearProgress();
-        std::fputs(line.c_str(), toStdout ? stdout : stderr);
+        const bool toStdout = report.kind == BatchReport::kWritten;
+        std::fprintf(toStdout ? stdout : stderr, "%s\n", report.line.c_str());
         std::fflush(toStdout ? stdout : stderr);
+        done_ = report.done;
         DrawProgress();
     }
-    void Close() {
-        std::lock_guard<std::mutex> guard(lock_);
-        ClearProgress();
-    }
+    void Close() { ClearProgress(); }
 
   private:
     void ClearProgress() {
@@ -258,81 +192,10 @@ class Reporter {
         std::fflush(stderr);
     }
 
-    std::mutex lock_;
     std::size_t total_;
     std::size_t done_ = 0;
     bool progress_;
 };
-
-std::vector<ActorJob> PlanJobs(const LoadedTitle& title, const std::string& folder, const std::string& pattern,
-                               bool force) {
-    std::vector<ActorJob> jobs;
-    std::map<std::string, const ActorLine*> taken;
-    const std::string wildcard = "*" + pattern + "*";
-    for (const ActorLine& line : title.actors.Lines()) {
-        if (!pattern.empty() && !MatchWildcard(line.name.c_str(), wildcard.c_str())) continue;
-        ActorJob job;
-        job.actor = &line;
-        job.output = (std::filesystem::path(folder) / (FileBaseName(line.name.c_str()) + ".fbx")).string();
-        auto [place, fresh] = taken.emplace(job.output, &line);
-        if (!fresh)
-            job.problem = "same output file as " + place->second->name + " (" + job.output + ")";
-        else if (!force && FileExists(job.output))
-            job.problem = job.output + " exists; give --force to replace it";
-        jobs.push_back(std::move(job));
-    }
-    return jobs;
-}
-
-// Converts one planned actor; returns whether a file was written and the line that reports it.
-bool RunJob(const ActorJob& job, const ConvertSources& sources, bool force, const fbx::FbxWriteOptions& options,
-            std::string& report) {
-    const std::string& name = job.actor->name;
-    if (!job.problem.empty()) {
-        report = "failed " + name + ": " + job.problem + "\n";
-        return false;
-    }
-    std::vector<std::string> logLines;
-    tCapturedLog = &logLines;
-    std::string stopReason;
-    OutputFile file(job.output, force);
-
-    ConvertChoices choices;
-    choices.writeOptions = &options;
-    choices.chooseFileName = file.Chooser();
-    choices.chooseRig = [&](const std::vector<RigCandidate>& candidates) {
-        stopReason = "several skeletons fit; convert it alone with --rig NAME or --rig INDEX:\n" +
-                     DescribeCandidates(candidates, "    ");
-        RigChoice choice;
-        choice.kind = RigChoice::kStop;
-        return choice;
-    };
-    const ConvertOutcome outcome = ConvertCommand(sources, job.actor, choices);
-    tCapturedLog = nullptr;
-
-    std::string why;
-    switch (outcome) {
-        case ConvertOutcome::kWritten:
-            file.Keep();
-            report = "converted " + name + " -> " + job.output + "\n";
-            return true;
-        case ConvertOutcome::kStopped:
-            why = stopReason;
-            break;
-        case ConvertOutcome::kCancelled:
-            why = file.Problem();
-            break;
-        case ConvertOutcome::kWriteFailed:
-            why = "cannot write " + job.output;
-            break;
-        default:
-            why = logLines.empty() ? std::string("not converted") : logLines.back();
-            break;
-    }
-    while (!why.empty() && why.back() == '\n') why.pop_back();
-    report = "failed " + name + ": " + why + "\n";
-    return false;
-}
 
 int ConvertAll(const Arguments& args, const LoadedTitle& title) {
     const std::string folder = args.Value("o");
@@ -344,48 +207,36 @@ int ConvertAll(const Arguments& args, const LoadedTitle& title) {
 
     const bool force = args.Has("force");
     const std::string pattern = args.Value("pattern");
-    const std::vector<ActorJob> jobs = PlanJobs(title, folder, pattern, force);
-    if (jobs.empty() && !pattern.empty()) {
+    const std::string wildcard = "*" + pattern + "*";
+    std::vector<ActorLine> actors;
+    for (const ActorLine& line : title.actors.Lines())
+        if (pattern.empty() || MatchWildcard(line.name.c_str(), wildcard.c_str())) actors.push_back(line);
+    if (actors.empty() && !pattern.empty()) {
         std::fprintf(stderr, "tarvox-cli: no actor matches *%s*\n", pattern.c_str());
         std::printf("0 converted, 0 failed\n");
         return kExitFailure;
     }
-    const ConvertSources sources = SourcesOf(title);
-    // The actors already spread over the cores; each file compresses on its own thread.
-    fbx::FbxWriteOptions options;
-    options.threads = 1;
-
-    const LogSink previousSink = SetLogSink([](const std::string& line) {
-        if (tCapturedLog != nullptr) {
-            tCapturedLog->push_back(line);
-            return;
-        }
-        std::fprintf(stderr, "%s%s", line.c_str(), !line.empty() && line.back() == '\n' ? "" : "\n");
-    });
+    const char* existsHint = "give --force to replace it";
+    std::vector<BatchJob> jobs = PlanBatch(actors, folder, OutputFormat::kFbx);
+    ApplyExistingFiles(jobs, force ? ExistingFiles::kReplace : ExistingFiles::kRefuse, existsHint);
 
     Reporter reporter(jobs.size(), ::isatty(STDERR_FILENO) == 1);
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> converted{0};
-    auto work = [&] {
-        for (std::size_t i = next++; i < jobs.size(); i = next++) {
-            std::string report;
-            const bool written = RunJob(jobs[i], sources, force, options, report);
-            if (written) ++converted;
-            reporter.Finished(report, written);
-        }
+    BatchOptions options;
+    options.replaceExisting = force;
+    options.existsHint = existsHint;
+    options.chooseRig = [](const BatchJob&, const std::vector<RigCandidate>& candidates, std::string& stopReason) {
+        stopReason = "several skeletons fit; convert it alone with --rig NAME or --rig INDEX:\n" +
+                     DescribeCandidates(candidates, "    ");
+        RigChoice choice;
+        choice.kind = RigChoice::kStop;
+        return choice;
     };
-    const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
-    const std::size_t threadCount = std::min(cores, std::max<std::size_t>(1, jobs.size()));
-    std::vector<std::thread> threads;
-    for (std::size_t t = 1; t < threadCount; ++t) threads.emplace_back(work);
-    work();
-    for (std::thread& thread : threads) thread.join();
+    options.onReport = [&reporter](const BatchReport& report) { reporter.Finished(report); };
+    const BatchSummary summary = RunBatch(SourcesOf(title), jobs, options);
     reporter.Close();
-    SetLogSink(previousSink);
 
-    const std::size_t failed = jobs.size() - converted.load();
-    std::printf("%zu converted, %zu failed\n", converted.load(), failed);
-    return failed == 0 ? kExitOk : kExitFailure;
+    std::printf("%s\n", SummaryLine(summary).c_str());
+    return summary.failed == 0 && summary.notStarted == 0 ? kExitOk : kExitFailure;
 }
 
 int RunConvert(const Arguments& args) {

@@ -6,6 +6,7 @@
 #include "cli/command.h"
 #include "cli/json_output.h"
 #include "formats/formats.h"
+#include "foundation/byte_cursor.h"
 #include "gamedata/gamedata.h"
 
 namespace tarvox::cli {
@@ -112,7 +113,7 @@ int RunModel(const Arguments& args) {
     std::string why;
     if (!ReadModel(model, bytes, palette, why)) return Failure("error parsing \"" + name + "\": " + why);
     // The header's palette size says whether the model carries a palette of its own.
-    const bool embedded = bytes.Size() >= 12 && LoadU32(bytes.Data() + 8) != 0;
+    const bool embedded = bytes.Size() >= 12 && LoadLE32(bytes.Data() + 8) != 0;
 
     return PrintJson(ModelJson(name, model, embedded ? &palette : nullptr), "the model description");
 }

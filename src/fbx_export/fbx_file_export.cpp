@@ -27,13 +27,17 @@ void SetExportOptions(fbx::FbxIOSettings* settings) {
 }  // namespace
 
 bool ExportFbxFile(fbx::FbxManager* manager, fbx::FbxScene* scene, const FbxFileNameChooser& chooseFileName,
-                   const fbx::FbxWriteOptions* options) {
+                   const fbx::FbxWriteOptions* options, std::string* problem) {
     std::string fileName;
     if (!chooseFileName || !chooseFileName(fileName)) return true;
-    if (manager == nullptr || scene == nullptr) return false;
+    const auto fail = [&](const std::string& reason) {
+        if (problem != nullptr) *problem = reason;
+        return false;
+    };
+    if (manager == nullptr || scene == nullptr) return fail("Nothing to write to \"" + fileName + "\".");
 
     fbx::FbxExporter* exporter = fbx::FbxExporter::Create(manager, "");
-    if (exporter == nullptr) return false;
+    if (exporter == nullptr) return fail("Cannot set up the writer for \"" + fileName + "\".");
     if (options != nullptr) exporter->SetWriteOptions(*options);
     const int format = manager->GetIOPluginRegistry()->GetNativeWriterFormat();
     SetExportOptions(manager->GetIOSettings());
@@ -43,8 +47,9 @@ bool ExportFbxFile(fbx::FbxManager* manager, fbx::FbxScene* scene, const FbxFile
         std::printf("Call to FbxExporter::Initialize() failed.\n");
         std::printf("Error returned: %s\n\n", exporter->GetStatus().GetErrorString());
         std::fflush(stdout);
+        const std::string reason = exporter->GetStatus().GetErrorString();
         exporter->Destroy();
-        return false;
+        return fail(reason);
     }
     exporter->SetFileExportVersion(fbx::FBX_2012_00_COMPATIBLE, fbx::FbxSceneRenamer::eNone);
 
@@ -59,8 +64,10 @@ bool ExportFbxFile(fbx::FbxManager* manager, fbx::FbxScene* scene, const FbxFile
     }
 
     const bool written = exporter->Export(scene, false);
+    const std::string reason = written ? std::string() : std::string(exporter->GetStatus().GetErrorString());
     exporter->Destroy();
-    return written;
+    if (!written) return fail(reason.empty() ? "Cannot write the file \"" + fileName + "\"." : reason);
+    return true;
 }
 
 }  // namespace tarvox

@@ -15,9 +15,10 @@ using FbxFileNameChooser = std::function<bool(std::string& fileName)>;
 
 // Asks for the file name, then writes the scene as binary FBX ("FBX201200"). True when the file
 // was written or the choice was cancelled (then nothing is written or reported); false when the
-// exporter cannot be set up (its reason goes to standard output) or the writing fails. Options,
-// when given, set the writer's compression and time stamp.
+// exporter cannot be set up (its reason goes to standard output) or the writing fails; `problem`,
+// when given, then receives the exporter's reason, which names the file. Options, when given,
+// set the writer's compression and time stamp.
 bool ExportFbxFile(fbx::FbxManager* manager, fbx::FbxScene* scene, const FbxFileNameChooser& chooseFileName,
-                   const fbx::FbxWriteOptions* options = nullptr);
+                   const fbx::FbxWriteOptions* options = nullptr, std::string* problem = nullptr);
 
 }  // namespace tarvox

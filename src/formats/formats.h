@@ -2,7 +2,6 @@
 // mesh assembly.
 #pragma once
 
-#include "formats/byte_reader.h"
 #include "formats/decoded_array.h"
 #include "formats/element_accessor.h"
 #include "formats/export_mesh.h"

@@ -35,7 +35,7 @@ bool ReadTextureNames(MaterialPalette& palette, const std::uint8_t* block, std::
     return true;
 }
 
-bool ReadParameter(MaterialParameter& parameter, ByteReader& reader) {
+bool ReadParameter(MaterialParameter& parameter, ByteCursor& reader) {
     std::uint32_t header[4];
     for (std::uint32_t& word : header)
         if (!reader.ReadU32(word)) return false;
@@ -47,7 +47,7 @@ bool ReadParameter(MaterialParameter& parameter, ByteReader& reader) {
     return parameter.SetValue(value, header[3]);
 }
 
-bool ReadMaterial(MaterialPalette& palette, PaletteMaterial& material, ByteReader& reader) {
+bool ReadMaterial(MaterialPalette& palette, PaletteMaterial& material, ByteCursor& reader) {
     std::uint32_t header[4];
     for (std::uint32_t& word : header)
         if (!reader.ReadU32(word)) return false;
@@ -64,7 +64,7 @@ bool ReadMaterial(MaterialPalette& palette, PaletteMaterial& material, ByteReade
     return true;
 }
 
-bool ReadPaletteBody(MaterialPalette& palette, ByteReader& reader) {
+bool ReadPaletteBody(MaterialPalette& palette, ByteCursor& reader) {
     palette.materials.clear();
 
     std::uint32_t magic = 0, version = 0, namesSize = 0;
@@ -141,7 +141,7 @@ bool IsTextureParameter(const MaterialParameter& parameter) {
 }
 
 std::uint32_t TextureParameterHash(const MaterialParameter& parameter) {
-    return parameter.valueSize >= 4 ? LoadU32(parameter.Value()) : 0;
+    return parameter.valueSize >= 4 ? LoadLE32(parameter.Value()) : 0;
 }
 
 MaterialPalette::MaterialPalette(MaterialPalette&& other) noexcept
@@ -157,7 +157,7 @@ MaterialPalette& MaterialPalette::operator=(MaterialPalette&& other) noexcept {
     return *this;
 }
 
-bool ReadPalette(MaterialPalette& palette, ByteReader& reader) {
+bool ReadPalette(MaterialPalette& palette, ByteCursor& reader) {
     try {
         return ReadPaletteBody(palette, reader);
     } catch (const std::bad_alloc&) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/byte_reader.h"
+#include "foundation/byte_cursor.h"
 #include "foundation/small_string.h"
 
 namespace tarvox {
@@ -81,7 +81,7 @@ struct MaterialPalette {
 // Reads one chunk from the reader's position and leaves the position just past it. Materials are
 // emptied first, textures once the header has passed its checks. On failure the palette holds
 // what was read before the failing step and must be discarded.
-bool ReadPalette(MaterialPalette& palette, ByteReader& reader);
+bool ReadPalette(MaterialPalette& palette, ByteCursor& reader);
 
 // Material i of the palette, or null when the palette has no material i: a mesh without its
 // material cannot be converted or shown.

@@ -4,6 +4,7 @@
 
 #include "formats/mesh_vectors.h"
 #include "formats/vertex_decode.h"
+#include "foundation/byte_cursor.h"
 
 namespace tarvox {
 
@@ -39,9 +40,9 @@ bool WidenIndices(const ModelMesh& mesh, DecodedArray<std::uint32_t>& out) {
     if (!out.Allocate(mesh.indexCount)) return false;
     const std::uint8_t* bytes = mesh.indices.Data();
     if (mesh.indexSize == 2) {
-        for (std::uint32_t i = 0; i < mesh.indexCount; ++i) out[i] = LoadU16(bytes + 2 * static_cast<std::size_t>(i));
+        for (std::uint32_t i = 0; i < mesh.indexCount; ++i) out[i] = LoadLE16(bytes + 2 * static_cast<std::size_t>(i));
     } else {
-        for (std::uint32_t i = 0; i < mesh.indexCount; ++i) out[i] = LoadU32(bytes + 4 * static_cast<std::size_t>(i));
+        for (std::uint32_t i = 0; i < mesh.indexCount; ++i) out[i] = LoadLE32(bytes + 4 * static_cast<std::size_t>(i));
     }
     return true;
 }

@@ -15,8 +15,8 @@ constexpr std::uint32_t kDrawCallSize = 36;
 constexpr std::uint32_t kBoneSize = 48 + 24 + 4;  // transform, bounds and name hash of one bone
 
 // Names what was malformed and the byte of the file where reading stopped.
-bool Fail(std::string& why, const ByteReader& reader, const std::string& what) {
-    why = what + " at byte " + std::to_string(reader.position);
+bool Fail(std::string& why, const ByteCursor& reader, const std::string& what) {
+    why = what + " at byte " + std::to_string(reader.Offset());
     return false;
 }
 
@@ -24,11 +24,11 @@ std::string MeshPart(std::uint32_t mesh, const char* part) { return "mesh " + st
 
 // Copies n bytes from the reader into a fresh buffer; the bytes must be there before anything
 // is reserved, so a size claimed by the file never allocates more than the file holds.
-bool ReadBlock(ByteReader& reader, std::uint64_t n, ByteBuffer& out) {
+bool ReadBlock(ByteCursor& reader, std::uint64_t n, ByteBuffer& out) {
     if (n > reader.Remaining()) return false;
     const auto size = static_cast<std::uint32_t>(n);
     const std::uint8_t* bytes = nullptr;
-    reader.ReadBytes(size, bytes);
+    if (!reader.ReadBytes(size, bytes)) return false;
     // A file of many tiny streams would otherwise cost a whole granule per stream.
     if (size < out.Granule()) out.SetGranule((size + 15u) & ~15u);
     if (!out.Resize(size)) return false;
@@ -36,7 +36,7 @@ bool ReadBlock(ByteReader& reader, std::uint64_t n, ByteBuffer& out) {
     return true;
 }
 
-bool ReadMesh(ModelMesh& mesh, std::uint32_t index, ByteReader& reader, std::string& why) {
+bool ReadMesh(ModelMesh& mesh, std::uint32_t index, ByteCursor& reader, std::string& why) {
     for (std::uint32_t& word : mesh.header)
         if (!reader.ReadU32(word)) return Fail(why, reader, MeshPart(index, "header cut off"));
     mesh.firstDrawCall = mesh.header[kHeaderFirstDrawCall];
@@ -73,13 +73,7 @@ bool ReadMesh(ModelMesh& mesh, std::uint32_t index, ByteReader& reader, std::str
     return true;
 }
 
-bool ReadFloats(ByteReader& reader, float* out, int n) {
-    for (int i = 0; i < n; ++i)
-        if (!reader.ReadF32(out[i])) return false;
-    return true;
-}
-
-bool ReadCount(ByteReader& reader, std::uint32_t recordSize, std::uint32_t& count, const char* what, std::string& why) {
+bool ReadCount(ByteCursor& reader, std::uint32_t recordSize, std::uint32_t& count, const char* what, std::string& why) {
     if (!reader.ReadU32(count)) return Fail(why, reader, std::string(what) + " count cut off");
     // Every record needs its bytes, so a count the data cannot hold fails before anything is
     // allocated for it.
@@ -89,7 +83,7 @@ bool ReadCount(ByteReader& reader, std::uint32_t recordSize, std::uint32_t& coun
 }
 
 bool ReadModelBody(Model& model, const ByteBuffer& buffer, MaterialPalette& palette, std::string& why) {
-    ByteReader reader(buffer);
+    ByteCursor reader(buffer);
     std::uint32_t magic = 0, version = 0, paletteSize = 0;
     if (reader.Remaining() < 12) return Fail(why, reader, "shorter than the 12-byte header");
     reader.ReadU32(magic);
@@ -100,12 +94,12 @@ bool ReadModelBody(Model& model, const ByteBuffer& buffer, MaterialPalette& pale
 
     if (paletteSize != 0) {
         if (!ReadPalette(palette, reader)) return Fail(why, reader, "embedded palette malformed");
-        if (reader.position != 12ull + paletteSize)
+        if (reader.Position() != 12ull + paletteSize)
             return Fail(why, reader,
                         "embedded palette does not end where its size of " + std::to_string(paletteSize) + " says");
     }
 
-    if (!ReadFloats(reader, model.bounds, 6)) return Fail(why, reader, "bounds cut off");
+    if (!reader.ReadF32s(model.bounds, 6)) return Fail(why, reader, "bounds cut off");
     std::uint32_t meshCount = 0;
     if (!ReadCount(reader, kMeshHeaderSize, meshCount, "mesh", why)) return false;
     model.meshes.resize(meshCount);
@@ -140,12 +134,12 @@ bool ReadModelBody(Model& model, const ByteBuffer& buffer, MaterialPalette& pale
     for (ModelBone& bone : model.bones) {
         std::memset(bone.transform, 0, sizeof bone.transform);
         for (int row = 0; row < 4; ++row) {
-            if (!ReadFloats(reader, bone.transform[row], 3)) return Fail(why, reader, "bone transforms cut off");
+            if (!reader.ReadF32s(bone.transform[row], 3)) return Fail(why, reader, "bone transforms cut off");
             bone.transform[row][3] = row == 3 ? 1.0f : 0.0f;
         }
     }
     for (ModelBone& bone : model.bones)
-        if (!ReadFloats(reader, bone.bounds, 6)) return Fail(why, reader, "bone bounds cut off");
+        if (!reader.ReadF32s(bone.bounds, 6)) return Fail(why, reader, "bone bounds cut off");
     for (ModelBone& bone : model.bones)
         if (!reader.ReadU32(bone.nameHash)) return Fail(why, reader, "bone name hashes cut off");
     return true;

@@ -2,12 +2,12 @@
 // decoders run once per vertex and element over whole meshes, so they are inline.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 #include "descriptors/descriptors.h"
 #include "formats/half_float.h"
 #include "formats/vector_types.h"
+#include "foundation/byte_cursor.h"
 
 namespace tarvox {
 
@@ -24,14 +24,11 @@ inline std::int32_t TruncateToInt(float value) {
 
 namespace decode_detail {
 
-// Vertex data is little-endian whatever the host.
-inline std::uint32_t U32At(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-inline std::uint16_t U16At(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-inline float F32At(const std::uint8_t* p) { return std::bit_cast<float>(U32At(p)); }
-inline std::int16_t S16At(const std::uint8_t* p) { return static_cast<std::int16_t>(U16At(p)); }
+// Vertex data is little-endian whatever the host; the caller has checked that the element's
+// bytes lie inside the stream, so the loads are the cursor's unchecked ones.
+inline float F32At(const std::uint8_t* p) { return LoadLEF32(p); }
+inline std::uint16_t U16At(const std::uint8_t* p) { return LoadLE16(p); }
+inline std::int16_t S16At(const std::uint8_t* p) { return static_cast<std::int16_t>(LoadLE16(p)); }
 
 // Components each type supplies; decoders read no more than these.
 inline int ComponentCount(std::uint32_t type) {

@@ -3,6 +3,7 @@
 
 #include "foundation/allocation.h"
 #include "foundation/byte_buffer.h"
+#include "foundation/byte_cursor.h"
 #include "foundation/debug_print.h"
 #include "foundation/dense_hash_map.h"
 #include "foundation/file_stream.h"

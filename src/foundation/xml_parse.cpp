@@ -161,8 +161,21 @@ std::uint32_t ReadChunk(IStream* stream, char* buffer) {
 bool Guard(ParseState& state, CXMLStartTagGuard& guard, const char* bytes, std::uint32_t count) {
     if (guard.Feed(reinterpret_cast<const unsigned char*>(bytes), count)) return true;
     CStringBufferA message;
-    message.Format("More than %u attributes in one start tag", CXMLStartTagGuard::kMaxAttributes);
-    Record(state, XML_ERR_INTERNAL_ERROR, guard.Line(), guard.Column(), message.Text());
+    std::uint32_t code = XML_ERR_INTERNAL_ERROR;
+    switch (guard.Refused()) {
+        case CXMLStartTagGuard::Refusal::Encoding:
+            code = XML_ERR_UNSUPPORTED_ENCODING;
+            message.Format("Unsupported encoding %s", guard.RefusedEncoding());
+            break;
+        case CXMLStartTagGuard::Refusal::Declaration:
+            code = XML_ERR_XMLDECL_NOT_FINISHED;
+            message.Format("XML declaration longer than %u characters", CXMLStartTagGuard::kMaxDeclaration);
+            break;
+        default:
+            message.Format("More than %u attributes in one start tag", CXMLStartTagGuard::kMaxAttributes);
+            break;
+    }
+    Record(state, code, guard.Line(), guard.Column(), message.Text());
     return false;
 }
 

@@ -1,6 +1,113 @@
 #include "foundation/xml_start_tag_guard.h"
 
+#include <cstring>
+
 namespace tarvox {
+
+namespace {
+
+bool IsSpace(std::uint32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameName(const char* name, std::size_t length, const char* known) {
+    if (std::strlen(known) != length) return false;
+    for (std::size_t i = 0; i < length; ++i)
+        if (FoldCase(name[i]) != known[i]) return false;
+    return true;
+}
+
+// The declared encodings under which the parser reads the characters the guard reads. In a
+// document read by bytes, UTF-16 is the parser's own mismatch to report; in a UTF-16 document,
+// UTF-8 changes nothing, and only the byte order found may be named.
+const char* const kByteEncodings[] = {"UTF-8", "UTF8", "UTF-16", "UTF16", "US-ASCII", "ASCII", "ISO-8859-1"};
+const char* const kUtf16LittleEncodings[] = {"UTF-16", "UTF16", "UTF-8", "UTF8", "UTF-16LE"};
+const char* const kUtf16BigEncodings[] = {"UTF-16", "UTF16", "UTF-8", "UTF8", "UTF-16BE"};
+
+template <std::size_t N>
+bool Among(const char* name, std::size_t length, const char* const (&known)[N]) {
+    for (const char* k : known)
+        if (SameName(name, length, k)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool CXMLStartTagGuard::RefuseEncoding(const char* name, std::size_t length) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < length && n + 4 < sizeof encoding_; ++i)
+        encoding_[n++] = name[i] > ' ' && name[i] < 0x7F ? name[i] : '?';
+    if (n < length) {
+        encoding_[n++] = '.';
+        encoding_[n++] = '.';
+        encoding_[n++] = '.';
+    }
+    encoding_[n] = '\0';
+    refusal_ = Refusal::Encoding;
+    stopped_ = true;
+    return false;
+}
+
+bool CXMLStartTagGuard::DeclaredEncodingAllowed() {
+    const char* at = std::strstr(declared_, " encoding");
+    if (at == nullptr) return true;
+    const char* p = at + 9;
+    if (*p == ' ') ++p;
+    // Without "=" and a quote the parser finds no encoding to switch to.
+    if (*p++ != '=') return true;
+    if (*p == ' ') ++p;
+    const char quote = *p++;
+    if (quote != '"' && quote != '\'') return true;
+    const char* end = std::strchr(p, quote);
+    // A value the declaration's end cut short may be read otherwise by the parser: refused.
+    if (end == nullptr) return RefuseEncoding(p, std::strlen(p));
+    const auto length = static_cast<std::size_t>(end - p);
+    const bool allowed = mode_ == Mode::Bytes         ? Among(p, length, kByteEncodings)
+                         : mode_ == Mode::Utf16Little ? Among(p, length, kUtf16LittleEncodings)
+                                                      : Among(p, length, kUtf16BigEncodings);
+    return allowed || RefuseEncoding(p, length);
+}
+
+// The declaration's text is kept with each run of white space as one space, so that its length
+// bounds only what is not white space.
+bool CXMLStartTagGuard::FollowDeclaration(std::uint32_t c) {
+    if (bomBytes_ > 0) {
+        --bomBytes_;
+        return true;
+    }
+    if (declaration_ == Declaration::Prefix) {
+        static const char kPrefix[] = "<?xml";
+        if (declarationMatched_ < 5) {
+            if (c == static_cast<unsigned char>(kPrefix[declarationMatched_])) {
+                ++declarationMatched_;
+            } else {
+                declaration_ = Declaration::Done;
+            }
+            return true;
+        }
+        declaration_ = IsSpace(c) ? Declaration::Inside : Declaration::Done;
+        declared_[0] = ' ';
+        declaredLength_ = 1;
+        return true;
+    }
+    if (c == '>' && declared_[declaredLength_ - 1] == '?') {
+        declared_[--declaredLength_] = '\0';
+        declaration_ = Declaration::Done;
+        return DeclaredEncodingAllowed();
+    }
+    if (IsSpace(c)) {
+        if (declared_[declaredLength_ - 1] == ' ') return true;
+        c = ' ';
+    }
+    if (declaredLength_ >= kMaxDeclaration) {
+        refusal_ = Refusal::Declaration;
+        stopped_ = true;
+        return false;
+    }
+    declared_[declaredLength_++] = c < 0x80 ? static_cast<char>(c) : '\x7F';
+    declared_[declaredLength_] = '\0';
+    return true;
+}
 
 void CXMLStartTagGuard::SkipUntil(const char* terminator, State after) {
     terminator_ = terminator;
@@ -16,7 +123,9 @@ bool CXMLStartTagGuard::Take(std::uint32_t c) {
     } else {
         ++column_;
     }
+    if (declaration_ != Declaration::Done && !FollowDeclaration(c)) return false;
     if (Step(c)) return true;
+    refusal_ = Refusal::TooManyAttributes;
     stopped_ = true;
     return false;
 }
@@ -135,26 +244,50 @@ bool CXMLStartTagGuard::Step(std::uint32_t c) {
     return true;
 }
 
+// The parser tells the encoding from the first four bytes; those it would read as UCS-4 or
+// EBCDIC are refused, since the guard could not follow them.
+bool CXMLStartTagGuard::Detect() {
+    const unsigned char* f = firstBytes_;
+    const auto is = [f](unsigned a, unsigned b, unsigned c, unsigned d) {
+        return f[0] == a && f[1] == b && f[2] == c && f[3] == d;
+    };
+    if (is(0, 0, 0, '<') || is('<', 0, 0, 0) || is(0, 0, '<', 0) || is(0, '<', 0, 0)) {
+        static const char kName[] = "UCS-4";
+        return RefuseEncoding(kName, sizeof kName - 1);
+    }
+    if (is(0x4C, 0x6F, 0xA7, 0x94)) {
+        static const char kName[] = "EBCDIC";
+        return RefuseEncoding(kName, sizeof kName - 1);
+    }
+    const unsigned char a = f[0];
+    const unsigned char b = f[1];
+    if ((a == 0xFF && b == 0xFE) || (a == '<' && b == 0)) {
+        mode_ = Mode::Utf16Little;
+    } else if ((a == 0xFE && b == 0xFF) || (a == 0 && b == '<')) {
+        mode_ = Mode::Utf16Big;
+    } else {
+        mode_ = Mode::Bytes;
+    }
+    if (mode_ == Mode::Bytes) {
+        if (a == 0xEF && b == 0xBB && f[2] == 0xBF) bomBytes_ = 3;
+        for (unsigned char byte : firstBytes_)
+            if (!Take(byte)) return false;
+        return true;
+    }
+    const auto unit = [this](unsigned char x, unsigned char y) {
+        return mode_ == Mode::Utf16Little ? x | (std::uint32_t{y} << 8) : (std::uint32_t{x} << 8) | y;
+    };
+    if (a != 0xFF && a != 0xFE && !Take(unit(a, b))) return false;
+    return Take(unit(f[2], f[3]));
+}
+
 bool CXMLStartTagGuard::Feed(const unsigned char* bytes, std::size_t count) {
     if (stopped_) return false;
     std::size_t i = 0;
     if (mode_ == Mode::Unknown) {
-        while (firstCount_ < 2 && i < count) firstBytes_[firstCount_++] = bytes[i++];
-        if (firstCount_ < 2) return true;
-        const unsigned char a = firstBytes_[0];
-        const unsigned char b = firstBytes_[1];
-        if ((a == 0xFF && b == 0xFE) || (a == '<' && b == 0)) {
-            mode_ = Mode::Utf16Little;
-        } else if ((a == 0xFE && b == 0xFF) || (a == 0 && b == '<')) {
-            mode_ = Mode::Utf16Big;
-        } else {
-            mode_ = Mode::Bytes;
-        }
-        if (mode_ == Mode::Bytes) {
-            if (!Take(a) || !Take(b)) return false;
-        } else if (a != 0xFF && a != 0xFE && !Take('<')) {
-            return false;
-        }
+        while (firstCount_ < 4 && i < count) firstBytes_[firstCount_++] = bytes[i++];
+        if (firstCount_ < 4) return true;
+        if (!Detect()) return false;
     }
     for (; i < count; ++i) {
         std::uint32_t c = bytes[i];

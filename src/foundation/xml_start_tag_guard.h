@@ -6,6 +6,11 @@
 // sections, processing instructions, end tags and the document type declaration, and counts the
 // '=' signs outside quotes. UTF-16 input (with a byte order mark or starting with '<') is read
 // by 16-bit units; anything else as bytes.
+//
+// Counting is only sound while the guard reads the characters the parser reads, so it also
+// refuses every document the parser would decode otherwise: one it detects as UCS-4 or EBCDIC,
+// and one whose XML declaration names an encoding other than UTF-8, UTF-16 (of the byte order
+// found), US-ASCII or ISO-8859-1.
 #pragma once
 
 #include <cstddef>
@@ -16,9 +21,19 @@ namespace tarvox {
 class CXMLStartTagGuard {
   public:
     static constexpr std::uint32_t kMaxAttributes = 1024;
+    // The longest XML declaration followed, each run of white space counted as one character.
+    static constexpr std::uint32_t kMaxDeclaration = 256;
 
-    // False once a start tag has gone past the limit; the bytes after it are not looked at.
+    // Why the guard stopped.
+    enum class Refusal { None, TooManyAttributes, Encoding, Declaration };
+
+    // False once a start tag has gone past the limit or the encoding is refused; the bytes after
+    // that are not looked at.
     bool Feed(const unsigned char* bytes, std::size_t count);
+
+    Refusal Refused() const { return refusal_; }
+    // The encoding refused: the declared name (printable ASCII, shortened) or what was detected.
+    const char* RefusedEncoding() const { return encoding_; }
 
     // Where the guard stopped (1-based line, column within it).
     std::uint32_t Line() const { return line_; }
@@ -43,13 +58,20 @@ class CXMLStartTagGuard {
         Skip,
     };
 
+    // Follows the XML declaration at the start of the document, if there is one.
+    enum class Declaration { Prefix, Inside, Done };
+
     // Counts the character's place, then steps; false (and stopped) past the limit.
     bool Take(std::uint32_t c);
     bool Step(std::uint32_t c);
     void SkipUntil(const char* terminator, State after);
+    bool Detect();
+    bool FollowDeclaration(std::uint32_t c);
+    bool DeclaredEncodingAllowed();
+    bool RefuseEncoding(const char* name, std::size_t length);
 
     Mode mode_ = Mode::Unknown;
-    unsigned char firstBytes_[2] = {0, 0};
+    unsigned char firstBytes_[4] = {0, 0, 0, 0};
     std::size_t firstCount_ = 0;
     int pendingByte_ = -1;
     State state_ = State::Content;
@@ -61,6 +83,13 @@ class CXMLStartTagGuard {
     std::uint32_t line_ = 1;
     std::uint32_t column_ = 0;
     bool stopped_ = false;
+    Refusal refusal_ = Refusal::None;
+    Declaration declaration_ = Declaration::Prefix;
+    std::uint32_t declarationMatched_ = 0;
+    std::uint32_t bomBytes_ = 0;  // of a UTF-8 byte order mark still to pass
+    char declared_[kMaxDeclaration + 1] = {};
+    std::uint32_t declaredLength_ = 0;
+    char encoding_[40] = {};
 };
 
 }  // namespace tarvox

@@ -7,6 +7,8 @@
 #include <new>
 #include <vector>
 
+#include "foundation/byte_cursor.h"
+
 namespace tarvox {
 
 namespace {
@@ -16,10 +18,6 @@ constexpr std::uint64_t kFixedEntryBytes = 16;  // name length, data offset, dat
 constexpr std::size_t kMinWindow = 16u << 10;
 constexpr std::size_t kMaxWindow = 1u << 20;
 constexpr std::size_t kBatch = 256;
-
-std::uint32_t BigEndian32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
 
 std::string At(std::uint64_t offset) { return "at offset " + std::to_string(offset); }
 
@@ -142,8 +140,11 @@ class DirectoryReader {
             return Fail("the directory block " + At(block) + " reaches past the end of the file");
         const std::uint8_t* header = Bytes(block, kHeaderBytes, 0);
         if (header == nullptr) return ReadFailure("cannot read the directory block " + At(block));
-        next = BigEndian32(header);
-        const std::uint32_t count = BigEndian32(header + 4);
+        ByteCursor fields(header, kHeaderBytes, 0, block);
+        std::uint32_t nextBlock = 0, count = 0;
+        fields.ReadU32BE(nextBlock);
+        fields.ReadU32BE(count);
+        next = nextBlock;
         std::uint64_t position = block + kHeaderBytes;
         // Every entry takes at least its fixed fields, so a count the rest of the file cannot hold
         // is refused before anything is read or kept for it.
@@ -161,7 +162,8 @@ class DirectoryReader {
         if (left < kFixedEntryBytes) return Fail("the entry " + At(position) + " reaches past the end of the file");
         const std::uint8_t* lengthField = Bytes(position, 4, entriesLeft);
         if (lengthField == nullptr) return ReadFailure("cannot read the directory entry " + At(position));
-        const std::uint32_t nameLength = BigEndian32(lengthField);
+        std::uint32_t nameLength = 0;
+        ByteCursor(lengthField, 4, 0, position).ReadU32BE(nameLength);
         if (nameLength > left - kFixedEntryBytes)
             return Fail("the name length " + std::to_string(nameLength) + " of the entry " + At(position) +
                         " reaches past the end of the file");
@@ -169,12 +171,15 @@ class DirectoryReader {
         if (rest == nullptr) return ReadFailure("cannot read the directory entry " + At(position));
 
         PackDirectoryRecord& record = batch_[batchCount_++];
-        record.name = reinterpret_cast<const char*>(rest);
-        const void* nul = std::memchr(rest, 0, nameLength);
-        record.nameLength = nul ? static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(nul) - rest) : nameLength;
-        record.dataOffset = BigEndian32(rest + nameLength);
-        record.dataLength = BigEndian32(rest + nameLength + 4);
-        // The reserved word at rest + nameLength + 8 is not interpreted.
+        ByteCursor fields(rest, std::size_t{nameLength} + 12, 0, position + 4);
+        const std::uint8_t* name = nullptr;
+        fields.ReadBytes(nameLength, name);
+        record.name = reinterpret_cast<const char*>(name);
+        const void* nul = std::memchr(name, 0, nameLength);
+        record.nameLength = nul ? static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(nul) - name) : nameLength;
+        fields.ReadU32BE(record.dataOffset);
+        fields.ReadU32BE(record.dataLength);
+        // The reserved word that follows is not interpreted.
         position += kFixedEntryBytes + nameLength;
         entryBytes_ += kFixedEntryBytes + nameLength;
         ++entries_;

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gamedata/rig_chunk_view.h"
+#include "foundation/byte_cursor.h"
 
 namespace tarvox {
 
@@ -17,7 +17,7 @@ struct RigChunk {
     std::uint64_t position = 0;  // where the data starts in the file
     std::uint64_t size = 0;      // the stored size raised to a multiple of 4
     bool insideFile = false;     // whether position + size lies inside the file
-    RigChunkView data;           // the data, when inside the file
+    ByteCursor data;             // the data, when inside the file
 };
 
 // Calls visit(const RigChunk&) for each header while at least a header's worth of bytes
@@ -26,15 +26,15 @@ struct RigChunk {
 // would have started. Every step moves at least one header forward, so the walk ends.
 template <class Visit>
 void WalkRigChunks(const std::uint8_t* file, std::size_t size, Visit&& visit) {
-    const RigChunkView whole(file, size);
+    const ByteCursor whole(file, size);
     std::uint64_t position = 0;
     while (size - position >= kRigChunkHeaderSize) {
         RigChunk chunk;
         std::uint32_t storedSize = 0, alignment = 0;
-        whole.Word(position + 8, chunk.type);
-        whole.Word(position + 12, chunk.id);
-        whole.Word(position + 32, storedSize);
-        whole.Word(position + 36, alignment);
+        whole.U32At(position + 8, chunk.type);
+        whole.U32At(position + 12, chunk.id);
+        whole.U32At(position + 32, storedSize);
+        whole.U32At(position + 36, alignment);
         position += kRigChunkHeaderSize;
         if (alignment != 0) {
             position = (position + alignment - 1) / alignment * alignment;
@@ -43,7 +43,7 @@ void WalkRigChunks(const std::uint8_t* file, std::size_t size, Visit&& visit) {
         chunk.position = position;
         chunk.size = (std::uint64_t(storedSize) + 3) & ~std::uint64_t(3);
         chunk.insideFile = whole.Contains(position, chunk.size);
-        if (chunk.insideFile) chunk.data = RigChunkView(file + position, std::size_t(chunk.size));
+        if (chunk.insideFile) chunk.data = whole.Sub(position, chunk.size);
         if (!visit(static_cast<const RigChunk&>(chunk))) return;
         if (chunk.insideFile) position += chunk.size;
     }

@@ -40,7 +40,7 @@ bool ParseRigChunks(Rig& rig, const std::uint8_t* data, std::size_t size, std::s
     rig.skeletons.resize(rigChunks);
 
     // The kept chunks are views into the file: the later chunk of a type replaces the earlier.
-    RigChunkView definition, nameTable;
+    ByteCursor definition, nameTable;
     bool haveDefinition = false, haveNameTable = false;
     std::size_t nextSkeleton = 0;
     bool ok = true;
@@ -73,10 +73,10 @@ bool ParseRigChunks(Rig& rig, const std::uint8_t* data, std::size_t size, std::s
 
 bool IsRigFile(const std::uint8_t* data, std::size_t size) {
     if (!data || size < kRigChunkHeaderSize) return false;
-    RigChunkView view(data, size);
+    ByteCursor view(data, size);
     std::uint32_t first = 0, second = 0;
-    view.Word(0, first);
-    view.Word(4, second);
+    view.U32At(0, first);
+    view.U32At(4, second);
     return first == 24 && second == 6;
 }
 

@@ -35,18 +35,18 @@ bool ParentChainsEnd(const std::vector<RigBone>& bones) {
 
 }  // namespace
 
-bool ReadRigSkeleton(const RigChunkView& chunk, RigSkeleton& skeleton, std::string& why) {
+bool ReadRigSkeleton(const ByteCursor& chunk, RigSkeleton& skeleton, std::string& why) {
     std::uint32_t hierarchy = 0, nameTableAt = 0, blockS = 0;
-    if (!chunk.Word(32, hierarchy) || !chunk.Word(44, nameTableAt) || !chunk.Word(48, blockS))
+    if (!chunk.U32At(32, hierarchy) || !chunk.U32At(44, nameTableAt) || !chunk.U32At(48, blockS))
         return Fail(why, "rig chunk too short for its block offsets");
 
     std::uint32_t toB = 0;
-    if (!chunk.Word(std::uint64_t(blockS) + 8, toB)) return Fail(why, "rig chunk block S outside the data");
+    if (!chunk.U32At(std::uint64_t(blockS) + 8, toB)) return Fail(why, "rig chunk block S outside the data");
     const std::uint64_t blockB = std::uint64_t(blockS) + toB;
     std::uint32_t count = 0, arrays = 0, translationsAt = 0, rotationsAt = 0;
-    if (!chunk.Word(blockB + 8, count) || !chunk.Word(blockB + 24, arrays))
+    if (!chunk.U32At(blockB + 8, count) || !chunk.U32At(blockB + 24, arrays))
         return Fail(why, "rig chunk bind pose block outside the data");
-    if (!chunk.Word(blockB + arrays, translationsAt) || !chunk.Word(blockB + arrays + 4, rotationsAt))
+    if (!chunk.U32At(blockB + arrays, translationsAt) || !chunk.U32At(blockB + arrays + 4, rotationsAt))
         return Fail(why, "rig chunk bind pose arrays outside the data");
     const std::uint64_t translations = blockB + translationsAt;
     const std::uint64_t rotations = blockB + rotationsAt;
@@ -67,10 +67,10 @@ bool ReadRigSkeleton(const RigChunkView& chunk, RigSkeleton& skeleton, std::stri
         const char* name = LookupRigString(names, i);
         if (!name) return Fail(why, "rig chunk bone name outside the data");
         bone.name.Assign(name);
-        chunk.Floats4(translations + 16 * std::uint64_t(i), bone.translation);
-        chunk.Floats4(rotations + 16 * std::uint64_t(i), bone.rotation);
+        chunk.F32sAt(translations + 16 * std::uint64_t(i), bone.translation, 4);
+        chunk.F32sAt(rotations + 16 * std::uint64_t(i), bone.rotation, 4);
         std::uint32_t parent = 0;
-        chunk.Word(parents + 4 * std::uint64_t(i), parent);
+        chunk.U32At(parents + 4 * std::uint64_t(i), parent);
         const std::int32_t signedParent = static_cast<std::int32_t>(parent);
         if (signedParent >= 0 && std::uint32_t(signedParent) >= count)
             return Fail(why, "rig bone parent is not a bone");

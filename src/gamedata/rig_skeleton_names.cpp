@@ -19,14 +19,14 @@ struct IdLookup {
     std::uint8_t base = 0;
 };
 
-bool LocateIdLookup(const RigChunkView& definition, IdLookup& lookup, std::string& why) {
+bool LocateIdLookup(const ByteCursor& definition, IdLookup& lookup, std::string& why) {
     std::uint32_t nodeArray = 0, node = 0;
-    if (!definition.Word(84, nodeArray) || !definition.Word(nodeArray, node))
+    if (!definition.U32At(84, nodeArray) || !definition.U32At(nodeArray, node))
         return Fail(why, "network definition node array outside the data");
     std::uint32_t key = 0, records = 0, entryCount = 0, entriesAt = 0;
-    if (!definition.Word(node, key) || !definition.Word(std::uint64_t(node) + 32, records) ||
-        !definition.Word(std::uint64_t(node) + 140, entryCount) ||
-        !definition.Word(std::uint64_t(node) + 144, entriesAt))
+    if (!definition.U32At(node, key) || !definition.U32At(std::uint64_t(node) + 32, records) ||
+        !definition.U32At(std::uint64_t(node) + 140, entryCount) ||
+        !definition.U32At(std::uint64_t(node) + 144, entriesAt))
         return Fail(why, "network definition node outside the data");
     const std::uint64_t entries = std::uint64_t(node) + entriesAt;
     if (!definition.Contains(entries, 4 * std::uint64_t(entryCount)))
@@ -36,9 +36,9 @@ bool LocateIdLookup(const RigChunkView& definition, IdLookup& lookup, std::strin
     std::uint64_t entry = 0;
     for (std::uint32_t j = 0; j < entryCount && !found; ++j) {
         std::uint32_t offset = 0, entryKey = 0;
-        definition.Word(entries + 4 * std::uint64_t(j), offset);
+        definition.U32At(entries + 4 * std::uint64_t(j), offset);
         entry = std::uint64_t(node) + offset;
-        if (!definition.Word(entry, entryKey)) return Fail(why, "network definition entry outside the data");
+        if (!definition.U32At(entry, entryKey)) return Fail(why, "network definition entry outside the data");
         found = entryKey == key;
     }
     if (!found) {
@@ -46,31 +46,31 @@ bool LocateIdLookup(const RigChunkView& definition, IdLookup& lookup, std::strin
         // from the array itself; an empty array has none.
         std::uint32_t offset = 0;
         if (entryCount == 0) return Fail(why, "network definition has no entries");
-        definition.Word(entries, offset);
+        definition.U32At(entries, offset);
         entry = entries + offset;
     }
     std::uint32_t toF = 0;
-    if (!definition.Byte(entry + 4, lookup.stride) || !definition.Word(entry + 8, toF) ||
-        !definition.Byte(entry + toF + 16, lookup.base))
+    if (!definition.U8At(entry + 4, lookup.stride) || !definition.U32At(entry + 8, toF) ||
+        !definition.U8At(entry + toF + 16, lookup.base))
         return Fail(why, "network definition entry outside the data");
     lookup.node = node;
     lookup.records = std::uint64_t(node) + records;
     return true;
 }
 
-bool ResolveId(const RigChunkView& definition, const IdLookup& lookup, std::uint32_t index, std::uint32_t& id) {
+bool ResolveId(const ByteCursor& definition, const IdLookup& lookup, std::uint32_t index, std::uint32_t& id) {
     const std::uint64_t k = std::uint64_t(lookup.stride) * index + lookup.base;
     std::uint32_t target = 0;
-    if (!definition.Word(lookup.records + 12 * k, target)) return false;
-    return definition.Word(lookup.node + target + 8, id);
+    if (!definition.U32At(lookup.records + 12 * k, target)) return false;
+    return definition.U32At(lookup.node + target + 8, id);
 }
 
 }  // namespace
 
-bool ReadSkeletonNames(const RigChunkView& nameTable, const RigChunkView& definition, Rig& rig, std::string& why) {
+bool ReadSkeletonNames(const ByteCursor& nameTable, const ByteCursor& definition, Rig& rig, std::string& why) {
     std::uint32_t tableAt = 0;
     RigStringTable table;
-    if (!nameTable.Word(0, tableAt) || !OpenRigStringTable(nameTable, tableAt, table))
+    if (!nameTable.U32At(0, tableAt) || !OpenRigStringTable(nameTable, tableAt, table))
         return Fail(why, "skeleton name table outside the data");
     IdLookup lookup;
     if (!LocateIdLookup(definition, lookup, why)) return false;

@@ -2,9 +2,9 @@
 
 namespace tarvox {
 
-bool OpenRigStringTable(const RigChunkView& chunk, std::uint64_t at, RigStringTable& table) {
+bool OpenRigStringTable(const ByteCursor& chunk, std::uint64_t at, RigStringTable& table) {
     std::uint32_t count = 0, offsets = 0, text = 0;
-    if (!chunk.Word(at + 0, count) || !chunk.Word(at + 12, offsets) || !chunk.Word(at + 16, text)) return false;
+    if (!chunk.U32At(at + 0, count) || !chunk.U32At(at + 12, offsets) || !chunk.U32At(at + 16, text)) return false;
     table.chunk = chunk;
     table.start = at;
     table.count = count;
@@ -16,8 +16,8 @@ bool OpenRigStringTable(const RigChunkView& chunk, std::uint64_t at, RigStringTa
 const char* LookupRigString(const RigStringTable& table, std::uint32_t index) {
     if (index >= table.count) return kInvalidStringIndex;
     std::uint32_t offset = 0;
-    if (!table.chunk.Word(table.offsets + 4 * std::uint64_t(index), offset)) return nullptr;
-    return table.chunk.Text(table.text + offset);
+    if (!table.chunk.U32At(table.offsets + 4 * std::uint64_t(index), offset)) return nullptr;
+    return table.chunk.TextAt(table.text + offset);
 }
 
 }  // namespace tarvox

@@ -4,14 +4,14 @@
 
 #include <cstdint>
 
-#include "gamedata/rig_chunk_view.h"
+#include "foundation/byte_cursor.h"
 
 namespace tarvox {
 
 inline constexpr const char* kInvalidStringIndex = "<INVALID INDEX>";
 
 struct RigStringTable {
-    RigChunkView chunk;
+    ByteCursor chunk;
     std::uint64_t start = 0;  // the table's position in the chunk
     std::uint32_t count = 0;
     std::uint64_t offsets = 0;  // position of the offset array in the chunk
@@ -20,7 +20,7 @@ struct RigStringTable {
 
 // Reads the table header at `at`; false when the header or the whole offset array lies outside
 // the chunk.
-bool OpenRigStringTable(const RigChunkView& chunk, std::uint64_t at, RigStringTable& table);
+bool OpenRigStringTable(const ByteCursor& chunk, std::uint64_t at, RigStringTable& table);
 
 // String `index`: kInvalidStringIndex for an index at or above the count; null when the string
 // starts outside the chunk or runs past its end without a terminator.

@@ -51,7 +51,7 @@ bool CRenderWindow::LoadActor(const char* actorName, const MaterialLibrary* libr
     if (ok && !descriptor.paletteName.Empty()) {
         ok = store_->ReadEntry(descriptor.paletteName.Text(), paletteBuffer_);
         if (ok) {
-            ByteReader reader(paletteBuffer_, 0);
+            ByteCursor reader(paletteBuffer_, 0);
             ok = ReadPalette(separatePalette, reader);
         }
         palette = &separatePalette;

@@ -263,7 +263,11 @@ TEST_F(ConvertCommandTest, UnwritableFileIsAWriteFailureWithoutLogLine) {
     };
     LogCapture capture;
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(ConvertCommand(title_.Sources(), title_.Actor("Knight.adr"), choices), ConvertOutcome::kWriteFailed);
+    std::string problem;
+    EXPECT_EQ(ConvertCommand(title_.Sources(), title_.Actor("Knight.adr"), choices, &problem),
+              ConvertOutcome::kWriteFailed);
+    // The reason the window logs names the file.
+    EXPECT_NE(problem.find(path), std::string::npos) << problem;
     const std::string printed = ::testing::internal::GetCapturedStdout();
     const std::string first = "Call to FbxExporter::Initialize() failed.\nError returned: ";
     EXPECT_EQ(printed.compare(0, first.size(), first), 0) << printed;

@@ -102,7 +102,7 @@ void LoadActor(const AssetStore& store, const titlegen::DemoActor& demo, LoadedA
     ByteBuffer paletteBytes;
     ASSERT_TRUE(store.ReadEntry(out.actor.paletteName.Text(), paletteBytes));
     out.palette = MaterialPalette{};
-    ByteReader reader(paletteBytes);
+    ByteCursor reader(paletteBytes);
     ASSERT_TRUE(ReadPalette(out.palette, reader));
 }
 

@@ -43,9 +43,9 @@ PaletteData SamplePalette() {
 
 bool Read(const std::string& bytes, MaterialPalette& palette, std::uint32_t* end = nullptr) {
     ByteBuffer buffer = BufferOf(bytes);
-    ByteReader reader(buffer);
+    ByteCursor reader(buffer);
     const bool ok = ReadPalette(palette, reader);
-    if (end) *end = reader.position;
+    if (end) *end = reader.Position();
     return ok;
 }
 
@@ -188,10 +188,10 @@ TEST(ReadPalette, ReadingAgainReplacesTheOldContent) {
 TEST(ReadPalette, ReadsFromTheReadersPosition) {
     const std::string chunk = titlegen::WritePalette(SamplePalette());
     ByteBuffer buffer = BufferOf("xyz" + chunk + "tail");
-    ByteReader reader(buffer, 3);
+    ByteCursor reader(buffer, 3);
     MaterialPalette palette;
     ASSERT_TRUE(ReadPalette(palette, reader));
-    EXPECT_EQ(reader.position, 3 + chunk.size());
+    EXPECT_EQ(reader.Position(), 3 + chunk.size());
     EXPECT_EQ(palette.materials.size(), 2u);
 }
 
@@ -222,7 +222,7 @@ TEST(ReadPalette, ValueBlockThatCannotBeAllocatedFails) {
         d.materials.resize(1);
         d.materials[0].parameters.push_back(Parameter(1, 1, 1, size));
         ByteBuffer buffer = BufferOf(titlegen::WritePalette(d));
-        ByteReader reader(buffer);
+        ByteCursor reader(buffer);
         MaterialPalette palette;
         const AllocatorPair previous = SetAllocator({FailingAllocate, nullptr});
         const bool ok = ReadPalette(palette, reader);

@@ -1,7 +1,9 @@
 // Documents written to make a parser expand, fetch or grow: each fails fast with a report and
 // reads nothing but its own bytes.
 #include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <string>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -172,6 +174,105 @@ TEST(XMLHostile, EqualSignsOutsideStartTagsAreNotCounted) {
         LoadedXML xml = LoadXML(text);
         EXPECT_TRUE(xml.loaded) << xml.document->GetLastError();
     }
+}
+
+// The text in another encoding through the C library's converter; empty when it has none.
+std::string Transcode(const std::string& text, const char* encoding) {
+    iconv_t converter = iconv_open(encoding, "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) return {};
+    std::string out(text.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* at = out.data();
+    std::size_t outLeft = out.size();
+    const std::size_t done = iconv(converter, &in, &inLeft, &at, &outLeft);
+    iconv_close(converter);
+    if (done == static_cast<std::size_t>(-1)) return {};
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// A document of many elements with more attributes each than the guard lets through: a
+// parser given it whole checks every attribute of a tag against all before it.
+std::string ManyWideElements(const std::string& declaration, const std::string& equals) {
+    std::string text = declaration + "<r>";
+    for (int e = 0; e < 40; ++e) {
+        text += "<e";
+        for (int i = 0; i < 1100; ++i) text += " a" + std::to_string(i) + equals + "\"v\"";
+        text += "/>";
+    }
+    return text + "</r>";
+}
+
+struct EncodedDocument {
+    const char* what;
+    std::string bytes;
+    const char* refusal;  // the end of the report
+};
+
+TEST(XMLHostile, EncodingsTheGuardCannotFollowAreRefusedBeforeTheParserReadsOn) {
+    const std::string plain = ManyWideElements("", "=");
+    std::string utf16BeSwitch =
+        Utf16WithBom(ManyWideElements("<?xml version=\"1.0\" encoding=\"UTF-16BE\"?>", "="), false);
+    const EncodedDocument cases[] = {
+        {"EBCDIC, detected", Transcode(ManyWideElements("<?xml version=\"1.0\" encoding=\"IBM037\"?>", "="), "IBM037"),
+         "Unsupported encoding EBCDIC"},
+        {"UTF-7, declared", ManyWideElements("<?xml version=\"1.0\" encoding=\"UTF-7\"?>", "+AD0-"),
+         "Unsupported encoding UTF-7"},
+        {"declared with spaces and single quotes",
+         ManyWideElements("<?xml  version='1.0'\n encoding = 'utf-7' ?>", "+AD0-"), "Unsupported encoding utf-7"},
+        {"after a UTF-8 byte order mark",
+         "\xEF\xBB\xBF" + ManyWideElements("<?xml version=\"1.0\" encoding=\"UTF-7\"?>", "+AD0-"),
+         "Unsupported encoding UTF-7"},
+        {"UTF-16 switched to one byte a character",
+         Utf16WithBom(ManyWideElements("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "="), true),
+         "Unsupported encoding ISO-8859-1"},
+        {"UTF-16 switched to the other byte order", utf16BeSwitch, "Unsupported encoding UTF-16BE"},
+        {"UCS-4", Transcode(plain, "UCS-4LE"), "Unsupported encoding UCS-4"},
+        {"a declaration too long to follow",
+         ManyWideElements("<?xml version=\"1.0\"" + std::string(300, 'x') + " encoding=\"UTF-7\"?>", "+AD0-"),
+         "XML declaration longer than 256 characters"},
+    };
+    for (const EncodedDocument& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(c.bytes.size(), 4u * 64u * 1024u);
+        TXMLRef<IXML> document(CreateXMLDocument());
+        CMemoryStream stream(c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size()));
+        EXPECT_FALSE(document->LoadStream(&stream));
+        const std::string error = document->GetLastError();
+        EXPECT_EQ(error.rfind("XML parse error ", 0), 0u) << error;
+        EXPECT_EQ(error.substr(error.size() - std::strlen(c.refusal)), c.refusal) << error;
+        // The cost is bounded by what was read: the first piece of the document, whatever its size.
+        EXPECT_LE(stream.Position(), 64u * 1024u);
+    }
+}
+
+TEST(XMLHostile, EncodingsTheGuardFollowsLoadAsBefore) {
+    const std::string body = "<r a=\"\xC3\xA9\"/>";
+    const std::string latin1 = "<r a=\"\xE9\"/>";
+    const std::string cases[] = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body,
+        "<?xml version=\"1.0\" encoding=\"utf8\"?>" + body,
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body,
+        "<?xml version=\"1.0\"?>" + body,
+        "<?xml version=\"1.0\" standalone=\"yes\"?>" + body,
+        "<?xml-stylesheet href=\"encoding='UTF-7'\"?>" + body,
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + latin1,
+        "<?xml version='1.0' encoding='iso-8859-1'?>" + latin1,
+        Utf16WithBom("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + body, false),
+        Utf16WithBom("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + body, true),
+        Utf16WithBom("<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>" + body, false),
+        Utf16WithBom("<?xml version=\"1.0\" encoding=\"UTF-16BE\"?>" + body, true),
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        LoadedXML xml = LoadXML(text);
+        ASSERT_TRUE(xml.loaded) << xml.document->GetLastError();
+        EXPECT_STREQ(xml.Root()->GetFirstAttribute()->GetValue(), "\xC3\xA9");
+    }
+    // US-ASCII has no character above 0x7F; the parser says so itself, as before.
+    EXPECT_TRUE(LoadXML("<?xml version=\"1.0\" encoding=\"US-ASCII\"?><r a=\"b\"/>").loaded);
+    EXPECT_FALSE(LoadXML("<?xml version=\"1.0\" encoding=\"US-ASCII\"?>" + body).loaded);
 }
 
 }  // namespace

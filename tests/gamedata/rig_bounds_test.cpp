@@ -166,7 +166,7 @@ TEST(RigStringTable, Lookup) {
     bytes[16] = 28;
     bytes += std::string("\0\0\0\0\3\0\0\0", 8);
     bytes += std::string("ab\0c", 4);
-    const RigChunkView chunk(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    const ByteCursor chunk(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     RigStringTable table;
     ASSERT_TRUE(OpenRigStringTable(chunk, 0, table));
     EXPECT_STREQ(LookupRigString(table, 0), "ab");
