@@ -61,7 +61,7 @@ bool WriteChunks(GlbOut& out, const std::string& json, const GlbBinary& binary) 
     if (!out.ChunkHeader(binary.Size(), kBinChunk)) return false;
     std::size_t at = 0;
     for (const GlbBinary::Piece& piece : binary.Pieces()) {
-        if (!out.Zeros(piece.offset - at, 0) || !out.Put(piece.bytes.get(), piece.size)) return false;
+        if (!out.Zeros(piece.offset - at, 0) || !out.Put(piece.bytes, piece.size)) return false;
         at = piece.offset + piece.size;
     }
     return out.Zeros(binary.Size() - at, 0);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -34,6 +35,10 @@ struct GltfDocument {
 // A new buffer view over `size` fresh bytes of the binary chunk, which the caller fills through
 // `bytes`. Returns the view's index.
 std::size_t AddBufferView(GltfDocument& doc, std::size_t size, BufferTarget target, std::uint8_t*& bytes);
+
+// A new buffer view over bytes that `owner` keeps alive until the file is written (no copy).
+std::size_t AddOwnedBufferView(GltfDocument& doc, const void* bytes, std::size_t size, BufferTarget target,
+                               std::shared_ptr<void> owner);
 
 // A new accessor of `count` elements of `type` ("SCALAR", "VEC2", ..., "MAT4") over a whole view.
 // Returns its index; the accessor's JSON is doc.json["accessors"][index].

@@ -1,11 +1,13 @@
 #include "gltf/gltf_mesh.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
 
 #include "gltf/joint_weights.h"
+#include "gltf/parallel_fill.h"
 #include "gltf/tangent_frame.h"
 
 namespace tarvox::gltf {
@@ -35,16 +37,29 @@ bool HasInfluenceArray(const ExportMesh& g) {
 
 Json Vec3(const float v[3]) { return Json::array({v[0], v[1], v[2]}); }
 
-std::size_t AddFloatAttribute(GltfDocument& doc, const void* data, std::uint32_t count, int components,
-                              const char* type) {
-    std::uint8_t* bytes = nullptr;
-    const std::size_t size = static_cast<std::size_t>(count) * components * sizeof(float);
-    const std::size_t view = AddBufferView(doc, size, kArrayBuffer, bytes);
-    std::memcpy(bytes, data, size);
-    return AddAccessor(doc, view, kFloat, count, type);
+// The array goes into the binary chunk as it is, without a copy; the mesh no longer has it.
+template <class T>
+std::size_t AddArrayAttribute(GltfDocument& doc, DecodedArray<T>& array, const char* type) {
+    auto owner = std::make_shared<DecodedArray<T>>(std::move(array));
+    const std::size_t view =
+        AddOwnedBufferView(doc, owner->Data(), std::size_t{owner->Count()} * sizeof(T), kArrayBuffer, owner);
+    return AddAccessor(doc, view, kFloat, owner->Count(), type);
 }
 
-std::size_t AddPositions(GltfDocument& doc, const ExportMesh& g) {
+float Finite(float c) { return std::isfinite(c) ? c : 0.0f; }
+
+// A component that is not a finite number has no place to be; it becomes 0, as the format allows
+// nothing else.
+void MakeFinite(DecodedArray<Float3>& positions) {
+    for (Float3& p : positions) p = {Finite(p.x), Finite(p.y), Finite(p.z)};
+}
+void MakeFinite(DecodedArray<Float2>& uvs) {
+    for (Float2& uv : uvs) uv = {Finite(uv.x), Finite(uv.y)};
+}
+
+// Positions with the bounds the format requires.
+std::size_t AddPositions(GltfDocument& doc, ExportMesh& g) {
+    MakeFinite(g.positions);
     float lo[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
                    std::numeric_limits<float>::max()};
     float hi[3] = {-lo[0], -lo[1], -lo[2]};
@@ -55,7 +70,7 @@ std::size_t AddPositions(GltfDocument& doc, const ExportMesh& g) {
             hi[k] = std::max(hi[k], c[k]);
         }
     }
-    const std::size_t accessor = AddFloatAttribute(doc, g.positions.Data(), g.vertexCount, 3, "VEC3");
+    const std::size_t accessor = AddArrayAttribute(doc, g.positions, "VEC3");
     doc.json["accessors"][accessor]["min"] = Vec3(lo);
     doc.json["accessors"][accessor]["max"] = Vec3(hi);
     return accessor;
@@ -67,15 +82,17 @@ Float3* AddNormals(GltfDocument& doc, const ExportMesh& g, std::size_t& accessor
     std::uint8_t* bytes = nullptr;
     const std::size_t view = AddBufferView(doc, static_cast<std::size_t>(g.vertexCount) * 12, kArrayBuffer, bytes);
     Float3* out = reinterpret_cast<Float3*>(bytes);
-    for (std::uint32_t v = 0; v < g.vertexCount; ++v) {
-        const Float3 n = g.normals[v];
-        const double len = std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z);
-        if (!(len > 0) || !std::isfinite(len)) {
-            out[v] = {0, 1, 0};
-            continue;
+    ParallelFill(g.vertexCount, [&g, out](std::uint32_t first, std::uint32_t end) {
+        for (std::uint32_t v = first; v < end; ++v) {
+            const Float3 n = g.normals[v];
+            const double len = std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z);
+            if (!(len > 0) || !std::isfinite(len)) {
+                out[v] = {0, 1, 0};
+                continue;
+            }
+            out[v] = {static_cast<float>(n.x / len), static_cast<float>(n.y / len), static_cast<float>(n.z / len)};
         }
-        out[v] = {static_cast<float>(n.x / len), static_cast<float>(n.y / len), static_cast<float>(n.z / len)};
-    }
+    });
     accessor = AddAccessor(doc, view, kFloat, g.vertexCount, "VEC3");
     return out;
 }
@@ -89,10 +106,10 @@ std::size_t AddTangents(GltfDocument& doc, const ExportMesh& g, const Float3* no
 }
 
 template <class Joint>
-std::uint32_t FillSkin(const ExportMesh& g, const MeshLayout& layout, std::size_t boneCount, Joint* joints,
-                       float* weights) {
+std::uint32_t FillSkinRun(const ExportMesh& g, const MeshLayout& layout, std::size_t boneCount, Joint* joints,
+                          float* weights, std::uint32_t first, std::uint32_t end) {
     std::uint32_t losing = 0;
-    for (std::uint32_t v = 0; v < g.vertexCount; ++v) {
+    for (std::uint32_t v = first; v < end; ++v) {
         const BoneInfluence* in = g.influences.Data() + static_cast<std::size_t>(v) * kExportInfluencesPerVertex;
         Influence kept[kExportInfluencesPerVertex];
         std::uint32_t count = 0;
@@ -111,6 +128,16 @@ std::uint32_t FillSkin(const ExportMesh& g, const MeshLayout& layout, std::size_
         }
     }
     return losing;
+}
+
+template <class Joint>
+std::uint32_t FillSkin(const ExportMesh& g, const MeshLayout& layout, std::size_t boneCount, Joint* joints,
+                       float* weights) {
+    std::atomic<std::uint32_t> losing{0};
+    ParallelFill(g.vertexCount, [&](std::uint32_t first, std::uint32_t end) {
+        losing += FillSkinRun(g, layout, boneCount, joints, weights, first, end);
+    });
+    return losing.load();
 }
 
 void AddSkinAttributes(GltfDocument& doc, const ExportMesh& g, const MeshLayout& layout, std::size_t boneCount,
@@ -133,11 +160,13 @@ void AddSkinAttributes(GltfDocument& doc, const ExportMesh& g, const MeshLayout&
 template <class Index>
 void FillIndices(const ExportMesh& g, std::uint32_t count, Index* out) {
     const std::uint32_t* in = g.indices.Data();
-    for (std::uint32_t t = 0; t < count; t += 3) {
-        out[t] = static_cast<Index>(in[t]);
-        out[t + 1] = static_cast<Index>(in[t + 2]);
-        out[t + 2] = static_cast<Index>(in[t + 1]);
-    }
+    ParallelFill(count / 3, [in, out](std::uint32_t first, std::uint32_t end) {
+        for (std::uint32_t t = first * 3; t < end * 3; t += 3) {
+            out[t] = static_cast<Index>(in[t]);
+            out[t + 1] = static_cast<Index>(in[t + 2]);
+            out[t + 2] = static_cast<Index>(in[t + 1]);
+        }
+    });
 }
 
 // Unsigned short where every index fits below 65535, which the format keeps for restarting
@@ -210,7 +239,8 @@ bool AddMesh(GltfDocument& doc, SceneMesh& mesh, const MeshLayout& layout, MeshW
     const std::size_t boneCount =
         layout.unweightedJoint >= 0 ? static_cast<std::size_t>(layout.unweightedJoint) : layout.jointCount;
     Json attributes = Json::object();
-    attributes["POSITION"] = AddPositions(doc, g);
+    for (std::uint32_t k = 0; k < 8; ++k)
+        if (HasChannel(g, k)) MakeFinite(g.uvs[k]);
     const Float3* normals = nullptr;
     if ((g.flags & kExportNormals) != 0 && g.normals.Count() == g.vertexCount) {
         std::size_t accessor = 0;
@@ -218,14 +248,17 @@ bool AddMesh(GltfDocument& doc, SceneMesh& mesh, const MeshLayout& layout, MeshW
         attributes["NORMAL"] = accessor;
     }
     const std::int32_t mapChannel = layout.normalMapChannel;
-    if (normals != nullptr && CanCarryNormalMap(g, mapChannel))
+    if (normals != nullptr && CanCarryNormalMap(g, mapChannel)) {
+        MakeFinite(g.positions);
         attributes["TANGENT"] = AddTangents(doc, g, normals, g.uvs[mapChannel].Data());
+    }
+    // Positions and UV sets go into the file as they are (after the tangents, which read them).
+    attributes["POSITION"] = AddPositions(doc, g);
     std::uint32_t texcoord = 0;
     for (std::uint32_t k = 0; k < 8; ++k) {
         if (!HasChannel(g, k)) continue;
         // The model's V already grows down the image, as glTF's does.
-        attributes["TEXCOORD_" + std::to_string(texcoord++)] =
-            AddFloatAttribute(doc, g.uvs[k].Data(), g.vertexCount, 2, "VEC2");
+        attributes["TEXCOORD_" + std::to_string(texcoord++)] = AddArrayAttribute(doc, g.uvs[k], "VEC2");
     }
     if (layout.skinned && HasInfluenceArray(g)) AddSkinAttributes(doc, g, layout, boneCount, attributes, written);
 
