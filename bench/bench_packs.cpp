@@ -13,6 +13,7 @@
 #include "foundation/byte_buffer.h"
 #include "gamedata/asset_store.h"
 #include "platform/file.h"
+#include "titlegen/colliding_names.h"
 #include "titlegen/pack_writer.h"
 
 namespace {
@@ -76,6 +77,34 @@ bool WriteLargePack(const std::string& folder) {
     return true;
 }
 
+// One pack of 65,536 names that share one name hash, and one of as many random names of the
+// same length: a hostile pack against an ordinary one of its size.
+bool WriteNamePack(const std::string& folder, bool flooded) {
+    std::vector<std::string> names = titlegen::CollidingNames("", 16, "", 99);
+    if (!flooded) {
+        std::mt19937 random(4321);
+        static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_-";
+        for (std::string& name : names)
+            for (char& c : name) c = letters[random() % 64];
+    }
+    titlegen::PackSet set;
+    titlegen::PackLayout layout;
+    layout.blockSizes = {kEntriesPerBlock};
+    for (std::string& name : names) {
+        titlegen::PackEntryData entry;
+        entry.name = std::move(name);
+        entry.data = "12345678";
+        layout.entries.push_back(std::move(entry));
+    }
+    set.packs.push_back(std::move(layout));
+    std::string error;
+    if (!titlegen::WritePackSet(set, folder, error)) {
+        std::fprintf(stderr, "bench_packs: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main() {
@@ -123,6 +152,18 @@ int main() {
         checksum += own[got / 2];
     });
 
+    const std::string floodedFolder = (root / "flooded").string();
+    const std::string randomFolder = (root / "random").string();
+    if (!WriteNamePack(floodedFolder, true) || !WriteNamePack(randomFolder, false)) return 1;
+    AssetStore names;
+    const double floodedMs = BestOf([&] {
+        if (!names.OpenPacks(floodedFolder.c_str())) status = 1;
+    });
+    const double randomMs = BestOf([&] {
+        if (!names.OpenPacks(randomFolder.c_str())) status = 1;
+    });
+    const std::uintmax_t packBytes = fs::file_size(fs::path(floodedFolder) / titlegen::PackFileName(0));
+
     std::uint64_t totalDirectory = 0;
     for (std::uint64_t bytes : directoryBytes) totalDirectory += bytes;
     std::printf("packs: %d packs x %d entries, %.1f MiB of directory, blocks of %u entries\n", kPacks, kEntriesPerPack,
@@ -133,6 +174,10 @@ int main() {
     std::printf("ReadEntry of a 64 MiB entry      %9.2f ms\n", readEntryMs);
     std::printf("plain positional read            %9.2f ms\n", plainReadMs);
     std::printf("ratio %.2f (goal: within 1.2)\n", readEntryMs / plainReadMs);
+    std::printf("OpenPacks of 65,536 names of one hash (%.1f MiB)\n", packBytes / 1048576.0);
+    std::printf("  flooded                        %9.2f ms\n", floodedMs);
+    std::printf("  random names of the same size  %9.2f ms\n", randomMs);
+    std::printf("ratio %.2f (goal: within 3)\n", floodedMs / randomMs);
     if (status != 0) std::printf("some reads FAILED\n");
     if (checksum == 1) std::printf(" ");
 

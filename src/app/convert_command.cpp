@@ -125,6 +125,14 @@ ConvertOutcome ConvertCommand(const ConvertSources& sources, const ActorLine* se
     // The scene holds everything the file needs; the model's streams can go before writing.
     DestroyModel(work.model);
 
+    if (choices.fileBytes != nullptr) {
+        std::string error;
+        if (WriteFbxBytes(work.state.manager, work.state.scene, choices.writeOptions, *choices.fileBytes, error))
+            return ConvertOutcome::kWritten;
+        Log("Failed to write the model: %s", error.c_str());
+        return ConvertOutcome::kWriteFailed;
+    }
+
     bool chosen = false;
     const FbxFileNameChooser chooseFileName = [&](std::string& fileName) {
         chosen = choices.chooseFileName && choices.chooseFileName(fileName);

@@ -3,6 +3,8 @@
 // when several fit a borrowing actor); every failure is one line through Log.
 #pragma once
 
+#include <vector>
+
 #include "app/rig_select.h"
 #include "descriptors/descriptors.h"
 #include "fbx_export/fbx_export.h"
@@ -30,6 +32,9 @@ struct ConvertChoices {
     const fbx::FbxWriteOptions* writeOptions = nullptr;  // the writer's defaults when null
     OutputFormat format = OutputFormat::kFbx;
     bool exportTextures = true;  // also write the materials' textures beside the model file
+    // When set, the model file is laid out into these bytes instead of a file: no name is asked
+    // for and nothing goes beside it.
+    std::vector<unsigned char>* fileBytes = nullptr;
 };
 
 enum class ConvertOutcome {
@@ -37,7 +42,7 @@ enum class ConvertOutcome {
     kFailed,       // a step failed and logged its line
     kStopped,      // the rig chooser ended the conversion; nothing was logged or written
     kCancelled,    // the file choice was cancelled; nothing was logged or written
-    kWriteFailed,  // the file could not be written (the exporter's lines went to standard output)
+    kWriteFailed,  // not written (the exporter's lines went to standard output; in memory, one line to Log)
     kWritten,
 };
 

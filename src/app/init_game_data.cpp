@@ -30,6 +30,8 @@ bool LoadGameDataFolder(GameData& data, int titleIndex, const char* title, const
     Log("Initializing game data for %s", title);
     if (!data.store.OpenPacks(assetsFolder)) {
         Log("Failed to load assets for %s", title);
+        // Which pack, and what was wrong with it.
+        Log("%s", data.store.OpenFailure().c_str());
         return false;
     }
     Log("Loaded assets for %s", title);
@@ -39,8 +41,9 @@ bool LoadGameDataFolder(GameData& data, int titleIndex, const char* title, const
         Log("Failed to read materials_3.xml.");
         return false;
     }
-    if (!LoadMaterialLibrary(data.materials, buffer)) {
+    if (ReadResult loaded = LoadMaterialLibrary(data.materials, buffer); !loaded) {
         Log("Failed to parse materials_3.xml.");
+        Log("%s", loaded.InEntry("materials_3.xml").Describe().c_str());
         return false;
     }
     Log("Loaded materials_3.xml.");

@@ -20,14 +20,15 @@ int ResolveAssetsFolder(const Arguments& args, std::string& folder) {
         return kExitOk;
     }
     std::string error;
-    if (!FindTitleAssets(args.Value("title"), folder, error)) return Failure(error);
+    if (!FindTitleAssets(args.Value("title"), args.Values("data-dir"), folder, error)) return Failure(error);
     return kExitOk;
 }
 
-bool FindTitleAssets(const std::string& title, std::string& folder, std::string& error) {
+bool FindTitleAssets(const std::string& title, const std::vector<std::string>& dataFolders, std::string& folder,
+                     std::string& error) {
     TitleDiscovery discovery;
     int index = -1;
-    if (!FindInstalledTitle(title, discovery, index, error)) return false;
+    if (!FindInstalledTitle(title, dataFolders, discovery, index, error)) return false;
     CStringBufferA assets;
     assets.Format("%s\\Resources\\Assets", discovery.installFolders[index].Text());
     // The folder is handed on as the user would type it.

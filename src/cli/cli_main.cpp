@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/command.h"
+#include "tarvox_version.h"
 
 namespace tarvox::cli {
 
@@ -20,6 +21,11 @@ void PrintHelp(FILE* out) {
     std::sort(sorted.begin(), sorted.end(),
               [](const Command& a, const Command& b) { return std::strcmp(a.name, b.name) < 0; });
     for (const Command& command : sorted) std::fprintf(out, "  %s\n", command.usage);
+    std::fprintf(out,
+                 "\nEvery command that takes --assets DIR also takes --title NAME, an installed title found by\n"
+                 "discovery, which also searches each --data-dir DIR and $TARVOX_DATA_DIRS (colon-separated).\n"
+                 "  help COMMAND                     one command's usage\n"
+                 "  --version                        the version\n");
 }
 
 const Command* FindCommand(const std::string& name) {
@@ -94,6 +100,13 @@ std::string Arguments::Value(const std::string& name, const std::string& fallbac
     return value;
 }
 
+std::vector<std::string> Arguments::Values(const std::string& name) const {
+    std::vector<std::string> values;
+    for (const auto& option : options)
+        if (option.first == name) values.push_back(option.second);
+    return values;
+}
+
 void RegisterCommand(const Command& command) { Registry().push_back(command); }
 
 const std::vector<Command>& Commands() { return Registry(); }
@@ -117,8 +130,22 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     std::string name = argv[1];
+    if (name == "--version" || name == "version") {
+        std::printf("tarvox-cli %s\n", TARVOX_VERSION);
+        return kExitOk;
+    }
     if (name == "help" || name == "--help" || name == "-h") {
-        PrintHelp(stdout);
+        if (argc == 2) {
+            PrintHelp(stdout);
+            return kExitOk;
+        }
+        if (argc > 3) return UsageError("help takes at most one command");
+        const Command* command = FindCommand(argv[2]);
+        if (!command) {
+            std::fprintf(stderr, "tarvox-cli: unknown command \"%s\"\n", argv[2]);
+            return kExitUsage;
+        }
+        std::printf("usage: tarvox-cli %s\n", command->usage);
         return kExitOk;
     }
     const Command* command = FindCommand(name);

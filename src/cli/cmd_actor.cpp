@@ -49,22 +49,6 @@ Json TintAliasesJson(const AliasList<TintAlias>& list) {
     return groups;
 }
 
-// Why a descriptor did not parse, found by looking at the document again: the parse report,
-// the root or the "Base" element that is missing, else the alias tables that could not be held.
-std::string WhyNotAnActor(const ByteBuffer& buffer) {
-    CMemoryStream stream(buffer);
-    TXMLRef<IXML> document(CreateXMLDocument());
-    if (!document) return "no memory to parse it";
-    if (!document->LoadStream(&stream)) return document->GetLastError();
-    IXMLData* root = document->GetRoot();
-    if (!XMLNamesEqual(root->GetName(), "ActorRuntime"))
-        return std::string("its root element is \"") + root->GetName() + "\", not \"ActorRuntime\"";
-    IXMLData* base = root->FindChild("Base", nullptr);
-    if (base == nullptr) return "it has no \"Base\" element";
-    if (base->FindAttribute("fileName", nullptr) == nullptr) return "its \"Base\" element has no \"fileName\"";
-    return "its alias tables cannot be held in memory";
-}
-
 int RunActor(const Arguments& args) {
     if (args.positional.size() != 1) return UsageError("actor takes one NAME, the descriptor's entry name");
     const std::string& name = args.positional[0];
@@ -77,8 +61,8 @@ int RunActor(const Arguments& args) {
         return Failure(name + ": cannot read its " + std::to_string(entry->length) + " bytes at offset " +
                        std::to_string(entry->offset) + " of pack " + std::to_string(entry->packNumber));
     ActorRuntime actor;
-    if (!ParseActorRuntime(actor, buffer))
-        return Failure(name + ": not an actor runtime descriptor: " + WhyNotAnActor(buffer));
+    if (const ReadResult parsed = ParseActorRuntime(actor, buffer); !parsed)
+        return Failure(name + ": not an actor runtime descriptor: " + parsed.Describe());
     const Json out{{"fileName", actor.fileName.Text()},
                    {"paletteName", actor.paletteName.Text()},
                    {"animationNetworkFileName", actor.animationNetworkFileName.Text()},
@@ -94,6 +78,6 @@ int RunActor(const Arguments& args) {
 }  // namespace
 
 TARVOX_COMMAND("actor", "actor --assets DIR NAME           parse the actor descriptor NAME and print it as JSON",
-               {"assets", "title"}, RunActor);
+               {"assets", "title", "data-dir"}, RunActor);
 
 }  // namespace tarvox::cli

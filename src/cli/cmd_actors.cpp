@@ -36,6 +36,6 @@ int RunActors(const Arguments& args) {
 }  // namespace
 
 TARVOX_COMMAND("actors", "actors --assets DIR [SEARCH]     load the title and list its actors (matching *SEARCH*)",
-               {"assets", "title"}, RunActors);
+               {"assets", "title", "data-dir"}, RunActors);
 
 }  // namespace tarvox::cli

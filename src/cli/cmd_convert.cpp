@@ -257,6 +257,6 @@ int RunConvert(const Arguments& args) {
 TARVOX_COMMAND("convert",
                "convert (--assets DIR | --title NAME) (ACTOR -o FILE.fbx [--rig NAME|INDEX] | --all -o OUTDIR "
                "[--pattern TEXT]) [--force]",
-               {"assets", "title", "o", "rig", "pattern"}, RunConvert, {"all", "force"});
+               {"assets", "title", "data-dir", "o", "rig", "pattern"}, RunConvert, {"all", "force"});
 
 }  // namespace tarvox::cli

@@ -66,6 +66,6 @@ int RunEntries(const Arguments& args) {
 TARVOX_COMMAND("entries",
                "entries --assets DIR [PATTERN]   list the pack index: NAME, PACK, OFFSET, LENGTH (tab-separated;"
                " in NAME a backslash, tab, line break or control byte is written \\\\, \\t, \\n, \\r or \\xHH)",
-               {"assets", "title"}, RunEntries);
+               {"assets", "title", "data-dir"}, RunEntries);
 
 }  // namespace tarvox::cli

@@ -88,6 +88,6 @@ int RunExtract(const Arguments& args) {
 }  // namespace
 
 TARVOX_COMMAND("extract", "extract --assets DIR -o OUTDIR NAME...   write each entry's bytes to OUTDIR/NAME",
-               {"assets", "title", "o"}, RunExtract);
+               {"assets", "title", "data-dir", "o"}, RunExtract);
 
 }  // namespace tarvox::cli

@@ -69,6 +69,6 @@ int RunMaterials(const Arguments& args) {
 }  // namespace
 
 TARVOX_COMMAND("materials", "materials --assets DIR            load the title and print its material library as JSON",
-               {"assets", "title"}, RunMaterials);
+               {"assets", "title", "data-dir"}, RunMaterials);
 
 }  // namespace tarvox::cli

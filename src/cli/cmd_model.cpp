@@ -110,8 +110,8 @@ int RunModel(const Arguments& args) {
                        " are not there");
     Model model;
     MaterialPalette palette;
-    std::string why;
-    if (!ReadModel(model, bytes, palette, why)) return Failure("error parsing \"" + name + "\": " + why);
+    if (const ReadResult read = ReadModel(model, bytes, palette); !read)
+        return Failure("error parsing \"" + name + "\": " + read.Describe());
     // The header's palette size says whether the model carries a palette of its own.
     const bool embedded = bytes.Size() >= 12 && LoadLE32(bytes.Data() + 8) != 0;
 
@@ -120,7 +120,7 @@ int RunModel(const Arguments& args) {
 
 }  // namespace
 
-TARVOX_COMMAND("model", "model --assets DIR NAME          a model entry's structure as JSON", {"assets", "title"},
-               RunModel);
+TARVOX_COMMAND("model", "model --assets DIR NAME          a model entry's structure as JSON",
+               {"assets", "title", "data-dir"}, RunModel);
 
 }  // namespace tarvox::cli

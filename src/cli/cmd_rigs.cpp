@@ -43,6 +43,6 @@ int RunRigs(const Arguments& args) {
 }  // namespace
 
 TARVOX_COMMAND("rigs", "rigs --assets DIR                load the title and print its rig catalog as JSON",
-               {"assets", "title"}, RunRigs);
+               {"assets", "title", "data-dir"}, RunRigs);
 
 }  // namespace tarvox::cli

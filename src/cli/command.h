@@ -19,6 +19,8 @@ struct Arguments {
     bool Has(const std::string& name) const;
     // The last value given for an option, or fallback.
     std::string Value(const std::string& name, const std::string& fallback = "") const;
+    // Every value given for an option, in order (for options that may repeat).
+    std::vector<std::string> Values(const std::string& name) const;
 };
 
 struct Command {

@@ -1,5 +1,6 @@
 #include "cli/title_load.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -21,15 +22,17 @@ class FoundTitles final : public ITitleBox {
 
 }  // namespace
 
-bool FindInstalledTitle(const std::string& name, TitleDiscovery& discovery, int& titleIndex, std::string& error) {
+bool FindInstalledTitle(const std::string& name, const std::vector<std::string>& dataFolders, TitleDiscovery& discovery,
+                        int& titleIndex, std::string& error) {
     titleIndex = FindGameTitle(name.c_str());
     if (titleIndex < 0) {
         error = "\"" + name + "\" is not a title the tool knows";
         return false;
     }
     FoundTitles box;
-    if (!DiscoverInstalledTitles(discovery, &box, nullptr)) {
-        error = "the user's data folder is unknown (set XDG_DATA_HOME or HOME)";
+    const auto toStderr = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    if (!DiscoverInstalledTitles(discovery, &box, toStderr, dataFolders)) {
+        error = "no folder to search: the user's data folder is unknown (set XDG_DATA_HOME or HOME)";
         return false;
     }
     if (!box.found[titleIndex]) {
@@ -48,7 +51,8 @@ int LoadTitle(const Arguments& args, GameData& data, IActorList& actors) {
         TitleDiscovery discovery;
         int index = -1;
         std::string error;
-        if (!FindInstalledTitle(args.Value("title"), discovery, index, error)) return Failure(error);
+        if (!FindInstalledTitle(args.Value("title"), args.Values("data-dir"), discovery, index, error))
+            return Failure(error);
         // The load's own log line above says which step failed.
         if (!InitGameData(data, index, discovery.installFolders, actors))
             return Failure(std::string("\"") + GameTitleTable[index] + "\" did not load");

@@ -1,6 +1,7 @@
 #include "descriptors/actor_runtime.h"
 
 #include <new>
+#include <string>
 
 #include "descriptors/xml_attributes.h"
 #include "foundation/memory_stream.h"
@@ -98,10 +99,14 @@ void ReadTextOrEmpty(IXMLData* element, const char* name, CStringA& target) {
     if (!GetTextAttribute(element, name, target)) target.Assign("");
 }
 
-bool ParseRoot(ActorRuntime& record, IXMLData* root) {
-    if (!XMLNamesEqual(root->GetName(), "ActorRuntime")) return false;
+ReadResult ParseRoot(ActorRuntime& record, IXMLData* root) {
+    if (!XMLNamesEqual(root->GetName(), "ActorRuntime"))
+        return ReadResult::Failure(std::string("the root element is \"") + root->GetName() +
+                                   "\", not \"ActorRuntime\"");
     IXMLData* base = root->FindChild("Base", nullptr);
-    if (base == nullptr || !GetTextAttribute(base, "fileName", record.fileName)) return false;
+    if (base == nullptr) return ReadResult::Failure("there is no \"Base\" element");
+    if (!GetTextAttribute(base, "fileName", record.fileName))
+        return ReadResult::Failure("the \"Base\" element has no \"fileName\"");
     ReadTextOrEmpty(base, "paletteName", record.paletteName);
     if (IXMLData* network = root->FindChild("AnimationNetwork", nullptr)) {
         ReadTextOrEmpty(network, "fileName", record.animationNetworkFileName);
@@ -115,12 +120,12 @@ bool ParseRoot(ActorRuntime& record, IXMLData* root) {
         if (!GetBoolAttribute(usage, "borrowSkeleton", record.borrowSkeleton)) record.borrowSkeleton = false;
     }
     if (IXMLData* textures = root->FindChild("TextureAliases", nullptr)) {
-        if (!ReadTextureAliases(textures, record.textureAliases)) return false;
+        if (!ReadTextureAliases(textures, record.textureAliases)) return ReadResult::OutOfMemory();
     }
     if (IXMLData* tints = root->FindChild("TintAliases", nullptr)) {
-        if (!ReadTintAliases(tints, record.tintAliases)) return false;
+        if (!ReadTintAliases(tints, record.tintAliases)) return ReadResult::OutOfMemory();
     }
-    return true;
+    return ReadResult::Success();
 }
 
 }  // namespace
@@ -133,10 +138,11 @@ AliasGroup<TintAlias>* FindOrAddAliasGroup(AliasList<TintAlias>& list, const cha
     return FindOrAddGroup(list, aliasName);
 }
 
-bool ParseActorRuntime(ActorRuntime& record, const ByteBuffer& buffer) {
+ReadResult ParseActorRuntime(ActorRuntime& record, const ByteBuffer& buffer) {
     CMemoryStream stream(buffer);
     TXMLRef<IXML> document(CreateXMLDocument());
-    if (!document || !document->LoadStream(&stream)) return false;
+    if (!document) return ReadResult::OutOfMemory();
+    if (!document->LoadStream(&stream)) return document->GetLastLoadResult();
     return ParseRoot(record, document->GetRoot());
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "foundation/byte_buffer.h"
+#include "foundation/read_result.h"
 #include "foundation/small_string.h"
 
 namespace tarvox {
@@ -86,11 +87,11 @@ struct ActorRuntime {
     ActorRuntime& operator=(const ActorRuntime&) = delete;
 };
 
-// Fills the record from the descriptor's bytes. False when the text does not parse, its root is
-// not "ActorRuntime", "Base" or its "fileName" is missing, or an alias cannot be stored; the
-// fields set so far stay set. Fields of absent elements are left as they were, and aliases are
-// appended to the groups already there.
-bool ParseActorRuntime(ActorRuntime& record, const ByteBuffer& buffer);
+// Fills the record from the descriptor's bytes. Fails, saying why (with the line of a parse
+// error), when the text does not parse, its root is not "ActorRuntime", "Base" or its "fileName"
+// is missing, or an alias cannot be stored; the fields set so far stay set. Fields of absent
+// elements are left as they were, and aliases are appended to the groups already there.
+ReadResult ParseActorRuntime(ActorRuntime& record, const ByteBuffer& buffer);
 
 // The first group whose aliasName equals `aliasName` ignoring ASCII case; otherwise a new empty
 // group with a copy of the name, appended. Null when it cannot be allocated.

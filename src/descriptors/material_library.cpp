@@ -1,6 +1,7 @@
 #include "descriptors/material_library.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "descriptors/material_name_hash.h"
@@ -161,12 +162,19 @@ bool IsMaterialCollection(IXMLData* root) {
 
 }  // namespace
 
-bool LoadMaterialLibrary(MaterialLibrary& library, const ByteBuffer& buffer) {
+ReadResult LoadMaterialLibrary(MaterialLibrary& library, const ByteBuffer& buffer) {
     CMemoryStream stream(buffer);
     TXMLRef<IXML> document(CreateXMLDocument());
-    if (!document || !document->LoadStream(&stream)) return false;
+    if (!document) return ReadResult::OutOfMemory();
+    if (!document->LoadStream(&stream)) return document->GetLastLoadResult();
     IXMLData* root = document->GetRoot();
-    if (!IsMaterialCollection(root)) return false;
+    if (!XMLNamesEqual(root->GetName(), "Object"))
+        return ReadResult::Failure(std::string("the root element is \"") + root->GetName() + "\", not \"Object\"");
+    if (!IsMaterialCollection(root)) {
+        const char* className = FindAttributeValue(root, "class");
+        return ReadResult::Failure(std::string("the root \"Object\" is of class \"") + (className ? className : "") +
+                                   "\", not \"MaterialDefinitionCollection\"");
+    }
     for (IXMLData* section = root->FindChild("array", nullptr); section != nullptr;
          section = root->FindChild("array", section)) {
         const char* name = FindAttributeValue(section, "name");
@@ -178,7 +186,7 @@ bool LoadMaterialLibrary(MaterialLibrary& library, const ByteBuffer& buffer) {
         }
     }
     ResolveDrawStyles(library);
-    return true;
+    return ReadResult::Success();
 }
 
 const InputLayout* FindInputLayout(const MaterialLibrary& library, const char* name) {

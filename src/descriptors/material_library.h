@@ -8,6 +8,7 @@
 #include "descriptors/material_definition.h"
 #include "descriptors/name_hash_map.h"
 #include "foundation/byte_buffer.h"
+#include "foundation/read_result.h"
 
 namespace tarvox {
 
@@ -27,10 +28,10 @@ struct MaterialLibrary {
 
 // Parses the whole material file and adds its layouts and definitions to the library (a name met
 // again replaces the entry), then resolves every draw style's layout, old definitions included.
-// False when the text does not parse or its root is not an "Object" of class
-// "MaterialDefinitionCollection" (nothing is added then); true otherwise, even when single
-// layouts or definitions were left out.
-bool LoadMaterialLibrary(MaterialLibrary& library, const ByteBuffer& buffer);
+// Fails, saying why (with the line of a parse error), when the text does not parse or its root is
+// not an "Object" of class "MaterialDefinitionCollection" (nothing is added then); succeeds
+// otherwise, even when single layouts or definitions were left out.
+ReadResult LoadMaterialLibrary(MaterialLibrary& library, const ByteBuffer& buffer);
 
 // The layout stored under NoCaseNameHash(name), or null. Names are not compared beyond hashes.
 const InputLayout* FindInputLayout(const MaterialLibrary& library, const char* name);

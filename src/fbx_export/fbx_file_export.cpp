@@ -70,4 +70,15 @@ bool ExportFbxFile(fbx::FbxManager* manager, fbx::FbxScene* scene, const FbxFile
     return true;
 }
 
+bool WriteFbxBytes(fbx::FbxManager* manager, fbx::FbxScene* scene, const fbx::FbxWriteOptions* options,
+                   std::vector<unsigned char>& bytes, std::string& error) {
+    if (manager == nullptr || scene == nullptr) {
+        error = "no scene to write";
+        return false;
+    }
+    SetExportOptions(manager->GetIOSettings());
+    return fbx::WriteFbxScene(*scene, manager->GetIOSettings(), options ? *options : fbx::FbxWriteOptions{}, bytes,
+                              error);
+}
+
 }  // namespace tarvox

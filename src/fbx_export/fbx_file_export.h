@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "fbx/fbx.h"
 
@@ -20,5 +21,10 @@ using FbxFileNameChooser = std::function<bool(std::string& fileName)>;
 // set the writer's compression and time stamp.
 bool ExportFbxFile(fbx::FbxManager* manager, fbx::FbxScene* scene, const FbxFileNameChooser& chooseFileName,
                    const fbx::FbxWriteOptions* options = nullptr, std::string* problem = nullptr);
+
+// Lays the scene out as ExportFbxFile writes it, into `bytes` instead of a file (nothing is
+// asked or printed). False with the reason in `error` when the scene cannot be written.
+bool WriteFbxBytes(fbx::FbxManager* manager, fbx::FbxScene* scene, const fbx::FbxWriteOptions* options,
+                   std::vector<unsigned char>& bytes, std::string& error);
 
 }  // namespace tarvox

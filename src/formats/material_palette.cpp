@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "formats/palette_name_hash.h"
 #include "foundation/allocation.h"
@@ -19,73 +20,94 @@ void PointMaterialsAt(MaterialPalette& palette) {
         if (m.palette) m.palette = &palette;
 }
 
-bool ReadTextureNames(MaterialPalette& palette, const std::uint8_t* block, std::uint32_t size) {
-    std::uint32_t at = 0;
-    while (at < size) {
-        const void* zero = std::memchr(block + at, 0, size - at);
-        if (!zero) return false;
-        const auto length = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(zero) - (block + at));
-        const char* text = reinterpret_cast<const char*>(block + at);
-        PaletteTexture& texture = palette.textures.emplace_back();
-        texture.name.Assign(text, length);
-        if (texture.name.Length() != length) return false;  // the name's block could not be allocated
-        texture.hash = UpperNameHash(texture.name.Text());
-        at += length + 1;
-    }
-    return true;
+ReadResult Malformed(const ByteCursor& reader, const std::string& what) {
+    return ReadResult::AtByte(reader.Offset(), what);
 }
 
-bool ReadParameter(MaterialParameter& parameter, ByteCursor& reader) {
+// `block` is the name block, which starts at byte `start` of the input.
+ReadResult ReadTextureNames(MaterialPalette& palette, const std::uint8_t* block, std::uint32_t size,
+                            std::uint64_t start) {
+    const ByteCursor names(block, size, 0, start);
+    std::uint32_t at = 0;
+    while (at < size) {
+        std::size_t length = 0;
+        const char* text = names.TextAt(at, &length);
+        if (!text) return ReadResult::AtByte(start + at, "texture name without its terminating zero byte");
+        PaletteTexture& texture = palette.textures.emplace_back();
+        texture.name.Assign(text, length);
+        if (texture.name.Length() != length) return ReadResult::OutOfMemory();
+        texture.hash = UpperNameHash(texture.name.Text());
+        at += static_cast<std::uint32_t>(length) + 1;
+    }
+    return ReadResult::Success();
+}
+
+ReadResult ReadParameter(MaterialParameter& parameter, ByteCursor& reader, std::uint32_t index) {
     std::uint32_t header[4];
     for (std::uint32_t& word : header)
-        if (!reader.ReadU32(word)) return false;
+        if (!reader.ReadU32(word)) return Malformed(reader, "parameter " + std::to_string(index) + " header cut off");
     parameter.nameHash = header[0];
     parameter.parameterClass = header[1];
     parameter.parameterType = header[2];
     const std::uint8_t* value = nullptr;
-    if (!reader.ReadBytes(header[3], value)) return false;
-    return parameter.SetValue(value, header[3]);
+    if (!reader.ReadBytes(header[3], value))
+        return Malformed(
+            reader, "parameter " + std::to_string(index) + " value of " + std::to_string(header[3]) + " bytes cut off");
+    if (!parameter.SetValue(value, header[3])) return ReadResult::OutOfMemory();
+    return ReadResult::Success();
 }
 
-bool ReadMaterial(MaterialPalette& palette, PaletteMaterial& material, ByteCursor& reader) {
+ReadResult ReadMaterial(MaterialPalette& palette, PaletteMaterial& material, std::uint32_t index, ByteCursor& reader) {
+    const std::string part = "material " + std::to_string(index);
     std::uint32_t header[4];
     for (std::uint32_t& word : header)
-        if (!reader.ReadU32(word)) return false;
+        if (!reader.ReadU32(word)) return Malformed(reader, part + " header cut off");
     material.tag = header[0];
     material.definitionHash = header[2];
     const std::uint32_t parameterCount = header[3];
     // Every parameter needs its header, so a count the data cannot hold fails before anything
     // is allocated for it.
-    if (parameterCount > reader.Remaining() / kRecordHeaderSize) return false;
+    if (parameterCount > reader.Remaining() / kRecordHeaderSize)
+        return Malformed(reader,
+                         part + ": " + std::to_string(parameterCount) + " parameters, more than the data holds");
     material.parameters.resize(parameterCount);
-    for (MaterialParameter& parameter : material.parameters)
-        if (!ReadParameter(parameter, reader)) return false;
+    for (std::uint32_t i = 0; i < parameterCount; ++i) {
+        ReadResult read = ReadParameter(material.parameters[i], reader, i);
+        if (!read && read.Where() == ReadResult::Place::kByte)
+            return ReadResult::AtByte(read.ByteOffset(), part + ": " + read.What());
+        if (!read) return read;
+    }
     material.palette = &palette;
-    return true;
+    return ReadResult::Success();
 }
 
-bool ReadPaletteBody(MaterialPalette& palette, ByteCursor& reader) {
+ReadResult ReadPaletteBody(MaterialPalette& palette, ByteCursor& reader) {
     palette.materials.clear();
 
     std::uint32_t magic = 0, version = 0, namesSize = 0;
-    if (reader.Remaining() < 12) return false;
+    if (reader.Remaining() < 12) return Malformed(reader, "shorter than the 12-byte palette header");
+    const ByteCursor header = reader;
     reader.ReadU32(magic);
     reader.ReadU32(version);
     reader.ReadU32(namesSize);
-    if (magic != kPaletteMagic || version != kPaletteVersion) return false;
+    if (magic != kPaletteMagic) return Malformed(header, "no DMAT magic");
+    if (version != kPaletteVersion) return Malformed(header, "palette version " + std::to_string(version) + ", not 1");
 
     palette.textures.clear();
+    const std::uint64_t namesAt = reader.Offset();
     const std::uint8_t* names = nullptr;
-    if (!reader.ReadBytes(namesSize, names)) return false;
-    if (!ReadTextureNames(palette, names, namesSize)) return false;
+    if (!reader.ReadBytes(namesSize, names))
+        return Malformed(reader, "texture name block of " + std::to_string(namesSize) + " bytes cut off");
+    if (ReadResult read = ReadTextureNames(palette, names, namesSize, namesAt); !read) return read;
 
     std::uint32_t materialCount = 0;
-    if (!reader.ReadU32(materialCount)) return false;
-    if (materialCount > reader.Remaining() / kRecordHeaderSize) return false;
+    if (!reader.ReadU32(materialCount)) return Malformed(reader, "material count cut off");
+    if (materialCount > reader.Remaining() / kRecordHeaderSize)
+        return Malformed(reader, std::to_string(materialCount) + " materials, more than the data holds");
     palette.materials.resize(materialCount);
-    for (PaletteMaterial& material : palette.materials)
-        if (!ReadMaterial(palette, material, reader)) return false;
-    return true;
+    for (std::uint32_t i = 0; i < materialCount; ++i)
+        if (ReadResult read = ReadMaterial(palette, palette.materials[i], i, reader); !read) return read;
+    return ReadResult::Success();
 }
 
 }  // namespace
@@ -157,11 +179,11 @@ MaterialPalette& MaterialPalette::operator=(MaterialPalette&& other) noexcept {
     return *this;
 }
 
-bool ReadPalette(MaterialPalette& palette, ByteCursor& reader) {
+ReadResult ReadPalette(MaterialPalette& palette, ByteCursor& reader) {
     try {
         return ReadPaletteBody(palette, reader);
     } catch (const std::bad_alloc&) {
-        return false;
+        return ReadResult::OutOfMemory();
     }
 }
 

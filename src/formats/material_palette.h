@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/byte_cursor.h"
+#include "foundation/read_result.h"
 #include "foundation/small_string.h"
 
 namespace tarvox {
@@ -79,9 +80,10 @@ struct MaterialPalette {
 };
 
 // Reads one chunk from the reader's position and leaves the position just past it. Materials are
-// emptied first, textures once the header has passed its checks. On failure the palette holds
-// what was read before the failing step and must be discarded.
-bool ReadPalette(MaterialPalette& palette, ByteCursor& reader);
+// emptied first, textures once the header has passed its checks. A failure names what was
+// malformed and the byte of the input (the reader's offset) where reading stopped; the palette
+// then holds what was read before the failing step and must be discarded.
+ReadResult ReadPalette(MaterialPalette& palette, ByteCursor& reader);
 
 // Material i of the palette, or null when the palette has no material i: a mesh without its
 // material cannot be converted or shown.

@@ -15,10 +15,7 @@ constexpr std::uint32_t kDrawCallSize = 36;
 constexpr std::uint32_t kBoneSize = 48 + 24 + 4;  // transform, bounds and name hash of one bone
 
 // Names what was malformed and the byte of the file where reading stopped.
-bool Fail(std::string& why, const ByteCursor& reader, const std::string& what) {
-    why = what + " at byte " + std::to_string(reader.Offset());
-    return false;
-}
+ReadResult Fail(const ByteCursor& reader, const std::string& what) { return ReadResult::AtByte(reader.Offset(), what); }
 
 std::string MeshPart(std::uint32_t mesh, const char* part) { return "mesh " + std::to_string(mesh) + ": " + part; }
 
@@ -36,9 +33,9 @@ bool ReadBlock(ByteCursor& reader, std::uint64_t n, ByteBuffer& out) {
     return true;
 }
 
-bool ReadMesh(ModelMesh& mesh, std::uint32_t index, ByteCursor& reader, std::string& why) {
+ReadResult ReadMesh(ModelMesh& mesh, std::uint32_t index, ByteCursor& reader) {
     for (std::uint32_t& word : mesh.header)
-        if (!reader.ReadU32(word)) return Fail(why, reader, MeshPart(index, "header cut off"));
+        if (!reader.ReadU32(word)) return Fail(reader, MeshPart(index, "header cut off"));
     mesh.firstDrawCall = mesh.header[kHeaderFirstDrawCall];
     mesh.drawCallCount = mesh.header[kHeaderDrawCallCount];
     const std::uint32_t streamCount = mesh.header[kHeaderStreamCount];
@@ -47,85 +44,85 @@ bool ReadMesh(ModelMesh& mesh, std::uint32_t index, ByteCursor& reader, std::str
     mesh.vertexCount = mesh.header[kHeaderVertexCount];
 
     // Each stream starts with its stride word.
-    if (streamCount > reader.Remaining() / 4)
-        return Fail(why, reader, MeshPart(index, "more streams than the data holds"));
+    if (streamCount > reader.Remaining() / 4) return Fail(reader, MeshPart(index, "more streams than the data holds"));
     mesh.streams.resize(streamCount);
     for (std::uint32_t s = 0; s < streamCount; ++s) {
         VertexStream& stream = mesh.streams[s];
         const std::string part = "stream " + std::to_string(s);
-        if (!reader.ReadU32(stream.stride))
-            return Fail(why, reader, MeshPart(index, (part + " stride cut off").c_str()));
+        if (!reader.ReadU32(stream.stride)) return Fail(reader, MeshPart(index, (part + " stride cut off").c_str()));
         const std::uint64_t byteSize = static_cast<std::uint64_t>(stream.stride) * mesh.vertexCount;
         if (byteSize > UINT32_MAX)
-            return Fail(why, reader, MeshPart(index, (part + ": stride times vertex count exceeds 32 bits").c_str()));
+            return Fail(reader, MeshPart(index, (part + ": stride times vertex count exceeds 32 bits").c_str()));
         stream.byteSize = static_cast<std::uint32_t>(byteSize);
         if (!ReadBlock(reader, byteSize, stream.data))
-            return Fail(why, reader, MeshPart(index, (part + " vertex data cut off").c_str()));
+            return Fail(reader, MeshPart(index, (part + " vertex data cut off").c_str()));
         stream.streamIndex = s;
     }
 
     const std::uint64_t indexDataSize = static_cast<std::uint64_t>(mesh.indexSize) * mesh.indexCount;
     if (indexDataSize > UINT32_MAX)
-        return Fail(why, reader, MeshPart(index, "index size times index count exceeds 32 bits"));
+        return Fail(reader, MeshPart(index, "index size times index count exceeds 32 bits"));
     mesh.indexDataSize = static_cast<std::uint32_t>(indexDataSize);
-    if (!ReadBlock(reader, indexDataSize, mesh.indices))
-        return Fail(why, reader, MeshPart(index, "index data cut off"));
-    return true;
+    if (!ReadBlock(reader, indexDataSize, mesh.indices)) return Fail(reader, MeshPart(index, "index data cut off"));
+    return ReadResult::Success();
 }
 
-bool ReadCount(ByteCursor& reader, std::uint32_t recordSize, std::uint32_t& count, const char* what, std::string& why) {
-    if (!reader.ReadU32(count)) return Fail(why, reader, std::string(what) + " count cut off");
+ReadResult ReadCount(ByteCursor& reader, std::uint32_t recordSize, std::uint32_t& count, const char* what) {
+    if (!reader.ReadU32(count)) return Fail(reader, std::string(what) + " count cut off");
     // Every record needs its bytes, so a count the data cannot hold fails before anything is
     // allocated for it.
     if (count > reader.Remaining() / recordSize)
-        return Fail(why, reader, std::to_string(count) + " " + what + " records, more than the data holds");
-    return true;
+        return Fail(reader, std::to_string(count) + " " + what + " records, more than the data holds");
+    return ReadResult::Success();
 }
 
-bool ReadModelBody(Model& model, const ByteBuffer& buffer, MaterialPalette& palette, std::string& why) {
+ReadResult ReadModelBody(Model& model, const ByteBuffer& buffer, MaterialPalette& palette) {
     ByteCursor reader(buffer);
     std::uint32_t magic = 0, version = 0, paletteSize = 0;
-    if (reader.Remaining() < 12) return Fail(why, reader, "shorter than the 12-byte header");
+    if (reader.Remaining() < 12) return Fail(reader, "shorter than the 12-byte header");
     reader.ReadU32(magic);
     reader.ReadU32(version);
     reader.ReadU32(paletteSize);
-    if (magic != kModelMagic) return Fail(why, reader, "no DMOD magic");
-    if (version != kModelVersion) return Fail(why, reader, "version " + std::to_string(version) + ", not 4");
+    if (magic != kModelMagic) return Fail(reader, "no DMOD magic");
+    if (version != kModelVersion) return Fail(reader, "version " + std::to_string(version) + ", not 4");
 
     if (paletteSize != 0) {
-        if (!ReadPalette(palette, reader)) return Fail(why, reader, "embedded palette malformed");
+        if (ReadResult read = ReadPalette(palette, reader); !read) {
+            if (read.Where() != ReadResult::Place::kByte) return read;
+            return ReadResult::AtByte(read.ByteOffset(), "embedded palette: " + read.What());
+        }
         if (reader.Position() != 12ull + paletteSize)
-            return Fail(why, reader,
+            return Fail(reader,
                         "embedded palette does not end where its size of " + std::to_string(paletteSize) + " says");
     }
 
-    if (!reader.ReadF32s(model.bounds, 6)) return Fail(why, reader, "bounds cut off");
+    if (!reader.ReadF32s(model.bounds, 6)) return Fail(reader, "bounds cut off");
     std::uint32_t meshCount = 0;
-    if (!ReadCount(reader, kMeshHeaderSize, meshCount, "mesh", why)) return false;
+    if (ReadResult read = ReadCount(reader, kMeshHeaderSize, meshCount, "mesh"); !read) return read;
     model.meshes.resize(meshCount);
     for (std::uint32_t i = 0; i < meshCount; ++i) {
         ModelMesh& mesh = model.meshes[i];
-        if (!ReadMesh(mesh, i, reader, why)) return false;
+        if (ReadResult read = ReadMesh(mesh, i, reader); !read) return read;
         mesh.meshIndex = i;
         std::memcpy(mesh.bounds, model.bounds, sizeof mesh.bounds);
     }
 
     std::uint32_t drawCallCount = 0;
-    if (!ReadCount(reader, kDrawCallSize, drawCallCount, "draw call", why)) return false;
+    if (ReadResult read = ReadCount(reader, kDrawCallSize, drawCallCount, "draw call"); !read) return read;
     model.drawCalls.resize(drawCallCount);
     for (DrawCall& drawCall : model.drawCalls)
         for (std::uint32_t& word : drawCall.words) reader.ReadU32(word);
 
     std::uint32_t boneMapCount = 0;
-    if (!ReadCount(reader, 4, boneMapCount, "bone map", why)) return false;
+    if (ReadResult read = ReadCount(reader, 4, boneMapCount, "bone map"); !read) return read;
     model.boneMap.resize(boneMapCount);
     for (BoneMapEntry& entry : model.boneMap) reader.ReadU32(entry.value);
 
     std::uint32_t boneCount = 0;
-    if (!reader.ReadU32(boneCount)) return Fail(why, reader, "bone count cut off");
-    if (boneCount == 0) return true;
+    if (!reader.ReadU32(boneCount)) return Fail(reader, "bone count cut off");
+    if (boneCount == 0) return ReadResult::Success();
     if (boneCount > reader.Remaining() / kBoneSize)
-        return Fail(why, reader, std::to_string(boneCount) + " bones, more than the data holds");
+        return Fail(reader, std::to_string(boneCount) + " bones, more than the data holds");
     model.bones.resize(boneCount);
     for (const BoneMapEntry& entry : model.boneMap)
         if (entry.Bone() < boneCount) model.bones[entry.Bone()].referenced = true;
@@ -134,30 +131,24 @@ bool ReadModelBody(Model& model, const ByteBuffer& buffer, MaterialPalette& pale
     for (ModelBone& bone : model.bones) {
         std::memset(bone.transform, 0, sizeof bone.transform);
         for (int row = 0; row < 4; ++row) {
-            if (!reader.ReadF32s(bone.transform[row], 3)) return Fail(why, reader, "bone transforms cut off");
+            if (!reader.ReadF32s(bone.transform[row], 3)) return Fail(reader, "bone transforms cut off");
             bone.transform[row][3] = row == 3 ? 1.0f : 0.0f;
         }
     }
     for (ModelBone& bone : model.bones)
-        if (!reader.ReadF32s(bone.bounds, 6)) return Fail(why, reader, "bone bounds cut off");
+        if (!reader.ReadF32s(bone.bounds, 6)) return Fail(reader, "bone bounds cut off");
     for (ModelBone& bone : model.bones)
-        if (!reader.ReadU32(bone.nameHash)) return Fail(why, reader, "bone name hashes cut off");
-    return true;
+        if (!reader.ReadU32(bone.nameHash)) return Fail(reader, "bone name hashes cut off");
+    return ReadResult::Success();
 }
 
 }  // namespace
 
-bool ReadModel(Model& model, const ByteBuffer& buffer, MaterialPalette& palette) {
-    std::string why;
-    return ReadModel(model, buffer, palette, why);
-}
-
-bool ReadModel(Model& model, const ByteBuffer& buffer, MaterialPalette& palette, std::string& why) {
+ReadResult ReadModel(Model& model, const ByteBuffer& buffer, MaterialPalette& palette) {
     try {
-        return ReadModelBody(model, buffer, palette, why);
+        return ReadModelBody(model, buffer, palette);
     } catch (const std::bad_alloc&) {
-        why = "out of memory";
-        return false;
+        return ReadResult::OutOfMemory();
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "formats/material_palette.h"
 #include "foundation/byte_buffer.h"
+#include "foundation/read_result.h"
 
 namespace tarvox {
 
@@ -83,12 +84,10 @@ struct Model {
 };
 
 // Reads a whole file into `model` (supplied empty) and its embedded palette, when it has one,
-// into `palette`, which is otherwise left untouched. On failure both hold what was read before
-// the failing step and must be discarded.
-bool ReadModel(Model& model, const ByteBuffer& buffer, MaterialPalette& palette);
-// As above; on failure `why` says what was malformed and at which byte of the file reading
-// stopped ("mesh 1: stream 0 vertex data cut off at byte 4120").
-bool ReadModel(Model& model, const ByteBuffer& buffer, MaterialPalette& palette, std::string& why);
+// into `palette`, which is otherwise left untouched. A failure says what was malformed and at
+// which byte of the file reading stopped ("mesh 1: stream 0 vertex data cut off" at byte 4120);
+// both then hold what was read before the failing step and must be discarded.
+ReadResult ReadModel(Model& model, const ByteBuffer& buffer, MaterialPalette& palette);
 
 // Frees the meshes with their stream and index buffers, the bones, draw calls and bone map.
 void DestroyModel(Model& model);

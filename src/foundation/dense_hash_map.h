@@ -84,6 +84,33 @@ class TDenseHashMap {
         return count_;
     }
 
+    // The hash an entry was inserted with.
+    std::uint32_t HashAt(std::uint32_t index) const { return links_[index].hash; }
+
+    // FindWhere over at most the first `limit` entries of the chain; `longer` says whether the
+    // chain goes on past them.
+    template <class Matches>
+    std::uint32_t FindWithin(std::uint32_t hash, std::uint32_t limit, Matches&& matches, bool& longer) const {
+        longer = false;
+        if (count_ == 0) return count_;
+        std::uint32_t i = buckets_[BucketOf(hash)];
+        for (std::uint32_t seen = 0; i < count_; i = links_[i].next, ++seen) {
+            if (seen == limit) {
+                longer = true;
+                return count_;
+            }
+            if (links_[i].hash == hash && matches(entries_[i].key)) return i;
+        }
+        return count_;
+    }
+
+    // The length of a bucket's chain, counted up to `limit`.
+    std::uint32_t ChainLength(std::uint32_t bucket, std::uint32_t limit) const {
+        std::uint32_t length = 0;
+        for (std::uint32_t i = buckets_[bucket]; i < count_ && length < limit; i = links_[i].next) ++length;
+        return length;
+    }
+
     // Hints for a caller that knows which keys come next: fetch the bucket of a hash, and the
     // first link of its chain once the bucket is at hand. A prefetch never faults, so the empty
     // map (no storage, bucket 0) needs no test. Inlined always: a prefetch has no effect the
@@ -118,28 +145,26 @@ class TDenseHashMap {
         while (*link < count_ && !(links_[*link].hash == hash && matches(entries_[*link].key)))
             link = &links_[*link].next;
         if (*link >= count_) return false;
-        const std::uint32_t index = *link;
-        *link = links_[index].next;
-        const std::uint32_t last = --count_;
-        if (index == last) {
-            entries_[index].~Entry();
-            return true;
-        }
-        // Find what links to the final entry, then let that link name the freed slot.
-        std::uint32_t* lastLink = &buckets_[BucketOf(links_[last].hash)];
-        while (*lastLink < last) lastLink = &links_[*lastLink].next;
-        entries_[index].key = std::move(entries_[last].key);
-        entries_[index].value = std::move(entries_[last].value);
-        if (*lastLink == last) {
-            links_[index] = links_[last];
-            *lastLink = index;
-        } else {
-            // Only a damaged chain gets here; the moved entry stays unreachable rather than linked
-            // wrongly.
-            links_[index] = Link{links_[last].hash, kNoIndex};
-        }
-        entries_[last].~Entry();
+        Unlink(link);
         return true;
+    }
+
+    // Removes the entry at `index` as EraseWhere does, walking its chain only as far as the entry.
+    bool EraseAt(std::uint32_t index) {
+        if (index >= count_) return false;
+        std::uint32_t* link = &buckets_[BucketOf(links_[index].hash)];
+        while (*link < count_ && *link != index) link = &links_[*link].next;
+        if (*link != index) return false;
+        Unlink(link);
+        return true;
+    }
+
+    // Grows at once to the capacity the growth sequence reaches for `count` entries, so that
+    // adding that many entries later grows no more. False when memory runs out (unchanged).
+    bool Reserve(std::uint32_t count) {
+        std::uint32_t capacity = capacity_ == 0 ? 1 : capacity_;
+        while (capacity < count && capacity < 0x3FFFFFFF) capacity = capacity * 2 + 1;
+        return capacity <= capacity_ || Grow(capacity);
     }
 
     // Destroys every entry and empties the buckets; capacity and storage stay.
@@ -161,6 +186,31 @@ class TDenseHashMap {
     }
 
   private:
+    // Takes the entry `link` names out of its chain; the final entry moves into its place.
+    void Unlink(std::uint32_t* link) {
+        const std::uint32_t index = *link;
+        *link = links_[index].next;
+        const std::uint32_t last = --count_;
+        if (index == last) {
+            entries_[index].~Entry();
+            return;
+        }
+        // Find what links to the final entry, then let that link name the freed slot.
+        std::uint32_t* lastLink = &buckets_[BucketOf(links_[last].hash)];
+        while (*lastLink < last) lastLink = &links_[*lastLink].next;
+        entries_[index].key = std::move(entries_[last].key);
+        entries_[index].value = std::move(entries_[last].value);
+        if (*lastLink == last) {
+            links_[index] = links_[last];
+            *lastLink = index;
+        } else {
+            // Only a damaged chain gets here; the moved entry stays unreachable rather than linked
+            // wrongly.
+            links_[index] = Link{links_[last].hash, kNoIndex};
+        }
+        entries_[last].~Entry();
+    }
+
     // Makes room for one more entry and links its index at the head of the chain of `hash`; the
     // caller constructs the entry there. kNoIndex when memory for growing runs out.
     std::uint32_t Claim(std::uint32_t hash) {

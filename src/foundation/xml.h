@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "foundation/read_result.h"
 #include "foundation/stream.h"
 
 namespace tarvox {
@@ -95,6 +96,8 @@ class IXML {
     virtual IXMLData* GetRoot() = 0;
     // "XML parse error %.8X at line %u, position %u: %s" of the last load, or empty.
     virtual const char* GetLastError() = 0;
+    // The last load's outcome: on failure the line of the parse error and what the parser said.
+    virtual ReadResult GetLastLoadResult() = 0;
 
   protected:
     ~IXML() = default;

@@ -31,6 +31,7 @@ bool CXML::LoadFile(const char* path) {
     widePath.AssignFromUtf8(path);
     CFileStream* stream = CFileStream::Create();
     if (stream == nullptr) return false;
+    loadResult_ = ReadResult::Failure("cannot open the file");
     const bool loaded = stream->Open(widePath.Text()) && LoadStream(stream);
     stream->Release();
     return loaded;
@@ -39,6 +40,7 @@ bool CXML::LoadFile(const char* path) {
 bool CXML::LoadStream(IStream* stream) {
     Clear();
     root_.Detach(true);
+    loadResult_ = ReadResult::Failure("no stream to load");
     if (stream == nullptr) return false;
     stream->AddRef();
     StatStg statistics{};
@@ -61,7 +63,12 @@ bool CXML::LoadStream(IStream* stream) {
     } else {
         error_.Format("XML parse error %.8X at line %u, position %u", report.code, report.line, report.column);
     }
+    loadResult_ = ReadResult::Success();
     if (!built) {
+        CStringBufferA what;
+        what.Format("XML parse error %.8X at position %u%s%s", report.code, report.column, report.hasReason ? ": " : "",
+                    report.hasReason ? report.reason.Text() : "");
+        loadResult_ = ReadResult::AtLine(report.line, what.Text());
         Clear();
         root_.Detach(true);
     }

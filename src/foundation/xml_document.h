@@ -24,6 +24,7 @@ class CXML final : public IXML {
     void Clear() override;
     IXMLData* GetRoot() override { return &root_; }
     const char* GetLastError() override { return error_.Text(); }
+    ReadResult GetLastLoadResult() override { return loadResult_; }
 
     CXMLData& Root() { return root_; }
     CXMLStringTable& Strings() { return strings_; }
@@ -40,6 +41,7 @@ class CXML final : public IXML {
     std::int32_t refCount_ = 1;
     CXMLData root_;
     CStringBufferA error_;
+    ReadResult loadResult_;
     CXMLStringTable strings_;
     CStringBufferA scratch_;
     CXMLNodeArena arena_;

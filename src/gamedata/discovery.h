@@ -1,12 +1,15 @@
 // Finding the installed titles: each leaves a digest file, named after the title, in a folder
-// of its maker under the user's data folder; the file's whole content is the install folder.
+// of its maker under the user's data folder (or, run through Wine, under the prefix's per-user
+// data folder); the file's whole content is the install folder.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "foundation/foundation.h"
 #include "gamedata/game_titles.h"
+#include "gamedata/search_folders.h"
 
 namespace tarvox {
 
@@ -31,9 +34,15 @@ class ITitleBox {
 };
 
 struct TitleDiscovery {
-    CStringBufferA firstMakerFolder;   // "<known folder>\Keldor", normalised
-    CStringBufferA secondMakerFolder;  // "<known folder>\Brannoch", normalised
+    // "<known folder>\Keldor" and "<known folder>\Brannoch", normalised, of the user data
+    // folder when it is the first folder searched.
+    CStringBufferA firstMakerFolder;
+    CStringBufferA secondMakerFolder;
+    // Native folders, normalised; a prefix's Windows path mapped to the folder it names.
     InstallFolders installFolders;
+    // Per title found: the folder searched where its digest was, and the digest file.
+    SearchFolder foundIn[kGameTitleCount];
+    std::string digestFiles[kGameTitleCount];
     // The first title found, which the caller then loads and shows selected; -1 when none was
     // found or when the title box ran out of space (discovery then stopped at once).
     int titleToLoad = -1;
@@ -44,13 +53,25 @@ struct TitleDiscovery {
 // runs out or fewer bytes than its size are read.
 bool ReadWholeFile(const char* path, CStringBufferA& text);
 
-// Looks for every title's digest under `knownFolder`: "%s\\Digests\\%s.loc" under the second
-// maker folder, else under the first. Each title found gets its install folder, the log line
-// "Found game \"%s\" at %s" and an item in the title box. False when `knownFolder` is null or
-// empty (nothing is looked for); without a title box no title is searched for.
+// Looks for every title's digest in `folders`, in order, the first digest found winning. In a
+// folder that holds the maker folders: "%s\\Digests\\%s.loc" under the second maker folder,
+// else under the first. In a prefix the same under drive_c\users\<user>\AppData\LocalLow of
+// each user (in name order, names matched without regard to case), and the Windows path the
+// digest holds is mapped to the native folder it names; a path that cannot be mapped is logged
+// and its title left out. Each title found gets its install folder, the log line
+// "Found game \"%s\" at %s" with the native folder, followed by " (<where it was found>)",
+// and an item in the title box. False when `folders` is empty (nothing is looked for); without
+// a title box no title is searched for.
+bool DiscoverTitlesIn(const std::vector<SearchFolder>& folders, TitleDiscovery& discovery, ITitleBox* titleBox,
+                      const LogLineSink& log);
+
+// DiscoverTitlesIn on `knownFolder` as the user data folder alone. False when it is null or
+// empty.
 bool DiscoverTitles(const char* knownFolder, TitleDiscovery& discovery, ITitleBox* titleBox, const LogLineSink& log);
 
-// DiscoverTitles under the user's data folder.
-bool DiscoverInstalledTitles(TitleDiscovery& discovery, ITitleBox* titleBox, const LogLineSink& log);
+// DiscoverTitlesIn on every folder of this process's settings (see
+// DiscoverySettingsFromEnvironment), with `dataFolders` as given on the command line.
+bool DiscoverInstalledTitles(TitleDiscovery& discovery, ITitleBox* titleBox, const LogLineSink& log,
+                             const std::vector<std::string>& dataFolders = {});
 
 }  // namespace tarvox

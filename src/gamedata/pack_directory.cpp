@@ -5,6 +5,8 @@
 #include <iterator>
 #include <map>
 #include <new>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/byte_cursor.h"
@@ -18,8 +20,6 @@ constexpr std::uint64_t kFixedEntryBytes = 16;  // name length, data offset, dat
 constexpr std::size_t kMinWindow = 16u << 10;
 constexpr std::size_t kMaxWindow = 1u << 20;
 constexpr std::size_t kBatch = 256;
-
-std::string At(std::uint64_t offset) { return "at offset " + std::to_string(offset); }
 
 // A window of file bytes read in large pieces, so that the fields of the directory cost no
 // system call each.
@@ -77,19 +77,22 @@ bool OverlapsLaterBlock(const BlockRanges& ranges, std::uint64_t start, std::uin
 
 class DirectoryReader {
   public:
-    DirectoryReader(const File& file, std::uint64_t fileSize, PackDirectoryVisitor& visitor, std::string& error)
-        : window_(file, fileSize), fileSize_(fileSize), visitor_(visitor), error_(error) {}
+    DirectoryReader(const File& file, std::uint64_t fileSize, PackDirectoryVisitor& visitor)
+        : window_(file, fileSize), fileSize_(fileSize), visitor_(visitor) {}
+
+    // Why the read failed, once ReadChain returned false.
+    ReadResult TakeResult() { return std::move(result_); }
 
     bool ReadChain() {
         std::uint64_t block = 0;
         for (;;) {
             if (InsideReadBlock(ranges_, block))
-                return Fail("the directory chain leads back into a block already read, " + At(block));
+                return Fail(block, "the directory chain leads back into a block already read");
             std::uint64_t next = 0;
             std::uint64_t end = 0;
             if (!ReadBlock(block, next, end)) return false;
             if (OverlapsLaterBlock(ranges_, block, end))
-                return Fail("the directory block " + At(block) + " overlaps a block already read");
+                return Fail(block, "the directory block overlaps a block already read");
             Remember(block, end);
             if (next == 0) return Flush();
             block = next;
@@ -97,8 +100,8 @@ class DirectoryReader {
     }
 
   private:
-    bool Fail(const std::string& message) {
-        error_ = message;
+    bool Fail(std::uint64_t offset, std::string what) {
+        result_ = ReadResult::AtByte(offset, std::move(what));
         return false;
     }
     // Blocks that follow each other without a gap are kept as one range, so a long chain of
@@ -116,15 +119,19 @@ class DirectoryReader {
         ranges_.emplace_hint(after, start, end);
     }
 
-    // A refused batch has set its own message already.
-    bool ReadFailure(const std::string& message) { return error_.empty() ? Fail(message) : false; }
+    // A refused batch has set its own result already.
+    bool ReadFailure(std::uint64_t offset, std::string what) {
+        if (!result_) return false;
+        result_ = ReadResult::AtByte(offset, std::move(what));
+        return false;
+    }
 
     // The records point into the window, so they are handed on before it is refilled.
     bool Flush() {
         if (batchCount_ == 0) return true;
-        const bool ok = visitor_.VisitBatch(batch_, batchCount_, error_);
+        result_ = visitor_.VisitBatch(batch_, batchCount_);
         batchCount_ = 0;
-        return ok;
+        return result_.Ok();
     }
 
     // Bytes of the window, refilled (after the batch is handed on) with about what the rest of
@@ -137,9 +144,9 @@ class DirectoryReader {
 
     bool ReadBlock(std::uint64_t block, std::uint64_t& next, std::uint64_t& end) {
         if (fileSize_ < kHeaderBytes || block > fileSize_ - kHeaderBytes)
-            return Fail("the directory block " + At(block) + " reaches past the end of the file");
+            return Fail(block, "the directory block reaches past the end of the file");
         const std::uint8_t* header = Bytes(block, kHeaderBytes, 0);
-        if (header == nullptr) return ReadFailure("cannot read the directory block " + At(block));
+        if (header == nullptr) return ReadFailure(block, "cannot read the directory block");
         ByteCursor fields(header, kHeaderBytes, 0, block);
         std::uint32_t nextBlock = 0, count = 0;
         fields.ReadU32BE(nextBlock);
@@ -149,8 +156,8 @@ class DirectoryReader {
         // Every entry takes at least its fixed fields, so a count the rest of the file cannot hold
         // is refused before anything is read or kept for it.
         if (count > (fileSize_ - position) / kFixedEntryBytes)
-            return Fail("the entry count " + std::to_string(count) + " of the directory block " + At(block) +
-                        " does not fit in the file");
+            return Fail(block + 4, "the entry count " + std::to_string(count) +
+                                       " of the directory block does not fit in the file");
         for (std::uint32_t i = 0; i < count; ++i)
             if (!ReadEntry(position, count - i)) return false;
         end = position;
@@ -159,16 +166,16 @@ class DirectoryReader {
 
     bool ReadEntry(std::uint64_t& position, std::uint32_t entriesLeft) {
         const std::uint64_t left = fileSize_ - position;
-        if (left < kFixedEntryBytes) return Fail("the entry " + At(position) + " reaches past the end of the file");
+        if (left < kFixedEntryBytes) return Fail(position, "the entry reaches past the end of the file");
         const std::uint8_t* lengthField = Bytes(position, 4, entriesLeft);
-        if (lengthField == nullptr) return ReadFailure("cannot read the directory entry " + At(position));
+        if (lengthField == nullptr) return ReadFailure(position, "cannot read the directory entry");
         std::uint32_t nameLength = 0;
         ByteCursor(lengthField, 4, 0, position).ReadU32BE(nameLength);
         if (nameLength > left - kFixedEntryBytes)
-            return Fail("the name length " + std::to_string(nameLength) + " of the entry " + At(position) +
-                        " reaches past the end of the file");
+            return Fail(position, "the name length " + std::to_string(nameLength) +
+                                      " of the entry reaches past the end of the file");
         const std::uint8_t* rest = Bytes(position + 4, std::size_t{nameLength} + 12, entriesLeft);
-        if (rest == nullptr) return ReadFailure("cannot read the directory entry " + At(position));
+        if (rest == nullptr) return ReadFailure(position, "cannot read the directory entry");
 
         PackDirectoryRecord& record = batch_[batchCount_++];
         ByteCursor fields(rest, std::size_t{nameLength} + 12, 0, position + 4);
@@ -196,7 +203,7 @@ class DirectoryReader {
     DirectoryWindow window_;
     std::uint64_t fileSize_;
     PackDirectoryVisitor& visitor_;
-    std::string& error_;
+    ReadResult result_;
     BlockRanges ranges_;
     PackDirectoryRecord batch_[kBatch];
     std::size_t batchCount_ = 0;
@@ -206,19 +213,15 @@ class DirectoryReader {
 
 }  // namespace
 
-bool ReadPackDirectory(const File& file, PackDirectoryVisitor& visitor, std::string& error) {
+ReadResult ReadPackDirectory(const File& file, PackDirectoryVisitor& visitor) {
     std::uint64_t size = 0;
-    if (!file.Size(&size)) {
-        error = "cannot get the size of the file";
-        return false;
-    }
-    error.clear();
+    if (!file.Size(&size)) return ReadResult::Failure("cannot get the size of the file");
     try {
-        DirectoryReader reader(file, size, visitor, error);
-        return reader.ReadChain();
+        DirectoryReader reader(file, size, visitor);
+        if (reader.ReadChain()) return ReadResult::Success();
+        return reader.TakeResult();
     } catch (const std::bad_alloc&) {
-        error = "not enough memory to read the directory";
-        return false;
+        return ReadResult::Failure("not enough memory to read the directory");
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/read_result.h"
 #include "platform/file.h"
 
 namespace tarvox {
@@ -21,19 +22,19 @@ struct PackDirectoryRecord {
 
 class PackDirectoryVisitor {
   public:
-    // The next `count` entries in chain order. False stops the read, which then fails with the
-    // visitor's own `error`.
-    virtual bool VisitBatch(const PackDirectoryRecord* records, std::size_t count, std::string& error) = 0;
+    // The next `count` entries in chain order. A failure stops the read, which then fails with
+    // the visitor's own result.
+    virtual ReadResult VisitBatch(const PackDirectoryRecord* records, std::size_t count) = 0;
 
   protected:
     ~PackDirectoryVisitor() = default;
 };
 
 // Reads the chain from the block at offset 0 and visits every entry in chain order, in batches
-// of the entries whose bytes were read together. Fails,
-// naming what was malformed, on a block, count, name or field that reaches past the end of the
-// file, on a chain that leads back into directory bytes already read (so every directory byte
-// is read at most once and the read always ends), and on a read error.
-bool ReadPackDirectory(const File& file, PackDirectoryVisitor& visitor, std::string& error);
+// of the entries whose bytes were read together. Fails, naming what was malformed and its byte
+// of the file, on a block, count, name or field that reaches past the end of the file, on a chain
+// that leads back into directory bytes already read (so every directory byte is read at most once
+// and the read always ends), and on a read error.
+ReadResult ReadPackDirectory(const File& file, PackDirectoryVisitor& visitor);
 
 }  // namespace tarvox

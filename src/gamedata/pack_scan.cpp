@@ -18,19 +18,17 @@ class NameCollector final : public PackDirectoryVisitor {
   public:
     explicit NameCollector(PackScan& scan) : scan_(scan) {}
 
-    bool VisitBatch(const PackDirectoryRecord* records, std::size_t count, std::string& error) override {
+    ReadResult VisitBatch(const PackDirectoryRecord* records, std::size_t count) override {
         for (std::size_t i = 0; i < count; ++i) {
             const PackDirectoryRecord& r = records[i];
-            if (scan_.names.size() + r.nameLength + 1 > UINT32_MAX) {
-                error = "the names of the directory take more than 4 GiB";
-                return false;
-            }
+            if (scan_.names.size() + r.nameLength + 1 > UINT32_MAX)
+                return ReadResult::Failure("the names of the directory take more than 4 GiB");
             const auto offset = static_cast<std::uint32_t>(scan_.names.size());
             scan_.names.insert(scan_.names.end(), r.name, r.name + r.nameLength);
             scan_.names.push_back('\0');
             scan_.records.push_back(PackScan::Record{offset, r.nameLength, r.dataOffset, r.dataLength, 0});
         }
-        return true;
+        return ReadResult::Success();
     }
 
   private:
@@ -60,7 +58,9 @@ void ScanPack(const std::string& path, PackScan& scan) {
     scan.found = scan.file.IsOpen();
     if (!scan.found) return;
     NameCollector collector(scan);
-    scan.ok = ReadPackDirectory(scan.file, collector, scan.error);
+    const ReadResult read = ReadPackDirectory(scan.file, collector);
+    scan.ok = read.Ok();
+    scan.error = read.Describe();
     if (scan.ok) HashRecords(scan);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/foundation.h"
+#include "foundation/read_result.h"
 
 namespace tarvox {
 
@@ -41,11 +42,12 @@ bool IsRigFile(const ByteBuffer& bytes);
 
 // Replaces the rig's contents with the skeletons and names of a network file. False when a chunk
 // that is read reaches past the end of the file, when an offset, count or index inside one points
-// outside its data, when a bone's parent chain does not end at a root, or when memory runs out;
-// the rig then holds a partial result the caller discards. `why`, when given, receives what was
-// malformed.
-bool ParseRig(Rig& rig, const std::uint8_t* data, std::size_t size, std::string* why = nullptr);
-bool ParseRig(Rig& rig, const ByteBuffer& bytes, std::string* why = nullptr);
+// outside its data, when a bone's parent chain does not end at a root, when the copies of its
+// names would take more than a few times the file's size, or when memory runs out; the failure
+// names what was malformed and the byte of the file, and the rig then holds a partial result the
+// caller discards.
+ReadResult ParseRig(Rig& rig, const std::uint8_t* data, std::size_t size);
+ReadResult ParseRig(Rig& rig, const ByteBuffer& bytes);
 
 // The skeleton of the first name entry equal to `name` without regard to ASCII case, the first
 // skeleton with that entry's id; null when either is missing.

@@ -31,7 +31,7 @@ bool IsReadType(std::uint32_t type) {
     }
 }
 
-bool ParseRigChunks(Rig& rig, const std::uint8_t* data, std::size_t size, std::string& why) {
+ReadResult ParseRigChunks(Rig& rig, const std::uint8_t* data, std::size_t size) {
     std::size_t rigChunks = 0;
     WalkRigChunks(data, size, [&](const RigChunk& chunk) {
         if (chunk.type == kRigChunk) ++rigChunks;
@@ -43,17 +43,19 @@ bool ParseRigChunks(Rig& rig, const std::uint8_t* data, std::size_t size, std::s
     ByteCursor definition, nameTable;
     bool haveDefinition = false, haveNameTable = false;
     std::size_t nextSkeleton = 0;
-    bool ok = true;
+    RigNameBudget budget(size);
+    ReadResult result;
     WalkRigChunks(data, size, [&](const RigChunk& chunk) {
         if (!IsReadType(chunk.type)) return true;
         if (!chunk.insideFile) {
-            why = "chunk data reaches past the end of the file";
-            return ok = false;
+            result = ReadResult::AtByte(chunk.position, "chunk data reaches past the end of the file");
+            return false;
         }
         if (chunk.type == kRigChunk) {
             RigSkeleton& skeleton = rig.skeletons[nextSkeleton++];
             skeleton.id = chunk.id;
-            return ok = ReadRigSkeleton(chunk.data, skeleton, why);
+            result = ReadRigSkeleton(chunk.data, skeleton, budget);
+            return result.Ok();
         }
         if (chunk.type == kNetworkDefinition) {
             definition = chunk.data;
@@ -64,9 +66,9 @@ bool ParseRigChunks(Rig& rig, const std::uint8_t* data, std::size_t size, std::s
         }
         return true;
     });
-    if (!ok) return false;
-    if (!haveNameTable || !haveDefinition) return true;
-    return ReadSkeletonNames(nameTable, definition, rig, why);
+    if (!result) return result;
+    if (!haveNameTable || !haveDefinition) return ReadResult::Success();
+    return ReadSkeletonNames(nameTable, definition, rig, budget);
 }
 
 }  // namespace
@@ -82,23 +84,16 @@ bool IsRigFile(const std::uint8_t* data, std::size_t size) {
 
 bool IsRigFile(const ByteBuffer& bytes) { return IsRigFile(bytes.Data(), bytes.Size()); }
 
-bool ParseRig(Rig& rig, const std::uint8_t* data, std::size_t size, std::string* why) {
-    std::string reason;
-    bool ok = false;
+ReadResult ParseRig(Rig& rig, const std::uint8_t* data, std::size_t size) {
     try {
         rig.skeletons.clear();
         rig.skeletonNames.clear();
-        ok = ParseRigChunks(rig, data ? data : reinterpret_cast<const std::uint8_t*>(""), data ? size : 0, reason);
+        return ParseRigChunks(rig, data ? data : reinterpret_cast<const std::uint8_t*>(""), data ? size : 0);
     } catch (const std::bad_alloc&) {
-        reason = "out of memory";
-        ok = false;
+        return ReadResult::OutOfMemory();
     }
-    if (!ok && why) *why = reason;
-    return ok;
 }
 
-bool ParseRig(Rig& rig, const ByteBuffer& bytes, std::string* why) {
-    return ParseRig(rig, bytes.Data(), bytes.Size(), why);
-}
+ReadResult ParseRig(Rig& rig, const ByteBuffer& bytes) { return ParseRig(rig, bytes.Data(), bytes.Size()); }
 
 }  // namespace tarvox

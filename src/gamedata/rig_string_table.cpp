@@ -1,5 +1,7 @@
 #include "gamedata/rig_string_table.h"
 
+#include <string>
+
 namespace tarvox {
 
 bool OpenRigStringTable(const ByteCursor& chunk, std::uint64_t at, RigStringTable& table) {
@@ -13,11 +15,14 @@ bool OpenRigStringTable(const ByteCursor& chunk, std::uint64_t at, RigStringTabl
     return chunk.Contains(table.offsets, 4 * std::uint64_t(count));
 }
 
-const char* LookupRigString(const RigStringTable& table, std::uint32_t index) {
-    if (index >= table.count) return kInvalidStringIndex;
+const char* LookupRigString(const RigStringTable& table, std::uint32_t index, std::size_t* length) {
+    if (index >= table.count) {
+        if (length) *length = std::char_traits<char>::length(kInvalidStringIndex);
+        return kInvalidStringIndex;
+    }
     std::uint32_t offset = 0;
     if (!table.chunk.U32At(table.offsets + 4 * std::uint64_t(index), offset)) return nullptr;
-    return table.chunk.TextAt(table.text + offset);
+    return table.chunk.TextAt(table.text + offset, length);
 }
 
 }  // namespace tarvox

@@ -2,6 +2,7 @@
 // offsets and the string text, all placed by offsets counted from the table's start.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/byte_cursor.h"
@@ -23,7 +24,8 @@ struct RigStringTable {
 bool OpenRigStringTable(const ByteCursor& chunk, std::uint64_t at, RigStringTable& table);
 
 // String `index`: kInvalidStringIndex for an index at or above the count; null when the string
-// starts outside the chunk or runs past its end without a terminator.
-const char* LookupRigString(const RigStringTable& table, std::uint32_t index);
+// starts outside the chunk or runs past its end without a terminator. `length` (when given)
+// receives its length.
+const char* LookupRigString(const RigStringTable& table, std::uint32_t index, std::size_t* length = nullptr);
 
 }  // namespace tarvox

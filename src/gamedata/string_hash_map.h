@@ -2,15 +2,26 @@
 // foundation/dense_hash_map.h (entries in insertion order, 2 x capacity - 1 buckets, growth to
 // 2 x capacity + 1, new entries at the head of their chain, erase moving the final entry into
 // the freed place). Two keys are equal when their bytes are, up to the NUL.
+//
+// Names come from untrusted files, and names that share one HashName are cheap to make, so a
+// chain may be as long as the map. Past kLongChain entries a lookup leaves the chain for a side
+// index under the process's own seeded hash, which nobody can flood without knowing its key:
+// every lookup compares at most kLongChain keys in the chain and then those of one seeded hash.
+// The side index holds every entry of every chain longer than that (and may hold entries of
+// chains that have become short again); the chains themselves stay as they were.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <utility>
+#include <vector>
 
 #include "foundation/dense_hash_map.h"
+#include "foundation/seeded_hash.h"
 #include "foundation/small_string.h"
 #include "gamedata/hash_name.h"
+#include "gamedata/seeded_side_index.h"
 
 namespace tarvox {
 
@@ -19,8 +30,15 @@ class TStringHashMap : public TDenseHashMap<CStringA, V> {
     using Base = TDenseHashMap<CStringA, V>;
 
   public:
+    using Base::BucketCount;
+    using Base::BucketOf;
+    using Base::Capacity;
     using Base::Count;
+    using Base::KeyAt;
     using typename Base::Entry;
+
+    // Chains up to this length are searched in place.
+    static constexpr std::uint32_t kLongChain = 8;
 
     // The index of the key, or Count() when it is absent.
     std::uint32_t Find(const CStringA& key) const { return FindHashed(key, HashName(key.Text())); }
@@ -31,11 +49,13 @@ class TStringHashMap : public TDenseHashMap<CStringA, V> {
     }
     // Find with the key's HashName already known.
     std::uint32_t FindHashed(const CStringA& key, std::uint32_t hash) const {
-        return Base::FindWhere(hash, [&](const CStringA& stored) { return stored == key; });
+        const char* text = key.Text();
+        return Lookup(hash, text, static_cast<std::uint32_t>(std::strlen(text)),
+                      [&](const CStringA& stored) { return stored == key; });
     }
     // Find for a key given as `length` bytes without a NUL among them, with their HashName.
     std::uint32_t FindBytes(const char* bytes, std::uint32_t length, std::uint32_t hash) const {
-        return Base::FindWhere(hash, [&](const CStringA& stored) {
+        return Lookup(hash, bytes, length, [&](const CStringA& stored) {
             const char* text = stored.Text();
             return std::strncmp(text, bytes, length) == 0 && text[length] == '\0';
         });
@@ -48,16 +68,21 @@ class TStringHashMap : public TDenseHashMap<CStringA, V> {
         return InsertHashed(std::move(key), hash, std::move(value));
     }
     V* InsertHashed(CStringA&& key, std::uint32_t hash, V value) {
+        const std::uint32_t capacity = Capacity();
         Entry* entry = Base::InsertHashed(std::move(key), hash, std::move(value));
-        return entry != nullptr ? &entry->value : nullptr;
+        if (entry == nullptr) return nullptr;
+        Track(capacity);
+        return &entry->value;
     }
 
     // Insert with a key that refers to `text` (which the caller keeps alive and unchanged while
     // the entry exists) and whose HashName is `hash`.
     V* InsertReference(const char* text, std::uint32_t hash, V value) {
+        const std::uint32_t capacity = Capacity();
         Entry* entry = Base::InsertDefaultKey(hash, std::move(value));
         if (entry == nullptr) return nullptr;
         entry->key.Refer(text);
+        Track(capacity);
         return &entry->value;
     }
 
@@ -82,8 +107,165 @@ class TStringHashMap : public TDenseHashMap<CStringA, V> {
 
     // Removes the key's entry; the final entry moves into its place.
     bool Erase(const CStringA& key) {
-        return Base::EraseWhere(HashName(key.Text()), [&](const CStringA& stored) { return stored == key; });
+        const std::uint32_t index = Find(key);
+        if (index >= Count()) return false;
+        if (!side_.Empty()) ForgetErased(index);
+        lastText_ = nullptr;
+        return Base::EraseAt(index);
     }
+
+    // Grows at once to hold `count` entries (see TDenseHashMap::Reserve).
+    bool Reserve(std::uint32_t count) {
+        const std::uint32_t capacity = Capacity();
+        if (!Base::Reserve(count)) return false;
+        if (Capacity() != capacity) Rebuild();
+        return true;
+    }
+
+    void Clear() {
+        Base::Clear();
+        ResetSide();
+    }
+    void Destroy() {
+        Base::Destroy();
+        ResetSide();
+    }
+
+    // How many stored keys lookups have compared with theirs: what the lookups cost.
+    std::uint64_t KeyComparisons() const { return comparisons_; }
+
+  private:
+    // Every insertion and lookup goes through the above, which keep the side index.
+    using Base::EraseAt;
+    using Base::EraseWhere;
+    using Base::FindWhere;
+    using Base::FindWithin;
+    using Base::InsertDefaultKey;
+
+    // The seeded hash of an entry's key. A lookup that reached the side index leaves its key's
+    // hash behind, and the insertion of that same text that follows takes it from there.
+    std::uint64_t SideKeyAt(std::uint32_t index) const {
+        const char* text = KeyAt(index).Text();
+        if (text == lastText_) return lastSideKey_;
+        return SeededHash(text, std::strlen(text));
+    }
+
+    template <class Same>
+    std::uint32_t Lookup(std::uint32_t hash, const char* bytes, std::uint32_t length, Same&& same) const {
+        const auto counted = [&](const CStringA& stored) {
+            ++comparisons_;
+            return same(stored);
+        };
+        bool longer = false;
+        const std::uint32_t found = Base::FindWithin(hash, kLongChain, counted, longer);
+        if (found < Count() || !longer) return found;
+        // Only without memory for the side index is a long chain walked whole.
+        if (!sideComplete_) return Base::FindWhere(hash, counted);
+        const std::uint64_t key = SeededHash(bytes, length);
+        lastText_ = bytes;
+        lastSideKey_ = key;
+        std::uint32_t first = Count();
+        bool several = false;
+        side_.ForEach(key, [&](std::uint32_t index) {
+            if (!counted(KeyAt(index))) return;
+            several = first < Count();
+            first = index;
+        });
+        // Keys inserted twice (which callers never do) resolve to the one first in the chain.
+        return several ? Base::FindWhere(hash, counted) : first;
+    }
+
+    // Keeps the side index whole after the entry Count() - 1 was added.
+    void Track(std::uint32_t capacityBefore) {
+        if (Capacity() != capacityBefore) {
+            Rebuild();
+        } else if (sideComplete_) {
+            const std::uint32_t index = Count() - 1;
+            const std::uint32_t bucket = BucketOf(Base::HashAt(index));
+            const std::uint32_t length = Base::ChainLength(bucket, kLongChain + 2);
+            if (length > kLongChain + 1) {
+                Remember(index);
+            } else if (length == kLongChain + 1) {
+                // The chain has just become long: all of it goes in.
+                for (std::uint32_t i = Base::BucketHead(bucket); i < Count(); i = Base::NextIndex(i)) Remember(i);
+            }
+        }
+        lastText_ = nullptr;
+    }
+
+    // After growth every chain is new: what is not yet in the side index of the long chains is
+    // added (what is there stays, wherever its chain went).
+    void Rebuild() {
+        if (!sideComplete_) {
+            side_.Clear();
+            inSide_.clear();
+            sideComplete_ = true;
+        }
+        try {
+            std::vector<std::uint8_t> lengths(BucketCount(), 0);
+            bool any = false;
+            for (std::uint32_t i = 0; i < Count(); ++i) {
+                std::uint8_t& length = lengths[BucketOf(Base::HashAt(i))];
+                if (length <= kLongChain) any |= ++length > kLongChain;
+            }
+            if (!any) return;
+            for (std::uint32_t i = 0; i < Count() && sideComplete_; ++i)
+                if (lengths[BucketOf(Base::HashAt(i))] > kLongChain) Remember(i);
+        } catch (const std::bad_alloc&) {
+            GiveUpSide();
+        }
+    }
+
+    bool InSide(std::uint32_t index) const { return index < inSide_.size() && inSide_[index] != 0; }
+
+    void Remember(std::uint32_t index) {
+        if (!sideComplete_ || InSide(index)) return;
+        try {
+            if (inSide_.size() < Capacity()) inSide_.resize(Capacity(), 0);
+        } catch (const std::bad_alloc&) {
+            GiveUpSide();
+            return;
+        }
+        if (!side_.Add(SideKeyAt(index), index)) {
+            GiveUpSide();
+            return;
+        }
+        inSide_[index] = 1;
+    }
+
+    // Before the entry at `index` is erased and the final one takes its place.
+    void ForgetErased(std::uint32_t index) {
+        const std::uint32_t last = Count() - 1;
+        if (InSide(index)) {
+            side_.Remove(SideKeyAt(index), index);
+            inSide_[index] = 0;
+        }
+        if (index == last || !InSide(last)) return;
+        side_.Renumber(SideKeyAt(last), last, index);
+        inSide_[last] = 0;
+        inSide_[index] = 1;
+    }
+
+    void ResetSide() {
+        side_.Clear();
+        inSide_.clear();
+        sideComplete_ = true;
+        lastText_ = nullptr;
+    }
+
+    // Without memory the side index cannot be trusted; lookups then walk long chains whole.
+    void GiveUpSide() {
+        side_.Clear();
+        inSide_.clear();
+        sideComplete_ = false;
+    }
+
+    SeededSideIndex side_;
+    std::vector<std::uint8_t> inSide_;  // by entry index: whether the entry is in side_
+    bool sideComplete_ = true;
+    mutable const char* lastText_ = nullptr;
+    mutable std::uint64_t lastSideKey_ = 0;
+    mutable std::uint64_t comparisons_ = 0;
 };
 
 }  // namespace tarvox

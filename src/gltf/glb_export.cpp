@@ -7,6 +7,7 @@
 #include "gltf/gltf_materials.h"
 #include "gltf/gltf_mesh.h"
 #include "gltf/gltf_skeleton.h"
+#include "tarvox_version.h"
 
 namespace tarvox {
 

@@ -52,7 +52,7 @@ bool CRenderWindow::LoadActor(const char* actorName, const MaterialLibrary* libr
         ok = store_->ReadEntry(descriptor.paletteName.Text(), paletteBuffer_);
         if (ok) {
             ByteCursor reader(paletteBuffer_, 0);
-            ok = ReadPalette(separatePalette, reader);
+            ok = ReadPalette(separatePalette, reader).Ok();
         }
         palette = &separatePalette;
     }

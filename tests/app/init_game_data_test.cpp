@@ -85,6 +85,8 @@ TEST_F(InitGameDataTest, EachFailedStepLogsItsLineAndStops) {
         const char* what;
         std::function<void(InitGameDataTest&)> prepare;
         std::vector<std::string> lines;
+        // The line after them that says why, when the step can tell: its beginning.
+        std::string reason;
     };
     std::string unreadable;
     packtest::PutU32(unreadable, 0);
@@ -101,10 +103,16 @@ TEST_F(InitGameDataTest, EachFailedStepLogsItsLineAndStops) {
          [](InitGameDataTest& t) {
              t.WritePack(0, {Entry("materials_3.xml", "<Object"), Entry("a.adr", "x")});
          },
-         {"Initializing game data for Skarn", "Loaded assets for Skarn", "Failed to parse materials_3.xml."}},
+         {"Initializing game data for Skarn", "Loaded assets for Skarn", "Failed to parse materials_3.xml."},
+         "materials_3.xml: line 1: XML parse error "},
+        {"material file that is no material collection",
+         [](InitGameDataTest& t) { t.WritePack(0, {Entry("materials_3.xml", "<Object class=\"Other\"/>")}); },
+         {"Initializing game data for Skarn", "Loaded assets for Skarn", "Failed to parse materials_3.xml."},
+         "materials_3.xml: the root \"Object\" is of class \"Other\", not \"MaterialDefinitionCollection\""},
         {"unreadable pack",
          [&](InitGameDataTest& t) { t.WritePack(0, unreadable); },
-         {"Initializing game data for Skarn", "Failed to load assets for Skarn"}},
+         {"Initializing game data for Skarn", "Failed to load assets for Skarn"},
+         "assets_000.pack: the entry count 1 of the directory block does not fit in the file at byte 4"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(install_);
@@ -113,7 +121,13 @@ TEST_F(InitGameDataTest, EachFailedStepLogsItsLineAndStops) {
         SortedActorList actors;
         c.prepare(*this);
         EXPECT_FALSE(InitGameData(data, 4, folders_, actors)) << c.what;
-        EXPECT_EQ(log_, c.lines) << c.what;
+        std::vector<std::string> lines = log_;
+        if (!c.reason.empty()) {
+            ASSERT_EQ(lines.size(), c.lines.size() + 1) << c.what;
+            EXPECT_EQ(lines.back().rfind(c.reason, 0), 0u) << c.what << ": " << lines.back();
+            lines.pop_back();
+        }
+        EXPECT_EQ(lines, c.lines) << c.what;
         EXPECT_EQ(data.currentTitle, -1) << c.what;
         EXPECT_FALSE(data.ready) << c.what;
         EXPECT_TRUE(actors.Lines().empty()) << c.what;

@@ -76,8 +76,8 @@ TEST(CliActor, FailuresAndUsage) {
         const char* reason;
     } cases[] = {
         {"Broken.adr", "\"Base\" element has no \"fileName\""},
-        {"NotXml.adr", "XML parse error "},
-        {"Cut.adr", "XML parse error "},
+        {"NotXml.adr", "line 1: XML parse error "},
+        {"Cut.adr", "line 1: XML parse error "},
         {"Other.adr", "root element is \"Model\""},
         {"NoBase.adr", "no \"Base\" element"},
         {"Missing.adr", "no such entry"},

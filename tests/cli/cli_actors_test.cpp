@@ -47,7 +47,11 @@ TEST(CliActors, ByTitleName) {
     const auto result = RunCli({"actors", "--title", "skarn test", "head"}, {title.DataHome()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(Lines(result.out), (std::vector<std::string>{"HEADGEAR.adr", "Soldier_Head.adr"}));
-    EXPECT_EQ(Lines(result.err).front(), "Initializing game data for Skarn Test");
+    // Discovery's line, then the load's, as the window's log shows them.
+    const auto err = Lines(result.err);
+    ASSERT_GE(err.size(), 2u);
+    EXPECT_EQ(err[0].rfind("Found game \"Skarn Test\" at ", 0), 0u) << err[0];
+    EXPECT_EQ(err[1], "Initializing game data for Skarn Test");
 }
 
 TEST(CliActors, FailuresAndUsage) {

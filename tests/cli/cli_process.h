@@ -29,8 +29,23 @@ inline std::string ReadText(const std::string& path) {
     return text.str();
 }
 
+// What discovery reads beyond the user data folder, pointed away from the real home unless a
+// test gives its own: a home that does not exist, no Wine prefix, no data folders.
+inline const std::vector<std::string>& IsolatedDiscoveryEnvironment() {
+    static const std::vector<std::string> entries = {"HOME=/nonexistent/tarvox-test-home",
+                                                     "WINEPREFIX=", "TARVOX_DATA_DIRS="};
+    return entries;
+}
+
 // Runs tarvox-cli with `args`; `environment` entries ("NAME=value") replace or add variables.
-inline CliResult RunCli(const std::vector<std::string>& args, const std::vector<std::string>& environment = {}) {
+inline CliResult RunCli(const std::vector<std::string>& args, const std::vector<std::string>& given = {}) {
+    std::vector<std::string> environment = given;
+    for (const std::string& entry : IsolatedDiscoveryEnvironment()) {
+        bool overridden = false;
+        for (const std::string& own : given)
+            overridden = overridden || own.compare(0, own.find('=') + 1, entry, 0, entry.find('=') + 1) == 0;
+        if (!overridden) environment.push_back(entry);
+    }
     CliResult result;
     char outPath[] = "/tmp/tarvox-cli-out-XXXXXX";
     char errPath[] = "/tmp/tarvox-cli-err-XXXXXX";

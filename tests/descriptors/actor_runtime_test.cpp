@@ -14,7 +14,7 @@ using titlegen::ActorDescriptorData;
 using titlegen::TextureAliasData;
 using titlegen::TintAliasData;
 
-bool Parse(ActorRuntime& record, const ActorDescriptorData& data) {
+ReadResult Parse(ActorRuntime& record, const ActorDescriptorData& data) {
     return ParseActorRuntime(record, test::BufferOf(titlegen::WriteActorDescriptor(data)));
 }
 

@@ -29,7 +29,7 @@ MaterialInputLayout Layout(const char* name, std::vector<MaterialLayoutEntry> en
     return layout;
 }
 
-bool Load(MaterialLibrary& library, const MaterialFile& file) {
+ReadResult Load(MaterialLibrary& library, const MaterialFile& file) {
     return LoadMaterialLibrary(library, test::BufferOf(titlegen::WriteMaterialsXml(file)));
 }
 

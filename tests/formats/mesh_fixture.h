@@ -37,7 +37,7 @@ struct LoadedModel {
     MaterialPalette palette;
 };
 
-inline bool LoadModel(const std::string& bytes, LoadedModel& out) {
+inline ReadResult LoadModel(const std::string& bytes, LoadedModel& out) {
     ByteBuffer buffer = BufferOf(bytes);
     return ReadModel(out.model, buffer, out.palette);
 }

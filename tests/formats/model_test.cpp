@@ -49,7 +49,7 @@ RawModel SampleModel() {
     return m;
 }
 
-bool Read(const std::string& bytes, Model& model, MaterialPalette& palette) {
+ReadResult Read(const std::string& bytes, Model& model, MaterialPalette& palette) {
     ByteBuffer buffer = BufferOf(bytes);
     return ReadModel(model, buffer, palette);
 }
@@ -159,7 +159,9 @@ TEST(ReadModel, FileMayEndRightAfterAZeroBoneCount) {
 
 bool Read(const std::string& bytes, Model& model, MaterialPalette& palette, std::string& why) {
     ByteBuffer buffer = BufferOf(bytes);
-    return ReadModel(model, buffer, palette, why);
+    const ReadResult read = ReadModel(model, buffer, palette);
+    why = read.Describe();
+    return read.Ok();
 }
 
 // Each failure says what was malformed and where reading stopped.
@@ -177,7 +179,8 @@ TEST(ReadModel, RejectsMalformedFiles) {
          "embedded palette does not end where its size"},
         {"palette size beyond the file", [](RawModel& m) { m.paletteSize = 0x7FFFFFFF; },
          "embedded palette does not end"},
-        {"broken palette", [](RawModel& m) { m.palette[4] = 9; }, "embedded palette malformed"},
+        {"broken palette", [](RawModel& m) { m.palette[4] = 9; },
+         "embedded palette: palette version 9, not 1 at byte 12"},
         {"stride times vertex count beyond 32 bits",
          [](RawModel& m) {
              m.meshes[0].header[7] = 0x40000000;
@@ -258,7 +261,7 @@ TEST(ReadModel, BlockThatCannotBeAllocatedFails) {
     Model model;
     MaterialPalette palette;
     const AllocatorPair previous = SetAllocator({FailingAllocate, nullptr});
-    const bool ok = ReadModel(model, buffer, palette);
+    const bool ok = ReadModel(model, buffer, palette).Ok();
     SetAllocator(previous);
     EXPECT_FALSE(ok);
 }

@@ -44,7 +44,7 @@ PaletteData SamplePalette() {
 bool Read(const std::string& bytes, MaterialPalette& palette, std::uint32_t* end = nullptr) {
     ByteBuffer buffer = BufferOf(bytes);
     ByteCursor reader(buffer);
-    const bool ok = ReadPalette(palette, reader);
+    const bool ok = ReadPalette(palette, reader).Ok();
     if (end) *end = reader.Position();
     return ok;
 }
@@ -225,7 +225,7 @@ TEST(ReadPalette, ValueBlockThatCannotBeAllocatedFails) {
         ByteCursor reader(buffer);
         MaterialPalette palette;
         const AllocatorPair previous = SetAllocator({FailingAllocate, nullptr});
-        const bool ok = ReadPalette(palette, reader);
+        const bool ok = ReadPalette(palette, reader).Ok();
         SetAllocator(previous);
         EXPECT_EQ(ok, size == 16) << size;
     }

@@ -10,6 +10,7 @@
 
 #include "foundation/byte_buffer.h"
 #include "gamedata/pack_test_support.h"
+#include "titlegen/colliding_names.h"
 
 namespace tarvox {
 namespace {
@@ -333,6 +334,27 @@ TEST_F(AssetStoreTest, LongPackSequencesKeepTheirOrder) {
     EXPECT_EQ(store_.PackCount(), 0u);
     EXPECT_EQ(store_.EntryCount(), 0u);
     EXPECT_NE(store_.OpenFailure().find("assets_013.pack"), std::string::npos) << store_.OpenFailure();
+}
+
+TEST_F(AssetStoreTest, APackOfNamesOfOneHashOpensAtABoundedCostPerName) {
+    const std::vector<std::string> names = titlegen::CollidingNames("n_", 11, ".adr", 11);
+    PackLayout layout;
+    layout.blockSizes = {500};
+    for (const std::string& name : names) layout.entries.push_back(Entry(name, name.substr(0, 6)));
+    Write(0, layout);
+    // The second pack names some of them again: their places change, not their order.
+    PackLayout again;
+    for (std::size_t i = 0; i < names.size(); i += 100) again.entries.push_back(Entry(names[i], "again"));
+    Write(1, again);
+    ASSERT_TRUE(Open()) << store_.OpenFailure();
+    const std::uint64_t perName = 20;
+    EXPECT_LE(store_.IndexComparisons(), (names.size() + again.entries.size()) * perName);
+    const std::vector<std::pair<std::string, std::uint32_t>> listing = Listing(store_);
+    ASSERT_EQ(listing.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(listing[i], std::make_pair(names[i], i % 100 == 0 ? 1u : 0u));
+        EXPECT_EQ(Read(store_, names[i].c_str()), i % 100 == 0 ? "again" : names[i].substr(0, 6));
+    }
 }
 
 TEST(PackPath, FormsAtLeastThreeDigits) {

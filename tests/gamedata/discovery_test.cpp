@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "gamedata/fake_home.h"
 #include "gamedata/pack_test_support.h"
+#include "platform/platform.h"
 
 namespace tarvox {
 namespace {
@@ -43,8 +45,10 @@ TEST_F(Discovery, FindsTitlesInTableOrder) {
     Digest("Brannoch", "Skarn", "D:\\Games\\Skarn");
     ASSERT_TRUE(Discover(&box_));
     EXPECT_EQ(box_.items, (std::vector<std::pair<std::string, int>>{{"Skarn", 4}, {"Skarn-Thornlake", 6}}));
-    EXPECT_EQ(log_, (std::vector<std::string>{"Found game \"Skarn\" at D:\\Games\\Skarn",
-                                              "Found game \"Skarn-Thornlake\" at D:\\Games\\Thornlake"}));
+    // The install folder is shown in the system's form, then where its digest was found.
+    const std::string where = " (user data folder " + known_.Path() + ")";
+    EXPECT_EQ(log_, (std::vector<std::string>{"Found game \"Skarn\" at D:/Games/Skarn" + where,
+                                              "Found game \"Skarn-Thornlake\" at D:/Games/Thornlake" + where}));
     EXPECT_EQ(discovery_.titleToLoad, 4);
     EXPECT_STREQ(discovery_.installFolders[6].Text(), "D:\\Games\\Thornlake");
     for (int i : {0, 1, 2, 3, 5, 7}) EXPECT_TRUE(discovery_.installFolders[i].Empty()) << i;
@@ -77,7 +81,8 @@ TEST_F(Discovery, DigestContentIsTakenWhole) {
         const int index = FindGameTitle(c.title);
         EXPECT_STREQ(discovery_.installFolders[index].Text(), c.folder) << c.title;
     }
-    EXPECT_EQ(log_[2], "Found game \"Brightholm Beta\" at ");
+    EXPECT_EQ(log_[2], "Found game \"Brightholm Beta\" at  (user data folder " + known_.Path() + ")");
+    EXPECT_EQ(log_[1], "Found game \"Corvane Test\" at E:/Install\r\n (user data folder " + known_.Path() + ")");
 }
 
 TEST_F(Discovery, NothingFound) {
@@ -118,17 +123,20 @@ TEST_F(Discovery, MakerFoldersAndMissingPieces) {
 
 TEST_F(Discovery, UsesTheUserDataFolder) {
     Digest("Brannoch", "Ulvermoor Brightholm", "G:\\Ulvermoor");
-    const char* old = std::getenv("XDG_DATA_HOME");
-    const std::string saved = old ? old : "";
-    setenv("XDG_DATA_HOME", known_.Path().c_str(), 1);
-    const bool ok = DiscoverInstalledTitles(discovery_, &box_, nullptr);
-    if (old)
-        setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else
-        unsetenv("XDG_DATA_HOME");
+    packtest::ScratchFolder emptyHome;
+    bool ok = false;
+    {
+        hometest::ScopedVariable dataHome("XDG_DATA_HOME", known_.Path());
+        hometest::ScopedVariable home("HOME", emptyHome.Path());
+        hometest::ScopedVariable prefix("WINEPREFIX", std::nullopt);
+        hometest::ScopedVariable dataDirs("TARVOX_DATA_DIRS", std::nullopt);
+        ok = DiscoverInstalledTitles(discovery_, &box_, nullptr);
+    }
     ASSERT_TRUE(ok);
     EXPECT_EQ(discovery_.titleToLoad, 3);
     EXPECT_STREQ(discovery_.installFolders[3].Text(), "G:\\Ulvermoor");
+    EXPECT_EQ(discovery_.foundIn[3].kind, SearchFolderKind::UserData);
+    EXPECT_EQ(discovery_.digestFiles[3], FromSystemPath(known_.Path() + "/Brannoch/Digests/Ulvermoor Brightholm.loc"));
 }
 
 TEST(ReadWholeFile, ReadsEveryByteOrNothing) {

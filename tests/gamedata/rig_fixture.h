@@ -35,7 +35,9 @@ inline titlegen::NetworkData TwoSkeletonNetwork() {
 }
 
 inline bool Parse(Rig& rig, const std::string& file, std::string* why = nullptr) {
-    return ParseRig(rig, reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), why);
+    const ReadResult parsed = ParseRig(rig, reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+    if (!parsed && why) *why = parsed.Describe();
+    return parsed.Ok();
 }
 
 inline std::uint32_t ReadWord(const std::string& file, std::size_t at) {

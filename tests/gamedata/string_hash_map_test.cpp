@@ -6,6 +6,7 @@
 
 #include "foundation/allocation.h"
 #include "gamedata/hash_name.h"
+#include "titlegen/colliding_names.h"
 
 namespace tarvox {
 namespace {
@@ -137,6 +138,72 @@ TEST(StringHashMap, ClearKeepsStorageAndDestroyReleasesIt) {
     EXPECT_EQ(map.Capacity(), 0u);
     Add(map, "again", 1);
     EXPECT_EQ(map.Capacity(), 1u);
+}
+
+// Names that all share one HashName, as a hostile pack holds them: the chain of their bucket is
+// as long as the map, yet each lookup compares a bounded number of keys.
+TEST(StringHashMap, ALookupInAFloodedChainComparesBoundedlyManyKeys) {
+    const std::vector<std::string> names = titlegen::CollidingNames("flood_", 12, ".bin", 7);
+    ASSERT_EQ(names.size(), 4096u);
+    for (const std::string& name : names) ASSERT_EQ(HashName(name.c_str()), HashName(names[0].c_str())) << name;
+    Map map;
+    // As the pack index adds names: look for it, then insert when absent.
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        const std::uint32_t hash = HashNameBytes(name.data(), name.size());
+        ASSERT_EQ(map.FindBytes(name.data(), static_cast<std::uint32_t>(name.size()), hash), map.Count());
+        ASSERT_NE(map.InsertReference(name.c_str(), hash, static_cast<int>(i)), nullptr);
+    }
+    // A chain walked whole would compare about 8 million keys.
+    const std::uint64_t perLookup = 20;
+    EXPECT_LE(map.KeyComparisons(), names.size() * perLookup);
+    const std::uint64_t before = map.KeyComparisons();
+    for (std::size_t i = 0; i < names.size(); ++i) ASSERT_EQ(map.Find(names[i].c_str()), i) << names[i];
+    EXPECT_LE(map.KeyComparisons() - before, names.size() * perLookup);
+
+    // What shows of the map is what it was: the order, the growth, one chain newest first.
+    EXPECT_EQ(Keys(map), names);
+    EXPECT_EQ(map.Capacity(), 4095u * 2 + 1);
+    const std::uint32_t bucket = HashName(names[0].c_str()) % map.BucketCount();
+    std::uint32_t expected = map.Count();
+    for (std::uint32_t i = map.BucketHead(bucket); i < map.Count(); i = map.NextIndex(i)) ASSERT_EQ(i, --expected);
+    EXPECT_EQ(expected, 0u);
+    ExpectConsistent(map);
+}
+
+TEST(StringHashMap, AFloodedChainStaysConsistentThroughErasesAndDuplicates) {
+    const std::vector<std::string> names = titlegen::CollidingNames("", 7, "", 3);
+    Map map;
+    for (std::size_t i = 0; i < names.size(); ++i) Add(map, names[i], static_cast<int>(i));
+    // The second key of a text, which callers never insert, is still found first.
+    Add(map, names[5], 1000);
+    EXPECT_EQ(map.ValueAt(map.Find(names[5].c_str())), 1000);
+    EXPECT_TRUE(map.Erase(CStringA(names[5].c_str())));
+    EXPECT_EQ(map.ValueAt(map.Find(names[5].c_str())), 5);
+    for (std::size_t i = 0; i < names.size(); i += 2) EXPECT_TRUE(map.Erase(CStringA(names[i].c_str())));
+    ExpectConsistent(map);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::uint32_t index = map.Find(names[i].c_str());
+        if (i % 2 == 0) {
+            EXPECT_EQ(index, map.Count()) << names[i];
+        } else {
+            ASSERT_LT(index, map.Count()) << names[i];
+            EXPECT_EQ(map.ValueAt(index), static_cast<int>(i));
+        }
+    }
+    map.Clear();
+    for (std::size_t i = 0; i < names.size(); ++i) Add(map, names[i], static_cast<int>(i));
+    ExpectConsistent(map);
+}
+
+TEST(StringHashMap, ReservingGrowsOnceToWhereTheSequenceWouldHaveGrown) {
+    Map map;
+    ASSERT_TRUE(map.Reserve(100));
+    EXPECT_EQ(map.Capacity(), 127u);
+    EXPECT_EQ(map.BucketCount(), 253u);
+    for (int i = 0; i < 100; ++i) Add(map, "r" + std::to_string(i), i);
+    EXPECT_EQ(map.Capacity(), 127u);
+    ExpectConsistent(map);
 }
 
 void* FailingAllocate(std::size_t) { return nullptr; }

@@ -175,6 +175,8 @@ bool WriteFile(const std::filesystem::path& path, const std::string& bytes, std:
 
 }  // namespace
 
+std::vector<VertexLayout> DemoVertexLayouts() { return {SkinnedLayout(), RigidLayout(), StaticLayout()}; }
+
 std::vector<NetworkBone> DemoHumanoidRigBones() {
     std::vector<NetworkBone> out;
     for (const ShapeBone& bone : HumanoidBones()) {

@@ -30,6 +30,8 @@ bool WriteDemoInstall(const std::string& outdir, std::string& error);
 
 // Pieces the tests check the demo against.
 std::vector<NetworkBone> DemoHumanoidRigBones();
+// The vertex layouts of the demo's models: skinned, rigid-skinned and static, in that order.
+std::vector<VertexLayout> DemoVertexLayouts();
 NetworkData DemoHeroNetwork();
 
 }  // namespace tarvox::titlegen

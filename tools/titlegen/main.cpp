@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "titlegen/actor_writer.h"
+#include "titlegen/demo_prefix.h"
 #include "titlegen/demo_title.h"
+#include "titlegen/fuzz_seeds.h"
 #include "titlegen/materials_writer.h"
 #include "titlegen/pack_writer.h"
 
@@ -34,6 +36,11 @@ bool RunActor(const Arguments& args, std::string& error) {
 
 bool RunDemo(const Arguments& args, std::string& error) { return tarvox::titlegen::WriteDemoTitle(args[0], error); }
 
+bool RunSeeds(const Arguments& args, std::string& error) { return tarvox::titlegen::WriteFuzzSeeds(args[0], error); }
+bool RunDemoPrefix(const Arguments& args, std::string& error) {
+    return tarvox::titlegen::WriteDemoPrefix(args[0], tarvox::titlegen::DemoPrefixLayout{}, error);
+}
+
 // One line per verb.
 const Verb kVerbs[] = {
     {"pack", "pack DESCRIPTION.json OUTDIR    write the pack set a description lists into OUTDIR", 2, RunPack},
@@ -41,6 +48,9 @@ const Verb kVerbs[] = {
      RunMaterials},
     {"actor", "actor DESCRIPTION.json OUT      write the actor descriptor (.adr) a description lists", 2, RunActor},
     {"demo", "demo OUTDIR                     write the demo title into OUTDIR/assets", 1, RunDemo},
+    {"seeds", "seeds OUTDIR                    write the fuzz targets' seed inputs into OUTDIR/<target>", 1, RunSeeds},
+    {"demo-prefix", "demo-prefix PREFIX              write a Wine prefix with the demo title installed in it", 1,
+     RunDemoPrefix},
 };
 
 void PrintUsage(FILE* out) {

@@ -81,7 +81,12 @@ MainDialog::~MainDialog() {
 }
 
 bool MainDialog::Initialize(const std::string& knownFolder) {
-    if (initialized_ || knownFolder.empty()) return false;
+    if (knownFolder.empty()) return false;
+    return Initialize(std::vector<SearchFolder>{{SearchFolderKind::UserData, knownFolder}});
+}
+
+bool MainDialog::Initialize(const std::vector<SearchFolder>& searchFolders) {
+    if (initialized_ || searchFolders.empty()) return false;
     initialized_ = true;
 
     if (previewControl_ != nullptr && previewFactory_.queryRenderWindow)
@@ -90,8 +95,8 @@ bool MainDialog::Initialize(const std::string& knownFolder) {
 
     ui_->searchField->installEventFilter(searchFilter_.get());
 
-    DiscoverTitles(knownFolder.c_str(), discovery_, titleBox_.get(),
-                   [](const std::string& line) { Log("%s", line.c_str()); });
+    DiscoverTitlesIn(searchFolders, discovery_, titleBox_.get(),
+                     [](const std::string& line) { Log("%s", line.c_str()); });
     if (discovery_.titleToLoad >= 0) {
         SwitchTitle(discovery_.titleToLoad);
         // The box is in table order, so its first item is the first title found.

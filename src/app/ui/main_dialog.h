@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/convert_command.h"
 #include "app/init_game_data.h"
@@ -55,6 +56,9 @@ class MainDialog : public QWidget {
     // the first of them starts loading and shows selected. Without a folder nothing of this
     // happens. False when there is no folder or the window was initialised before.
     bool Initialize(const std::string& knownFolder);
+    // The same on every folder discovery searches, in order (the user data folder, the Wine
+    // prefixes, the data folders the user named). False when there is none.
+    bool Initialize(const std::vector<SearchFolder>& searchFolders);
 
     // Empties the title's data and the actor list and starts loading title `titleIndex`;
     // nothing for an index outside the title table or while a job runs.

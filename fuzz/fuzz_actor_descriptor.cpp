@@ -1,0 +1,11 @@
+// The actor runtime descriptor (".adr"), parsed twice into one record: aliases append.
+#include "descriptors/descriptors.h"
+#include "fuzz_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace tarvox;
+    const ByteBuffer buffer = fuzz::BufferOf(data, size);
+    ActorRuntime record;
+    if (ParseActorRuntime(record, buffer)) ParseActorRuntime(record, buffer);
+    return 0;
+}

@@ -1,0 +1,34 @@
+// What the fuzz targets share: the input as the readers take it, the input cut into files, and a
+// scratch folder of this process for the readers that open files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/byte_buffer.h"
+
+namespace tarvox::fuzz {
+
+// A buffer holding the bytes; empty when it cannot be had.
+ByteBuffer BufferOf(const std::uint8_t* data, std::size_t size);
+
+// The input split at every file separator (titlegen/fuzz_seeds.h), at most `maxFiles` parts;
+// the last part keeps the rest.
+std::vector<std::string_view> SplitFiles(const std::uint8_t* data, std::size_t size, std::size_t maxFiles);
+
+// A folder of this process's own (under /dev/shm where it exists, so nothing reaches a disk),
+// removed when the process ends normally. A system path.
+const std::string& ScratchFolder();
+
+// Creates or replaces the file (and its folder). A failure here is the fuzz set-up's own and
+// aborts the run.
+void WriteScratchFile(const std::string& path, std::string_view bytes);
+
+// Writes the parts as assets_000.pack, assets_001.pack, ... of `folder` (a system path) and
+// removes the next number's pack, so the sequence ends after the last part.
+void WritePackFolder(const std::string& folder, const std::vector<std::string_view>& packs);
+
+}  // namespace tarvox::fuzz
