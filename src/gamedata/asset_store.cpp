@@ -63,15 +63,20 @@ bool AssetStore::OpenPacks(const char* assetsFolder) {
         return false;
     }
     PackScanner scanner(folder.Text());
-    for (std::uint32_t number = 0;; ++number) {
-        std::unique_ptr<PackScan> scan = scanner.Take(number);
-        if (scan != nullptr && !scan->found) return true;
-        if (!AddPack(scan.get(), number)) {
-            ClosePacks();
-            return false;
+    bool ok = true;
+    scanner.Run([&] {
+        for (std::uint32_t number = 0;; ++number) {
+            std::unique_ptr<PackScan> scan = scanner.Take(number);
+            if (scan != nullptr && !scan->found) return;
+            if (!AddPack(scan.get(), number)) {
+                ok = false;
+                return;
+            }
+            if (number == UINT32_MAX) return;
         }
-        if (number == UINT32_MAX) return true;
-    }
+    });
+    if (!ok) ClosePacks();
+    return ok;
 }
 
 bool AssetStore::AddPack(PackScan* scan, std::uint32_t number) {
