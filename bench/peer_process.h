@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -54,11 +56,26 @@ inline std::string SelfPath() {
 
 }  // namespace peer_detail
 
-// The measuring process: argv is {self, "--measure", REPORT, PROGRAM, ARGS...}; writes
+// The measuring process: argv is {self, "--measure", REPORT, CORES, PROGRAM, ARGS...}; runs the
+// program on the first CORES cores the process may use (0: all of them) and writes
 // "MILLISECONDS PEAK_KIB STATUS" to REPORT. Returns its exit code.
 inline int MeasureMain(int argc, char** argv) {
-    if (argc < 4) return 2;
-    const std::vector<std::string> target(argv + 3, argv + argc);
+    if (argc < 5) return 2;
+    const int cores = std::atoi(argv[3]);
+    if (cores > 0) {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 1;
+        cpu_set_t chosen;
+        CPU_ZERO(&chosen);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu)
+            if (CPU_ISSET(cpu, &allowed)) {
+                CPU_SET(cpu, &chosen);
+                ++taken;
+            }
+        if (sched_setaffinity(0, sizeof chosen, &chosen) != 0) return 1;
+    }
+    const std::vector<std::string> target(argv + 4, argv + argc);
     int status = 0;
     struct rusage usage {};
     const auto start = std::chrono::steady_clock::now();
@@ -74,8 +91,9 @@ inline int MeasureMain(int argc, char** argv) {
 
 inline bool IsMeasureCall(int argc, char** argv) { return argc >= 2 && std::strcmp(argv[1], "--measure") == 0; }
 
-// Runs argv (argv[0] a path) `rounds` times with its output thrown away.
-inline ProcessRun RunProcess(const std::vector<std::string>& argv, int rounds = 7) {
+// Runs argv (argv[0] a path) `rounds` times with its output thrown away, on `cores` of the
+// process's cores (0: all).
+inline ProcessRun RunProcess(const std::vector<std::string>& argv, int rounds = 7, int cores = 0) {
     ProcessRun run;
     char reportPath[] = "/tmp/tarvox-bench-run-XXXXXX";
     const int fd = mkstemp(reportPath);
@@ -84,7 +102,7 @@ inline ProcessRun RunProcess(const std::vector<std::string>& argv, int rounds = 
         return run;
     }
     close(fd);
-    std::vector<std::string> measure = {peer_detail::SelfPath(), "--measure", reportPath};
+    std::vector<std::string> measure = {peer_detail::SelfPath(), "--measure", reportPath, std::to_string(cores)};
     measure.insert(measure.end(), argv.begin(), argv.end());
     for (int r = 0; r < rounds; ++r) {
         int status = 0;
