@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -158,11 +159,16 @@ int main(int argc, char** argv) {
         const double efficiency = one.ms / (several.ms * cores);
         std::printf("convert --all of %d actors of %d vertices: 1 core %.0f ms, %u cores %.0f ms%s\n", kActors,
                     kGrid * kGrid, one.ms, cores, several.ms, one.ok && several.ok ? "" : " (a run FAILED)");
+        std::printf("processor time: 1 core %.0f ms, %u cores %.0f ms (what the cores' runs add in work)\n", one.cpuMs,
+                    cores, several.cpuMs);
         std::printf("RATIO batch efficiency on %u cores (speed-up / cores) %6.2f (goal: at least 0.90)\n", cores,
                     efficiency);
         status = one.ok && several.ok ? 0 : 1;
     }
     std::error_code ec;
-    fs::remove_all(root, ec);
+    if (std::getenv("TARVOX_BENCH_KEEP_TITLE") != nullptr)
+        std::printf("title kept in %s\n", root.c_str());
+    else
+        fs::remove_all(root, ec);
     return status;
 }

@@ -25,9 +25,10 @@ extern char** environ;
 namespace tarvox::bench {
 
 struct ProcessRun {
-    double ms = 1e300;   // the best wall time of the rounds
-    double peakMiB = 0;  // the largest peak resident set of the rounds
-    bool ok = true;      // every round exited with 0
+    double ms = 1e300;     // the best wall time of the rounds
+    double peakMiB = 0;    // the largest peak resident set of the rounds
+    double cpuMs = 1e300;  // the least processor time (user and system) of the rounds
+    bool ok = true;        // every round exited with 0
 };
 
 namespace peer_detail {
@@ -84,7 +85,9 @@ inline int MeasureMain(int argc, char** argv) {
     FILE* report = std::fopen(argv[2], "w");
     if (report == nullptr) return 1;
     const int code = ran && WIFEXITED(status) ? WEXITSTATUS(status) : 255;
-    std::fprintf(report, "%f %ld %d\n", ms, usage.ru_maxrss, code);
+    const double cpuMs =
+        (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    std::fprintf(report, "%f %ld %d %f\n", ms, usage.ru_maxrss, code, cpuMs);
     std::fclose(report);
     return 0;
 }
@@ -110,12 +113,14 @@ inline ProcessRun RunProcess(const std::vector<std::string>& argv, int rounds = 
         double ms = 0;
         long peakKiB = 0;
         int code = 255;
+        double cpuMs = 0;
         FILE* report = nullptr;
         if (!peer_detail::Spawn(measure, false, status, usage) || (report = std::fopen(reportPath, "r")) == nullptr ||
-            std::fscanf(report, "%lf %ld %d", &ms, &peakKiB, &code) != 3 || code != 0)
+            std::fscanf(report, "%lf %ld %d %lf", &ms, &peakKiB, &code, &cpuMs) != 4 || code != 0)
             run.ok = false;
         if (report != nullptr) std::fclose(report);
         run.ms = std::min(run.ms, ms);
+        run.cpuMs = std::min(run.cpuMs, cpuMs);
         run.peakMiB = std::max(run.peakMiB, static_cast<double>(peakKiB) / 1024.0);
     }
     std::remove(reportPath);
