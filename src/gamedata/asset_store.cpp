@@ -55,6 +55,8 @@ bool AssetStore::OpenPacks(const char* assetsFolder) {
         return false;
     }
     ClosePacks();
+    // Every pack stays open while the title is loaded.
+    RaiseOpenFileLimit();
     TStringBufferA<261> folder;
     if (!NormalisePath(assetsFolder, folder)) {
         openFailure_ = "not enough memory for the folder name";

@@ -54,9 +54,16 @@ void HashRecords(PackScan& scan) {
 }  // namespace
 
 void ScanPack(const std::string& path, PackScan& scan) {
-    scan.file = File(OpenFileForRead(path.c_str()));
-    scan.found = scan.file.IsOpen();
+    FileOpenError openError;
+    scan.file = File(OpenFileForRead(path.c_str(), openError));
+    // Only a pack that is not there ends the sequence; one that is there but does not open fails
+    // the load.
+    scan.found = scan.file.IsOpen() || !openError.missing;
     if (!scan.found) return;
+    if (!scan.file.IsOpen()) {
+        scan.error = "cannot open it: " + openError.reason;
+        return;
+    }
     NameCollector collector(scan);
     const ReadResult read = ReadPackDirectory(scan.file, collector);
     scan.ok = read.Ok();

@@ -23,8 +23,8 @@ struct PackScan {
         std::uint32_t hash;  // HashName of the name
     };
 
-    bool found = false;  // the file opened
-    bool ok = false;     // its directory was read whole
+    bool found = false;  // the file exists (whether it opened or not)
+    bool ok = false;     // it opened and its directory was read whole
     std::string error;   // what was wrong when not ok
     File file;
     std::vector<char> names;
