@@ -307,8 +307,8 @@ int main(int argc, char** argv) {
     std::printf("conversion (read, decode, build, write): %.3f s (best of %d)\n", convertSeconds, kRuns);
     std::printf("  of which %s", breakdown.c_str());
     std::printf("assimp import of the written file:       %.3f s (best of %d)\n", importSeconds, kRuns);
-    std::printf("conversion / import: %.2f (goal <= 0.50) %s\n", convertSeconds / importSeconds,
-                convertSeconds <= 0.5 * importSeconds ? "met" : "MISSED");
+    std::printf("RATIO conversion vs assimp's import of its file   %6.2f (goal: at most 0.25)\n",
+                convertSeconds / importSeconds);
     std::printf(
         "peak memory of one conversion: %.1f MiB; 3 x (model + output) = %.1f MiB; ratio %.2f (goal < 3.00) %s\n",
         peakBytes / mib, budget / mib, peakBytes / static_cast<double>(modelSize + outputSize),
