@@ -1,10 +1,10 @@
 // The whole conversion of one large skinned actor (read the entries, decode the mesh, build the
 // scene, write the file) against the time assimp needs to import the file written, and the
-// conversion's peak memory. The conversion runs in a process of its own so that its peak is
-// not mixed with the generator's or the importer's.
+// conversion's peak memory, for each output format (FBX, then glTF binary). The conversion runs
+// in a process of its own so that its peak is not mixed with the generator's or the importer's.
 //
 //   bench_convert            generate, convert in a child process, import with assimp, report
-//   bench_convert --convert ASSETS OUT.fbx RUNS   (the child)
+//   bench_convert --convert ASSETS OUT.fbx|OUT.glb RUNS   (the child)
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -210,7 +210,9 @@ int ConvertChild(const char* assets, const char* output, int runs) {
     if (actor == nullptr) return 1;
 
     ConvertSources sources{&store, &materials, &rigs, true};
+    const bool glb = std::string(output).ends_with(".glb");
     ConvertChoices choices;
+    choices.format = glb ? OutputFormat::kGlb : OutputFormat::kFbx;
     choices.chooseFileName = [&](std::string& fileName) {
         fileName = output;
         return true;
@@ -222,38 +224,33 @@ int ConvertChild(const char* assets, const char* output, int runs) {
         best = std::min(best, Seconds(std::chrono::steady_clock::now() - start));
     }
     std::fprintf(stderr, "CONVERT_SECONDS %.6f\n", best);
-    if (runs > 1) PrintBreakdown(sources, output);
+    if (runs > 1 && !glb) PrintBreakdown(sources, output);
     return 0;
 }
 
-}  // namespace
+struct OutputRun {
+    const char* label;
+    const char* fileName;
+    double goal;  // the conversion's time over the import's
+};
 
-int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], "--convert") == 0) {
-        return ConvertChild(argv[2], argv[3], std::atoi(argv[4]));
-    }
-
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("tarvox_bench_convert_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string assets = (folder / "assets").string();
-    const std::string output = (folder / "Bench.fbx").string();
-    std::size_t modelSize = 0;
-    if (!WriteTitle(assets, modelSize)) return 1;
-
+// Converts the title's actor to `output` in child processes, imports the file with assimp and
+// prints the times and the peak memory against their goals. False when a step fails.
+bool MeasureOutput(const char* self, const std::string& assets, const std::string& output, std::size_t modelSize,
+                   double goal) {
     // One conversion in a fresh process gives the peak memory (repeated conversions in one
     // process would add the allocator's fragmentation); a second child gives the best time.
     double convertSeconds = 0;
     double peakBytes = 0;
     std::string breakdown;
     for (const int runs : {1, kRuns}) {
-        const std::string timeFile = (folder / ("child_" + std::to_string(runs) + ".txt")).string();
+        const std::string timeFile = output + ".child_" + std::to_string(runs) + ".txt";
         const pid_t child = ::fork();
         if (child == 0) {
             std::freopen(timeFile.c_str(), "w", stderr);
             std::freopen("/dev/null", "w", stdout);
             const std::string runText = std::to_string(runs);
-            ::execl("/proc/self/exe", argv[0], "--convert", assets.c_str(), output.c_str(), runText.c_str(), nullptr);
+            ::execl("/proc/self/exe", self, "--convert", assets.c_str(), output.c_str(), runText.c_str(), nullptr);
             _exit(127);
         }
         int status = 0;
@@ -261,7 +258,7 @@ int main(int argc, char** argv) {
         ::wait4(child, &status, 0, &usage);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             std::fprintf(stderr, "bench_convert: the conversion failed\n");
-            return 1;
+            return false;
         }
         if (runs == 1) peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
         if (FILE* in = std::fopen(timeFile.c_str(), "r")) {
@@ -284,12 +281,41 @@ int main(int argc, char** argv) {
         importSeconds = std::min(importSeconds, Seconds(std::chrono::steady_clock::now() - start));
         if (scene == nullptr || scene->mNumMeshes == 0 || scene->mMeshes[0]->mNumBones == 0) {
             std::fprintf(stderr, "bench_convert: assimp cannot read the file: %s\n", importer.GetErrorString());
-            return 1;
+            return false;
         }
     }
 #else
     std::printf("assimp is not installed: the import is not timed\n");
 #endif
+
+    const double mib = 1024.0 * 1024.0;
+    const double budget = 3.0 * static_cast<double>(modelSize + outputSize);
+    std::printf("model entry: %.1f MiB, output: %.1f MiB\n", modelSize / mib, outputSize / mib);
+    std::printf("conversion (read, decode, build, write): %.3f s (best of %d)\n", convertSeconds, kRuns);
+    if (!breakdown.empty()) std::printf("  of which %s", breakdown.c_str());
+    std::printf("assimp import of the written file:       %.3f s (best of %d)\n", importSeconds, kRuns);
+    std::printf("conversion / import: %.2f (goal <= %.2f) %s\n", convertSeconds / importSeconds, goal,
+                convertSeconds <= goal * importSeconds ? "met" : "MISSED");
+    std::printf(
+        "peak memory of one conversion: %.1f MiB; 3 x (model + output) = %.1f MiB; ratio %.2f (goal < 3.00) %s\n",
+        peakBytes / mib, budget / mib, peakBytes / static_cast<double>(modelSize + outputSize),
+        peakBytes < budget ? "met" : "MISSED");
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--convert") == 0) {
+        return ConvertChild(argv[2], argv[3], std::atoi(argv[4]));
+    }
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tarvox_bench_convert_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string assets = (folder / "assets").string();
+    std::size_t modelSize = 0;
+    if (!WriteTitle(assets, modelSize)) return 1;
 
     // Both times suffer when other work shares the machine, the conversion's threads the most.
     double load[3] = {0, 0, 0};
@@ -297,23 +323,16 @@ int main(int argc, char** argv) {
         if (std::fscanf(in, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3) load[0] = load[1] = load[2] = 0;
         std::fclose(in);
     }
-    const double mib = 1024.0 * 1024.0;
-    const double budget = 3.0 * static_cast<double>(modelSize + outputSize);
     std::printf("actor: %d vertices, %d triangles, %d bones, 2 UV sets, normals\n", kGrid * kGrid,
                 2 * (kGrid - 1) * (kGrid - 1), kBones);
     std::printf("machine: %u cores, load average %.2f %.2f %.2f\n", std::thread::hardware_concurrency(), load[0],
                 load[1], load[2]);
-    std::printf("model entry: %.1f MiB, output: %.1f MiB\n", modelSize / mib, outputSize / mib);
-    std::printf("conversion (read, decode, build, write): %.3f s (best of %d)\n", convertSeconds, kRuns);
-    std::printf("  of which %s", breakdown.c_str());
-    std::printf("assimp import of the written file:       %.3f s (best of %d)\n", importSeconds, kRuns);
-    std::printf("conversion / import: %.2f (goal <= 0.50) %s\n", convertSeconds / importSeconds,
-                convertSeconds <= 0.5 * importSeconds ? "met" : "MISSED");
-    std::printf(
-        "peak memory of one conversion: %.1f MiB; 3 x (model + output) = %.1f MiB; ratio %.2f (goal < 3.00) %s\n",
-        peakBytes / mib, budget / mib, peakBytes / static_cast<double>(modelSize + outputSize),
-        peakBytes < budget ? "met" : "MISSED");
+    int result = 0;
+    for (const OutputRun& run : {OutputRun{"FBX", "Bench.fbx", 0.50}, OutputRun{"glTF binary", "Bench.glb", 0.25}}) {
+        std::printf("== %s\n", run.label);
+        if (!MeasureOutput(argv[0], assets, (folder / run.fileName).string(), modelSize, run.goal)) result = 1;
+    }
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
-    return 0;
+    return result;
 }
