@@ -6,11 +6,11 @@
 #include <map>
 #include <mutex>
 #include <system_error>
-#include <thread>
 
 #include "app/claimed_output_file.h"
 #include "app/log.h"
 #include "fbx_export/fbx_export.h"
+#include "foundation/thread_pool.h"
 
 namespace tarvox {
 
@@ -189,9 +189,13 @@ void ApplyExistingFiles(std::vector<BatchJob>& jobs, ExistingFiles policy, const
 }
 
 BatchSummary RunBatch(const ConvertSources& sources, const std::vector<BatchJob>& jobs, const BatchOptions& options) {
-    // The actors already spread over the cores; each file compresses on its own thread.
+    ThreadPool& pool = ThreadPool::Shared();
+    const std::size_t lanes =
+        options.threads == 0 ? pool.Lanes() : std::min<std::size_t>(options.threads, pool.Lanes());
+    // While the actors fill the lanes each file compresses on its own; fewer actors than lanes
+    // leave the rest to their conversions' own loops on the same pool.
     fbx::FbxWriteOptions writeOptions;
-    writeOptions.threads = 1;
+    writeOptions.threads = jobs.size() >= lanes ? 1 : 0;
 
     // One textures folder for the whole batch: actors that share a texture share its file.
     std::string texturePath = "textures";
@@ -201,27 +205,10 @@ BatchSummary RunBatch(const ConvertSources& sources, const std::vector<BatchJob>
 
     LogCapture capture;
     Reports reports(options, jobs.size());
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        while (options.cancel == nullptr || !options.cancel->load()) {
-            const std::size_t i = next++;
-            if (i >= jobs.size()) return;
-            RunJob(jobs[i], sources, options, writeOptions, textures, reports);
-        }
-    };
-    const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
-    const std::size_t wanted = options.threads == 0 ? cores : options.threads;
-    const std::size_t threadCount = std::min(wanted, std::max<std::size_t>(1, jobs.size()));
-    std::vector<std::thread> threads;
-    for (std::size_t t = 1; t < threadCount; ++t) {
-        try {
-            threads.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // fewer threads than asked for; this one still works through the jobs
-        }
-    }
-    work();
-    for (std::thread& thread : threads) thread.join();
+    pool.ParallelFor(jobs.size(), static_cast<unsigned>(lanes), [&](unsigned, std::size_t i) {
+        if (options.cancel != nullptr && options.cancel->load()) return;
+        RunJob(jobs[i], sources, options, writeOptions, textures, reports);
+    });
     BatchSummary summary = reports.Summary();
     summary.textures = options.exportTextures && options.format == OutputFormat::kFbx;
     return summary;

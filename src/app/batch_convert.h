@@ -23,9 +23,9 @@ namespace tarvox {
 struct BatchJob {
     ActorLine actor;
     std::string output;
-    bool exists = false;   // the output file was there when the batch was planned
-    bool skip = false;     // left out on purpose (an existing file kept); neither run nor failed
-    std::string problem;   // set before converting: the job is not run and counts as failed
+    bool exists = false;  // the output file was there when the batch was planned
+    bool skip = false;    // left out on purpose (an existing file kept); neither run nor failed
+    std::string problem;  // set before converting: the job is not run and counts as failed
 };
 
 // ".fbx" or ".glb".
@@ -81,15 +81,15 @@ struct BatchOptions {
     // Set from any thread: no further job starts; those already started finish (a file is
     // either written whole or not at all).
     const std::atomic<bool>* cancel = nullptr;
-    std::size_t threads = 0;  // 0: one per core
+    std::size_t threads = 0;  // 0: every lane of the shared pool (the cores the process may use)
 };
 
 struct BatchSummary {
     std::size_t converted = 0;
     std::size_t failed = 0;
     std::size_t skipped = 0;
-    std::size_t notStarted = 0;  // left when the batch was cancelled
-    bool textures = false;        // the jobs exported textures
+    std::size_t notStarted = 0;       // left when the batch was cancelled
+    bool textures = false;            // the jobs exported textures
     std::size_t texturesMissing = 0;  // over the actors converted
 };
 

@@ -1,5 +1,7 @@
 // Converting many actors into a folder: the plan, what happens to existing files, the reports,
 // the rig choice per actor and a cancel that stops after the actors already started.
+#include "app/batch_convert.h"
+
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include <iterator>
 #include <set>
 
-#include "app/batch_convert.h"
 #include "app/convert_title.h"
 
 namespace tarvox::exporttest {
@@ -47,7 +48,8 @@ class BatchConvertTest : public ::testing::Test {
     }
 
     // Runs the batch with standard output swallowed; the reports' lines in `lines`.
-    BatchSummary Run(const std::vector<BatchJob>& jobs, BatchOptions options, std::vector<std::string>* lines = nullptr) {
+    BatchSummary Run(const std::vector<BatchJob>& jobs, BatchOptions options,
+                     std::vector<std::string>* lines = nullptr) {
         auto outer = options.onReport;
         options.onReport = [&](const BatchReport& report) {
             if (lines != nullptr) lines->push_back(report.line);
@@ -97,8 +99,8 @@ TEST_F(BatchConvertTest, EachWayWithExistingFiles) {
     } cases[] = {
         {"refuse", ExistingFiles::kRefuse, false, "failed Knight.adr: {out}/Knight.fbx exists; ask first",
          "1 converted, 1 failed, 0 textures missing", true},
-        {"replace", ExistingFiles::kReplace, true, "converted Knight.adr -> {out}/Knight.fbx", "2 converted, 0 failed, 0 textures missing",
-         false},
+        {"replace", ExistingFiles::kReplace, true, "converted Knight.adr -> {out}/Knight.fbx",
+         "2 converted, 0 failed, 0 textures missing", false},
         {"skip", ExistingFiles::kSkip, false, "skipped Knight.adr: {out}/Knight.fbx exists",
          "1 converted, 0 failed, 0 textures missing, 1 skipped", true},
     };
@@ -123,7 +125,8 @@ TEST_F(BatchConvertTest, EachWayWithExistingFiles) {
 }
 
 TEST_F(BatchConvertTest, EveryActorReportsOneLineWithItsReason) {
-    std::vector<BatchJob> jobs = PlanBatch(Actors({"Knight.adr", "Lost.adr", "Borrower.adr"}), out_, OutputFormat::kFbx);
+    std::vector<BatchJob> jobs =
+        PlanBatch(Actors({"Knight.adr", "Lost.adr", "Borrower.adr"}), out_, OutputFormat::kFbx);
     std::vector<std::string> lines;
     std::vector<std::size_t> done;
     BatchOptions options;
@@ -179,7 +182,8 @@ TEST_F(BatchConvertTest, UnwritableFolderGivesTheWritersReasonWithThePath) {
 }
 
 TEST_F(BatchConvertTest, CancelStopsAfterTheStartedActorsAndLeavesNoPartialFile) {
-    std::vector<ActorLine> actors = Actors({"Copy0.adr", "Copy1.adr", "Copy2.adr", "Copy3.adr", "Copy4.adr", "Copy5.adr"});
+    std::vector<ActorLine> actors =
+        Actors({"Copy0.adr", "Copy1.adr", "Copy2.adr", "Copy3.adr", "Copy4.adr", "Copy5.adr"});
     std::vector<BatchJob> jobs = PlanBatch(actors, out_, OutputFormat::kFbx);
     std::atomic<bool> cancel{false};
     BatchOptions options;

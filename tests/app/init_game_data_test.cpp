@@ -86,7 +86,7 @@ TEST_F(InitGameDataTest, EachFailedStepLogsItsLineAndStops) {
         std::function<void(InitGameDataTest&)> prepare;
         std::vector<std::string> lines;
         // The line after them that says why, when the step can tell: its beginning.
-        std::string reason;
+        std::string reason = {};
     };
     std::string unreadable;
     packtest::PutU32(unreadable, 0);
@@ -95,10 +95,12 @@ TEST_F(InitGameDataTest, EachFailedStepLogsItsLineAndStops) {
     const Case cases[] = {
         {"no packs",
          [](InitGameDataTest&) {},
-         {"Initializing game data for Skarn", "Loaded assets for Skarn", "Failed to read materials_3.xml."}},
+         {"Initializing game data for Skarn", "Loaded assets for Skarn", "Failed to read materials_3.xml.",
+          "No packs found in " + Assets()}},
         {"no material file",
          [](InitGameDataTest& t) { t.WritePack(0, {Entry("a.adr", "x")}); },
-         {"Initializing game data for Skarn", "Loaded assets for Skarn", "Failed to read materials_3.xml."}},
+         {"Initializing game data for Skarn", "Loaded assets for Skarn", "Failed to read materials_3.xml.",
+          "None of the 1 packs in " + Assets() + " holds it."}},
         {"material file that does not parse",
          [](InitGameDataTest& t) {
              t.WritePack(0, {Entry("materials_3.xml", "<Object"), Entry("a.adr", "x")});
