@@ -49,9 +49,9 @@ TEST(WineTitlesWindow, ListsAndLoadsTitlesOfPrefixesAndDataFolders) {
     EXPECT_EQ(log[2], "Found game \"Skarn-Thornlake\" at " + home.InRoot("listed/drive_c/Games/Corvane") +
                           " (Wine prefix " + home.InRoot("listed") + ")");
     EXPECT_EQ(data.currentTitle, 0);
-    EXPECT_EQ(uitest::ListLines(dialog.findChild<QListView*>("actorList")->model()),
-              (std::vector<std::string>{"Guard.adr", "Hero.adr", "Hero_Crimson.adr", "Lantern.adr",
-                                        "Supply_Crate.adr"}));
+    EXPECT_EQ(
+        uitest::ListLines(dialog.findChild<QListView*>("actorList")->model()),
+        (std::vector<std::string>{"Guard.adr", "Hero.adr", "Hero_Crimson.adr", "Lantern.adr", "Supply_Crate.adr"}));
 
     // Switching to a title found in a named prefix loads it from there.
     dialog.SwitchTitle(6);
