@@ -27,6 +27,7 @@
 #include "app/convert_command.h"
 #include "app/log.h"
 #include "gamedata/listing.h"
+#include "scene/scene_build.h"
 #include "titlegen/model_writer.h"
 #include "titlegen/network_writer.h"
 #include "titlegen/pack_writer.h"
@@ -172,12 +173,14 @@ void PrintBreakdown(const ConvertSources& sources, const char* output) {
     descriptor.animSetName.Assign("Bench");
     if (!sources.store->ReadEntry("Bench.dmod", bytes) || !ReadModel(model, bytes, palette)) return;
     const auto t1 = Clock::now();
-    ExportMesh decoded;
-    if (!DecodeMesh(decoded, *sources.materials, palette.materials[0], model.meshes[0], model)) return;
+    ActorScene scene;
+    if (BuildActorScene(scene, "Bench.adr", descriptor, model, palette, *sources.materials, *sources.rigs, nullptr)
+            .status != SceneBuildStatus::kBuilt)
+        return;
     const auto t2 = Clock::now();
     ConvertState state;
-    if (!InitConvertState(state, "Bench.adr") || !InitRigState(state, descriptor, model, *sources.rigs, nullptr) ||
-        !AddMeshToScene(state, decoded, model, 0))
+    if (!InitConvertState(state, "Bench.adr") || !InitRigState(state, scene) ||
+        !AddMeshToScene(state, scene.meshes[0], scene))
         return;
     const auto t3 = Clock::now();
     ExportFbxFile(state.manager, state.scene, [&](std::string& fileName) {

@@ -3,6 +3,7 @@
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const tarvox::fuzz::HeapBound bound(size);
     using namespace tarvox;
     const ByteBuffer buffer = fuzz::BufferOf(data, size);
     ActorRuntime record;

@@ -31,4 +31,19 @@ void WriteScratchFile(const std::string& path, std::string_view bytes);
 // removes the next number's pack, so the sequence ends after the last part.
 void WritePackFolder(const std::string& folder, const std::vector<std::string_view>& packs);
 
+// Watches the heap while one input runs and aborts when the most it held at once is more than
+// `perByte` times the input's size plus `slack` bytes: whatever an input holds, it may cost only
+// in proportion to its size. One at a time.
+class HeapBound {
+  public:
+    explicit HeapBound(std::size_t inputSize, std::size_t perByte = 64, std::size_t slack = std::size_t{4} << 20);
+    ~HeapBound();
+    HeapBound(const HeapBound&) = delete;
+    HeapBound& operator=(const HeapBound&) = delete;
+
+  private:
+    std::size_t limit_;
+    std::size_t inputSize_;
+};
+
 }  // namespace tarvox::fuzz

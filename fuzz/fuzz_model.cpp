@@ -36,6 +36,8 @@ bool ReadLayout(const std::uint8_t*& data, std::size_t& size, InputLayout& layou
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Decoding may cost a few times the vertex bytes (every field of every vertex), not more.
+    const tarvox::fuzz::HeapBound bound(size, 32);
     InputLayout layout;
     std::uint32_t properties = 0;
     if (!ReadLayout(data, size, layout, properties)) return 0;

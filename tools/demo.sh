@@ -25,7 +25,7 @@ if [ "$status" -gt 1 ]; then
     cat "$DEMO/convert.err" >&2
     exit "$status"
 fi
-if ! grep -qE '^[0-9]+ converted, [0-9]+ failed$' "$DEMO/convert.out"; then
+if ! grep -qE '^[0-9]+ converted, [0-9]+ failed(, [0-9]+ textures missing)?$' "$DEMO/convert.out"; then
     # The title itself did not load: its log line says why.
     grep -vE ' -> [0-9A-F]+$' "$DEMO/convert.err" >&2
     exit 1

@@ -117,6 +117,8 @@ int ConvertOne(const Arguments& args, const LoadedTitle& title) {
     bool rigAsked = false;
     ConvertChoices choices;
     choices.chooseFileName = file.Chooser();
+    choices.exportTextures = !args.Has("no-textures");
+    choices.replaceTextures = force;
     const bool hasPick = args.Has("rig");
     const std::string pick = args.Value("rig");
     choices.chooseRig = [&](const std::vector<RigCandidate>& candidates) {
@@ -170,6 +172,8 @@ class Reporter {
 
     void Finished(const BatchReport& report) {
         ClearProgress();
+        // What a conversion that succeeded logged (textures missing or renamed) comes first.
+        for (const std::string& note : report.notes) std::fprintf(stderr, "%s\n", note.c_str());
         const bool toStdout = report.kind == BatchReport::kWritten;
         std::fprintf(toStdout ? stdout : stderr, "%s\n", report.line.c_str());
         std::fflush(toStdout ? stdout : stderr);
@@ -213,7 +217,8 @@ int ConvertAll(const Arguments& args, const LoadedTitle& title) {
         if (pattern.empty() || MatchWildcard(line.name.c_str(), wildcard.c_str())) actors.push_back(line);
     if (actors.empty() && !pattern.empty()) {
         std::fprintf(stderr, "tarvox-cli: no actor matches *%s*\n", pattern.c_str());
-        std::printf("0 converted, 0 failed\n");
+        std::printf(args.Has("no-textures") ? "0 converted, 0 failed\n"
+                                            : "0 converted, 0 failed, 0 textures missing\n");
         return kExitFailure;
     }
     const char* existsHint = "give --force to replace it";
@@ -224,6 +229,7 @@ int ConvertAll(const Arguments& args, const LoadedTitle& title) {
     BatchOptions options;
     options.replaceExisting = force;
     options.existsHint = existsHint;
+    options.exportTextures = !args.Has("no-textures");
     options.chooseRig = [](const BatchJob&, const std::vector<RigCandidate>& candidates, std::string& stopReason) {
         stopReason = "several skeletons fit; convert it alone with --rig NAME or --rig INDEX:\n" +
                      DescribeCandidates(candidates, "    ");
@@ -256,7 +262,7 @@ int RunConvert(const Arguments& args) {
 
 TARVOX_COMMAND("convert",
                "convert (--assets DIR | --title NAME) (ACTOR -o FILE.fbx [--rig NAME|INDEX] | --all -o OUTDIR "
-               "[--pattern TEXT]) [--force]",
-               {"assets", "title", "data-dir", "o", "rig", "pattern"}, RunConvert, {"all", "force"});
+               "[--pattern TEXT]) [--force] [--no-textures]",
+               {"assets", "title", "data-dir", "o", "rig", "pattern"}, RunConvert, {"all", "force", "no-textures"});
 
 }  // namespace tarvox::cli

@@ -105,6 +105,8 @@ void WriteDefinitions(FbxRecord& d, const SceneContent& c) {
         {"Material", c.materials.size(), WritePhongTemplate, "FbxSurfacePhong"},
         {"Deformer", c.skins.size() + c.clusters.size(), nullptr, nullptr},
         {"Pose", c.poses.size(), nullptr, nullptr},
+        {"Texture", c.textures.size(), nullptr, nullptr},
+        {"Video", c.textures.size(), nullptr, nullptr},
     };
     std::size_t total = 0;
     for (const Kind& k : kinds) total += k.count;
@@ -136,6 +138,11 @@ void WriteConnections(FbxRecord& cs, const SceneContent& c) {
         Connect(cs, cluster->GetUniqueID(), cluster->GetSkin()->GetUniqueID());
         Connect(cs, cluster->GetLink()->GetUniqueID(), cluster->GetUniqueID());
     }
+    for (const FbxFileTexture* texture : c.textures)
+        Connect(cs, texture->GetVideo()->GetUniqueID(), texture->GetUniqueID());
+    for (const FbxSurfaceMaterial* material : c.materials)
+        for (const auto& [property, texture] : material->ConnectedTextures())
+            cs.Add("C").String("OP").Int64(texture->GetUniqueID()).Int64(material->GetUniqueID()).String(property);
 }
 
 FbxDateTime Now() {
@@ -192,6 +199,8 @@ bool BuildRecords(const FbxScene& scene, const SceneContent& c, const FbxDateTim
     for (const FbxSkin* s : c.skins) WriteSkin(objects, *s);
     for (const FbxCluster* k : c.clusters) WriteCluster(objects, *k);
     for (const FbxSurfaceMaterial* m : c.materials) WriteMaterial(objects, *m);
+    for (const FbxFileTexture* t : c.textures) WriteTexture(objects, *t);
+    for (const FbxFileTexture* t : c.textures) WriteVideo(objects, *t->GetVideo());
     WriteConnections(add("Connections"), c);
     add("Takes").Add("Current").String("");
     return true;

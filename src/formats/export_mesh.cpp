@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <new>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "formats/mesh_vectors.h"
 #include "formats/vertex_decode.h"
 #include "foundation/debug_print.h"
+#include "foundation/thread_pool.h"
 
 namespace tarvox {
 
@@ -156,27 +156,19 @@ void DecodeRange(const ExportElements& e, ExportMesh& out, std::uint32_t first, 
     }
 }
 
-// Vertices are independent, so large meshes are cut into one run per thread; small ones are not
-// worth a thread's start.
-constexpr std::uint32_t kVerticesPerThread = 32768;
-constexpr unsigned kMaxDecodeThreads = 8;
+// Vertices are independent, so large meshes are cut into runs that the shared pool's lanes
+// decode side by side; small ones are not worth the handing over.
+constexpr std::uint32_t kVerticesPerRun = 32768;
 
 void DecodeVertices(const ExportElements& e, ExportMesh& out) {
     const std::uint32_t n = out.vertexCount;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned threads = std::min({cores, kMaxDecodeThreads, std::max(1u, n / kVerticesPerThread)});
-    const std::uint32_t run = n / threads + 1;
-    std::vector<std::thread> pool;
-    std::uint32_t first = 0;
-    try {
-        pool.reserve(threads - 1);
-        for (unsigned t = 1; t < threads; ++t, first += run)
-            pool.emplace_back(DecodeRange, std::cref(e), std::ref(out), first, first + run);
-    } catch (const std::exception&) {
-        // Fewer threads than planned: the calling thread decodes what is left.
-    }
-    DecodeRange(e, out, first, n);
-    for (std::thread& t : pool) t.join();
+    ThreadPool& pool = ThreadPool::Shared();
+    const std::uint32_t runs = std::min(pool.Lanes(), std::max(1u, n / kVerticesPerRun));
+    pool.ParallelFor(runs, 0, [&](unsigned, std::size_t r) {
+        const auto first = static_cast<std::uint32_t>(std::uint64_t{n} * r / runs);
+        const auto end = static_cast<std::uint32_t>(std::uint64_t{n} * (r + 1) / runs);
+        DecodeRange(e, out, first, end);
+    });
 }
 
 // The palette's slots: slots below 65536 are a plain table; a palette that claims more keeps

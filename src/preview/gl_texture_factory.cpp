@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "preview/dds_reader.h"
+#include "textures/dds_reader.h"
 
 namespace tarvox {
 

@@ -172,7 +172,7 @@ TEST_F(CliConvert, AllActorsIntoAFolderWithASummaryLast) {
     EXPECT_EQ(first.exitCode, 1);
     const std::vector<std::string> lines = SplitLines(first.out);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "1 converted, 2 failed") << first.out;
+    EXPECT_EQ(lines.back(), "1 converted, 2 failed, 0 textures missing") << first.out;
     EXPECT_TRUE(HasLine(first.out, "converted Knight.adr -> " + out_ + "/Knight.fbx")) << first.out;
     EXPECT_NE(first.err.find("failed Lost.adr: Error reading \"Missing.dmod\"."), std::string::npos) << first.err;
     EXPECT_NE(first.err.find("failed Borrower.adr: several skeletons fit"), std::string::npos) << first.err;
@@ -192,19 +192,19 @@ TEST_F(CliConvert, AllActorsKeepExistingFilesUnlessForced) {
     WriteText(out_ + "/Knight.fbx", "keep me");
     const auto kept = Convert({"--all", "-o", out_, "--pattern", "nig"});
     EXPECT_EQ(kept.exitCode, 1);
-    EXPECT_EQ(SplitLines(kept.out).back(), "0 converted, 1 failed") << kept.out;
+    EXPECT_EQ(SplitLines(kept.out).back(), "0 converted, 1 failed, 0 textures missing") << kept.out;
     EXPECT_NE(kept.err.find("failed Knight.adr: " + out_ + "/Knight.fbx exists; give --force"), std::string::npos)
         << kept.err;
     EXPECT_EQ(clitest::ReadText(out_ + "/Knight.fbx"), "keep me");
 
     const auto forced = Convert({"--all", "-o", out_, "--pattern", "NIG", "--force"});
     EXPECT_EQ(forced.exitCode, 0) << forced.err;
-    EXPECT_EQ(SplitLines(forced.out).back(), "1 converted, 0 failed") << forced.out;
+    EXPECT_EQ(SplitLines(forced.out).back(), "1 converted, 0 failed, 0 textures missing") << forced.out;
     EXPECT_NE(clitest::ReadText(out_ + "/Knight.fbx"), "keep me");
 
     const auto none = Convert({"--all", "-o", out_, "--pattern", "Nobody"});
     EXPECT_EQ(none.exitCode, 1);
-    EXPECT_EQ(SplitLines(none.out).back(), "0 converted, 0 failed") << none.out;
+    EXPECT_EQ(SplitLines(none.out).back(), "0 converted, 0 failed, 0 textures missing") << none.out;
     EXPECT_NE(none.err.find("no actor matches *Nobody*"), std::string::npos) << none.err;
 }
 
@@ -212,7 +212,7 @@ TEST_F(CliConvert, AllActorsOfOneBaseNameWriteOneFile) {
     WriteTitle({{"Old\\Knight.adr", ActorXml("Knight.dmod", "", "Knight_Rig.mrn", "combat")}});
     const auto result = Convert({"--all", "-o", out_, "--pattern", "Knight"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(SplitLines(result.out).back(), "1 converted, 1 failed") << result.out;
+    EXPECT_EQ(SplitLines(result.out).back(), "1 converted, 1 failed, 0 textures missing") << result.out;
     EXPECT_NE(result.err.find(": same output file as "), std::string::npos) << result.err;
     EXPECT_TRUE(fs::exists(out_ + "/Knight.fbx"));
 }

@@ -1,6 +1,5 @@
 // The window with the real preview control: its drawing state can be made as soon as the
 // window is shown, which is when the window initialises.
-#include <QGuiApplication>
 #include <QListView>
 #include <QOpenGLContext>
 #include <QPlainTextEdit>
@@ -16,7 +15,6 @@ namespace tarvox {
 namespace {
 
 TEST(MainDialogWithPreview, ThePreviewInitialisesOnceTheWindowIsShown) {
-    if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "no OpenGL on the offscreen platform";
     GameData data;
     packtest::ScratchFolder empty;
     auto dialog = std::make_unique<MainDialog>(data);
@@ -31,7 +29,6 @@ TEST(MainDialogWithPreview, ThePreviewInitialisesOnceTheWindowIsShown) {
 }
 
 TEST(MainDialogWithPreview, SelectingADemoActorDescribesItsModel) {
-    if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "no OpenGL on the offscreen platform";
     packtest::ScratchFolder root;
     std::string error;
     ASSERT_TRUE(titlegen::WriteDemoInstall(root.Path(), error)) << error;

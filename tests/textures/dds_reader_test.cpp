@@ -1,4 +1,4 @@
-#include "preview/dds_reader.h"
+#include "textures/dds_reader.h"
 
 #include <algorithm>
 #include <cstring>

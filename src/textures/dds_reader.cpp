@@ -1,4 +1,4 @@
-#include "preview/dds_reader.h"
+#include "textures/dds_reader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -175,7 +175,7 @@ bool IsDdsFile(const std::uint8_t* bytes, std::size_t size) {
     return bytes != nullptr && size >= 4 && Word(bytes, 0) == kMagic;
 }
 
-bool ReadDds(const std::uint8_t* bytes, std::size_t size, DdsImage& image, std::string& why) {
+bool ReadDds(const std::uint8_t* bytes, std::size_t size, DdsImage& image, std::string& why, std::uint32_t maxLevels) {
     image.levels.clear();
     if (!IsDdsFile(bytes, size)) {
         why = "not a DDS file";
@@ -231,6 +231,7 @@ bool ReadDds(const std::uint8_t* bytes, std::size_t size, DdsImage& image, std::
     // The chain ends at 1x1 whatever the header claims, and wherever the bytes end.
     std::uint32_t declared = (flags & kFlagMipMapCount) ? Word(header, 24) : 1;
     if (declared == 0) declared = 1;
+    declared = std::min(declared, std::max(1u, maxLevels));
     std::uint32_t w = width, h = height;
     for (std::uint32_t level = 0; level < declared; ++level) {
         const std::uint64_t stored = StoredLevelSize(layout, w, h);
