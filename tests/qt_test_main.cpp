@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -63,11 +65,20 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 1;
     }
+    // The window keeps its settings; the tests' go to a folder of their own, never the user's.
+    const std::string config = ::testing::TempDir() + "tarvox_qt_config_" + std::to_string(::getpid());
+    std::filesystem::create_directories(config);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("TarvoxTests"));
+    QCoreApplication::setApplicationName(QStringLiteral("TarvoxTests"));
     std::string why;
     if (!OpenGlWorks(why)) {
         std::fprintf(stderr, "%s: %s: the window and preview tests need OpenGL 3.3\n", argv[0], why.c_str());
         return 1;
     }
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    std::error_code ignored;
+    std::filesystem::remove_all(config, ignored);
+    return result;
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/log.h"
+#include "platform/file.h"
 
 namespace tarvox {
 
@@ -39,6 +40,12 @@ bool LoadGameDataFolder(GameData& data, int titleIndex, const char* title, const
     ByteBuffer buffer(8192);
     if (!data.store.ReadEntry("materials_3.xml", buffer)) {
         Log("Failed to read materials_3.xml.");
+        // The user looks where the load looked: the folder as the system spells it.
+        const std::string folder = ToSystemPath(assetsFolder);
+        if (data.store.PackCount() == 0)
+            Log("No packs found in %s", folder.c_str());
+        else
+            Log("None of the %u packs in %s holds it.", data.store.PackCount(), folder.c_str());
         return false;
     }
     if (ReadResult loaded = LoadMaterialLibrary(data.materials, buffer); !loaded) {

@@ -15,9 +15,11 @@ class IRenderWindow {
     // time of the call; called again, it releases everything first. Needs the control shown.
     virtual bool Initialize(const AssetStore* store) = 0;
     virtual void Shutdown() = 0;
-    // Draws one frame; nothing while no drawing state exists.
+    // Asks for one frame; nothing while no drawing state exists. The preview draws by itself
+    // whenever its picture changes (a load, the camera, a resize, an expose), and only then.
     virtual void Render() = 0;
-    // Shows the actor's model (the descriptor entry name, e.g. "Soldier_Head.adr").
+    // Shows the actor's model (the descriptor entry name, e.g. "Soldier_Head.adr"). A null name
+    // empties the pane and the description.
     virtual bool LoadActor(const char* actorName, const MaterialLibrary* library) = 0;
     virtual void AddRef() = 0;
     virtual void Release() = 0;

@@ -29,8 +29,10 @@ Vector3 ArcballCamera::ScreenToSphere(int x, int y) const {
     const float sy = static_cast<float>(height) * radius * 0.5f;
     // A window without area has no ball; its pole keeps drags from turning anything.
     if (sx == 0.0f || sy == 0.0f) return {0, 0, 1};
+    // Screen rows grow downward and the model's y upward: the ball's y is flipped, so that the
+    // point under the cursor moves with it.
     const float px = static_cast<float>(x - hw) / sx;
-    const float py = static_cast<float>(y - hh) / sy;
+    const float py = static_cast<float>(hh - y) / sy;
     const float m = px * px + py * py;
     if (m > 1.0f) {
         const float s = static_cast<float>(1.0 / std::sqrt(static_cast<double>(m)));
@@ -97,7 +99,8 @@ CaptureRequest ArcballCamera::HandleCameraMessage(const CameraMessage& message) 
     const float h = height > 0 ? static_cast<float>(height) : 0.0f;
     const float dx = w > 0.0f ? static_cast<float>(x - lastMouseX) * translationRadius / w : 0.0f;
     const float dy = h > 0.0f ? static_cast<float>(lastMouseY - y) * translationRadius / h : 0.0f;
-    translationStep = pan ? MatrixTranslation(-2.0f * dx, 2.0f * dy, 0.0f) : MatrixTranslation(0.0f, 0.0f, 5.0f * dy);
+    // Both pan axes follow the cursor: right moves the model right, up moves it up.
+    translationStep = pan ? MatrixTranslation(2.0f * dx, 2.0f * dy, 0.0f) : MatrixTranslation(0.0f, 0.0f, 5.0f * dy);
     translation = MatrixMultiply(translation, translationStep);
     lastMouseX = x;
     lastMouseY = y;

@@ -36,6 +36,9 @@ bool IndicesInRange(const PreviewMesh& mesh) {
 bool CRenderWindow::LoadActor(const char* actorName, const MaterialLibrary* library) {
     const bool current = MakeCurrent();
     UnloadActor();
+    Render();
+    // Asked to show nothing, the description goes with the model.
+    if (actorName == nullptr) infoText_.Clear(false);
     if (library == nullptr || store_ == nullptr || gl_ == nullptr || !current || actorName == nullptr) {
         if (current) DoneCurrent();
         return false;

@@ -100,7 +100,10 @@ void PreviewSurface::resizeGL(int w, int h) {
 
 void PreviewSurface::Feed(const CameraMessage& message) {
     if (window_ == nullptr) return;
-    switch (window_->HandleCameraMessage(message)) {
+    const CaptureRequest request = window_->HandleCameraMessage(message);
+    // A move with a button held turns or moves the model; nothing else changes the picture.
+    if (message.event == CameraEvent::kMouseMove && message.buttons != 0) update();
+    switch (request) {
         case CaptureRequest::kCapture:
             if (!captured_) grabMouse();
             captured_ = true;

@@ -81,7 +81,9 @@ TEST_F(DemoTitle, DiscoveryFindsTheInstallAndTheTitleLoads) {
     GameData other;
     SortedActorList otherActors;
     EXPECT_FALSE(InitGameData(other, 5, discovery_.installFolders, otherActors));
-    EXPECT_EQ(log_.back(), "Failed to read materials_3.xml.");
+    ASSERT_GE(log_.size(), 2u);
+    EXPECT_EQ(log_[log_.size() - 2], "Failed to read materials_3.xml.");
+    EXPECT_EQ(log_.back().rfind("No packs found in ", 0), 0u) << log_.back();
 }
 
 // One demo actor as the tool reads it: descriptor, model and the palette that goes with it.

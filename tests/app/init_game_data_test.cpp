@@ -95,12 +95,12 @@ TEST_F(InitGameDataTest, EachFailedStepLogsItsLineAndStops) {
     const Case cases[] = {
         {"no packs",
          [](InitGameDataTest&) {},
-         {"Initializing game data for Skarn", "Loaded assets for Skarn", "Failed to read materials_3.xml."},
-         ""},
+         {"Initializing game data for Skarn", "Loaded assets for Skarn", "Failed to read materials_3.xml.",
+          "No packs found in " + Assets()}},
         {"no material file",
          [](InitGameDataTest& t) { t.WritePack(0, {Entry("a.adr", "x")}); },
-         {"Initializing game data for Skarn", "Loaded assets for Skarn", "Failed to read materials_3.xml."},
-         ""},
+         {"Initializing game data for Skarn", "Loaded assets for Skarn", "Failed to read materials_3.xml.",
+          "None of the 1 packs in " + Assets() + " holds it."}},
         {"material file that does not parse",
          [](InitGameDataTest& t) {
              t.WritePack(0, {Entry("materials_3.xml", "<Object"), Entry("a.adr", "x")});

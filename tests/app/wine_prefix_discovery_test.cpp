@@ -255,7 +255,9 @@ TEST_F(WineDiscovery, PrefixNamesWithoutRegardToCase) {
               prefix + "/drive_c/users/bob/appdata/LocalLow/BRANNOCH/Digests/skarn.loc");
     // As with any wrong install folder, the load is what fails.
     EXPECT_TRUE(LoadedActors(4).empty());
-    EXPECT_EQ(log_.back(), "Failed to read materials_3.xml.");
+    ASSERT_GE(log_.size(), 2u);
+    EXPECT_EQ(log_[log_.size() - 2], "Failed to read materials_3.xml.");
+    EXPECT_EQ(log_.back().rfind("No packs found in ", 0), 0u) << log_.back();
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST(ArcballCameraTest, ScreenToSphereMapsTheCentreToThePoleAndTheEdgeOntoTheRim
     } cases[] = {
         {320, 240, {0, 0, 1}},
         {640, 240, {1, 0, 0}},
-        {320, 480, {0, 1, 0}},  // y grows downward
+        {320, 480, {0, -1, 0}},  // screen rows grow downward, the ball's y upward
         {0, 240, {-1, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -76,7 +76,7 @@ TEST(ArcballCameraTest, DraggingRightTurnsAboutTheVerticalAxisAndASecondDragCont
     EXPECT_NEAR(std::atan2(twice.x, twice.z), 2 * firstAngle, 1e-4f);
 }
 
-// Each drag turns about an axis fixed to the screen, after the turns before it: a drag down
+// Each drag turns about an axis fixed to the screen, after the turns before it: a drag up
 // after a drag right tilts about the screen's horizontal axis, not about the model's turned one.
 TEST(ArcballCameraTest, ASecondDragTurnsAfterTheFirstAboutTheScreensAxes) {
     auto drag = [](ArcballCamera& camera, int fromX, int fromY, int toX, int toY) {
@@ -84,16 +84,16 @@ TEST(ArcballCameraTest, ASecondDragTurnsAfterTheFirstAboutTheScreensAxes) {
         camera.HandleCameraMessage(Mouse(CameraEvent::kMouseMove, toX, toY, kButtonLeft));
         camera.HandleCameraMessage(Mouse(CameraEvent::kLeftUp, toX, toY));
     };
-    // The two turns on their own: right about +y, down about -x (y grows downward).
+    // The two turns on their own: right about +y, up about -x (the front goes up with the cursor).
     ArcballCamera right;
     right.SetWindow(640, 480, 0.9f);
     drag(right, 320, 240, 420, 240);
     const Vector3 turned = Rotated(right, {0, 0, 1});
     const float yaw = std::atan2(turned.x, turned.z);
-    ArcballCamera down;
-    down.SetWindow(640, 480, 0.9f);
-    drag(down, 320, 240, 320, 340);
-    const Vector3 tilted = Rotated(down, {0, 0, 1});
+    ArcballCamera upward;
+    upward.SetWindow(640, 480, 0.9f);
+    drag(upward, 320, 240, 320, 140);
+    const Vector3 tilted = Rotated(upward, {0, 0, 1});
     const float pitch = std::atan2(tilted.y, tilted.z);
     ASSERT_GT(yaw, 0.5f);
     ASSERT_GT(pitch, 0.5f);
@@ -101,7 +101,7 @@ TEST(ArcballCameraTest, ASecondDragTurnsAfterTheFirstAboutTheScreensAxes) {
     ArcballCamera camera;
     camera.SetWindow(640, 480, 0.9f);
     drag(camera, 320, 240, 420, 240);
-    drag(camera, 320, 240, 320, 340);
+    drag(camera, 320, 240, 320, 140);
     struct Case {
         const char* what;
         Vector3 point, expected;
@@ -152,12 +152,12 @@ TEST(ArcballCameraTest, PanAndDollyStepsScaleWithTheTranslationRadius) {
         int width, height, dx, dy;
         Vector3 expected;
     } cases[] = {
-        {"pan right", CameraEvent::kRightDown, kButtonRight, 400, 300, 100, 0, {-5, 0, 0}},
+        {"pan right", CameraEvent::kRightDown, kButtonRight, 400, 300, 100, 0, {5, 0, 0}},
         {"pan up", CameraEvent::kRightDown, kButtonRight, 400, 300, 0, -30, {0, 2, 0}},
         {"dolly up", CameraEvent::kMiddleDown, kButtonMiddle, 640, 480, 0, -48, {0, 0, 5}},
         {"dolly down", CameraEvent::kMiddleDoubleClick, kButtonMiddle, 640, 480, 7, 96, {0, 0, -10}},
         // The right button wins over the middle one.
-        {"both pan", CameraEvent::kRightDown, kButtonRight | kButtonMiddle, 400, 300, 100, 0, {-5, 0, 0}},
+        {"both pan", CameraEvent::kRightDown, kButtonRight | kButtonMiddle, 400, 300, 100, 0, {5, 0, 0}},
     };
     for (const Case& c : cases) {
         ArcballCamera camera;

@@ -325,7 +325,7 @@ TEST_F(RenderWindowTest, LoadingFramesTheModelInTheResetOrientation) {
     send(QEvent::MouseButtonPress, {100, 100}, Qt::RightButton, Qt::RightButton);
     send(QEvent::MouseMove, {150, 100}, Qt::NoButton, Qt::RightButton);
     send(QEvent::MouseButtonRelease, {150, 100}, Qt::RightButton, Qt::NoButton);
-    EXPECT_LT(preview.Render()->Camera().translation.m[3][0], 0.0f);
+    EXPECT_GT(preview.Render()->Camera().translation.m[3][0], 0.0f);
 
     ASSERT_TRUE(preview.Window()->LoadActor("Supply_Crate.adr", &demo.materials));
     const ArcballCamera& camera = preview.Render()->Camera();

@@ -32,8 +32,12 @@ void LogListSink::Drain() {
     SpinLockGuard guard(lock_);
     drainPosted_ = false;
     if (pending_.empty()) return;
-    for (const std::string& line : pending_)
-        list_->addItem(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+    for (const std::string& line : pending_) {
+        auto* item = new QListWidgetItem(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+        // A line longer than the list is wide shows whole on hover.
+        item->setToolTip(item->text());
+        list_->addItem(item);
+    }
     pending_.clear();
     list_->scrollToBottom();
 }

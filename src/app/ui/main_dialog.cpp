@@ -1,19 +1,30 @@
 #include "app/ui/main_dialog.h"
 
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMetaObject>
+#include <QSettings>
+#include <QShortcut>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "app/log.h"
 #include "app/ui/actor_list_feed.h"
 #include "app/ui/actor_list_model.h"
+#include "app/ui/batch_rig_asker.h"
 #include "app/ui/combo_title_box.h"
 #include "app/ui/fbx_save_dialog.h"
 #include "app/ui/job_runner.h"
+#include "app/ui/log_list_copy.h"
 #include "app/ui/log_list_sink.h"
 #include "app/ui/rig_select_dialog.h"
 #include "app/ui/search_field_filter.h"
@@ -29,6 +40,40 @@ void KeepRoomWhenHidden(QWidget* widget) {
     QSizePolicy policy = widget->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     widget->setSizePolicy(policy);
+}
+
+// Enter (or Return) in the actor list previews the current line.
+class EnterKeyFilter : public QObject {
+  public:
+    explicit EnterKeyFilter(std::function<void()> enter) : enter_(std::move(enter)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        if (enter_) enter_();
+        return true;
+    }
+
+  private:
+    std::function<void()> enter_;
+};
+
+constexpr const char* kGeometryKey = "window/geometry";
+constexpr const char* kFolderKey = "convert/lastFolder";
+constexpr const char* kFormatKey = "convert/format";
+constexpr const char* kTexturesKey = "convert/exportTextures";
+
+OutputFormat FormatOfFile(const std::string& path, OutputFormat otherwise) {
+    const QString suffix = QFileInfo(QFile::decodeName(path.c_str())).suffix().toLower();
+    if (suffix == QStringLiteral("glb")) return OutputFormat::kGlb;
+    if (suffix == QStringLiteral("fbx")) return OutputFormat::kFbx;
+    return otherwise;
+}
+
+std::string FolderOfFile(const std::string& path) {
+    return QFile::encodeName(QFileInfo(QFile::decodeName(path.c_str())).absolutePath()).toStdString();
 }
 
 }  // namespace
@@ -60,18 +105,98 @@ MainDialog::MainDialog(GameData& gameData, PreviewFactory preview, QWidget* pare
         std::vector<QWidget*>{ui_->actorList, previewControl_, ui_->searchField, ui_->titleBox, ui_->convertButton,
                               ui_->searchButton, ui_->switchButton},
         ui_->progressBar, ui_->statusText);
-    connect(jobs_.get(), &JobRunner::Finished, this, &MainDialog::JobFinished);
+    connect(jobs_.get(), &JobRunner::Finished, this, [this] {
+        if (batchRunning_) EndBatchProgress();
+        emit JobFinished();
+    });
 
     connect(ui_->searchButton, &QPushButton::clicked, this, [this] { SearchCommand(); });
     connect(ui_->switchButton, &QPushButton::clicked, this, [this] { TitleSwitchCommand(); });
-    connect(ui_->convertButton, &QPushButton::clicked, this, [this] { ConvertSelectedActor(); });
+    connect(ui_->convertButton, &QPushButton::clicked, this, [this] { ConvertCommand(); });
+    ui_->cancelButton->hide();
+    KeepRoomWhenHidden(ui_->cancelButton);
+    connect(ui_->cancelButton, &QPushButton::clicked, this, [this] { CancelBatch(); });
+    // The template's placeholder is no state; the indicators show once there is one.
+    ui_->statusText->clear();
+    ui_->statusText->hide();
+    ui_->progressBar->hide();
+
+    ui_->logList->setTextElideMode(Qt::ElideRight);
+    listEnterFilter_ = std::make_unique<EnterKeyFilter>([this] { OnActorSelected(); });
+    ui_->actorList->installEventFilter(listEnterFilter_.get());
+    InstallShortcuts();
 
     chooseFileName = [this](std::string& fileName) { return ChooseFbxFileName(this, fileName); };
-    chooseRig = [this](const std::vector<RigCandidate>& candidates) { return ChooseRigWithDialog(this, candidates); };
+    chooseRig = [this](const std::vector<RigCandidate>& candidates) {
+        return ChooseRigWithDialog(this, convertingActor_, candidates);
+    };
+    chooseFolder = [this](std::string& folder) {
+        const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Convert into folder"),
+                                                                 QFile::decodeName(folder.c_str()));
+        if (chosen.isEmpty()) return false;
+        folder = QFile::encodeName(chosen).toStdString();
+        return true;
+    };
+    chooseExisting = [this](std::size_t existing, std::size_t total) {
+        return AskAboutExistingFiles(this, existing, total);
+    };
+    chooseBatchRig = [this](const std::string& actorName, const std::vector<RigCandidate>& candidates, bool& same) {
+        return ChooseRigWithDialog(this, actorName, candidates, &same);
+    };
+    rigAsker_ = std::make_unique<BatchRigAsker>(
+        [this](const std::string& actorName, const std::vector<RigCandidate>& candidates, bool& same) {
+            return chooseBatchRig ? chooseBatchRig(actorName, candidates, same) : RigChoice{RigChoice::kStop, 0};
+        });
+    RestoreSettings();
+}
+
+void MainDialog::InstallShortcuts() {
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        if (!ui_->searchField->isEnabled()) return;
+        ui_->searchField->setFocus(Qt::ShortcutFocusReason);
+        ui_->searchField->selectAll();
+    });
+    auto* convert = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
+    connect(convert, &QShortcut::activated, this, [this] {
+        if (ui_->convertButton->isEnabled()) ConvertCommand();
+    });
+    auto* copy = new QShortcut(QKeySequence::Copy, ui_->logList);
+    copy->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(copy, &QShortcut::activated, this, [this] { CopySelectedLogLines(ui_->logList); });
+}
+
+void MainDialog::RestoreSettings() {
+    QSettings settings;
+    const QByteArray geometry = settings.value(kGeometryKey).toByteArray();
+    if (!geometry.isEmpty()) restoreGeometry(geometry);
+    lastFolder_ = QFile::encodeName(settings.value(kFolderKey).toString()).toStdString();
+    format_ = settings.value(kFormatKey).toString() == QStringLiteral("glb") ? OutputFormat::kGlb : OutputFormat::kFbx;
+    ui_->exportTexturesBox->setChecked(settings.value(kTexturesKey, true).toBool());
+}
+
+void MainDialog::SaveSettings() const {
+    QSettings settings;
+    settings.setValue(kGeometryKey, saveGeometry());
+    settings.setValue(kFolderKey, QFile::decodeName(lastFolder_.c_str()));
+    settings.setValue(kFormatKey, format_ == OutputFormat::kGlb ? QStringLiteral("glb") : QStringLiteral("fbx"));
+    settings.setValue(kTexturesKey, ui_->exportTexturesBox->isChecked());
+}
+
+void MainDialog::closeEvent(QCloseEvent* event) {
+    // The program ends with the window; a batch stops after the actors it has started, and
+    // no conversion waits for a question nobody will answer.
+    CancelBatch();
+    rigAsker_->Abandon();
+    SaveSettings();
+    QWidget::closeEvent(event);
 }
 
 MainDialog::~MainDialog() {
+    batchCancel_ = true;
+    rigAsker_->Abandon();
     jobs_->Join();
+    SaveSettings();
     // The actor model goes before the list view; what the view makes of that must not reach
     // commands whose parts are going.
     disconnect(ui_->actorList->selectionModel(), nullptr, this, nullptr);
@@ -81,12 +206,19 @@ MainDialog::~MainDialog() {
 }
 
 bool MainDialog::Initialize(const std::string& knownFolder) {
-    if (knownFolder.empty()) return false;
+    if (knownFolder.empty()) {
+        if (!initialized_) ShowNoTitleState();
+        return false;
+    }
     return Initialize(std::vector<SearchFolder>{{SearchFolderKind::UserData, knownFolder}});
 }
 
 bool MainDialog::Initialize(const std::vector<SearchFolder>& searchFolders) {
-    if (initialized_ || searchFolders.empty()) return false;
+    if (initialized_) return false;
+    if (searchFolders.empty()) {
+        ShowNoTitleState();
+        return false;
+    }
     initialized_ = true;
 
     if (previewControl_ != nullptr && previewFactory_.queryRenderWindow)
@@ -97,12 +229,23 @@ bool MainDialog::Initialize(const std::vector<SearchFolder>& searchFolders) {
 
     DiscoverTitlesIn(searchFolders, discovery_, titleBox_.get(),
                      [](const std::string& line) { Log("%s", line.c_str()); });
-    if (discovery_.titleToLoad >= 0) {
-        SwitchTitle(discovery_.titleToLoad);
-        // The box is in table order, so its first item is the first title found.
-        ui_->titleBox->setCurrentIndex(0);
+    if (discovery_.titleToLoad < 0) {
+        ShowNoTitleState();
+        return true;
     }
+    SwitchTitle(discovery_.titleToLoad);
+    // The box is in table order, so its first item is the first title found.
+    ui_->titleBox->setCurrentIndex(0);
     return true;
+}
+
+void MainDialog::ShowNoTitleState() {
+    ui_->statusText->setText(QStringLiteral("No installed title found"));
+    ui_->statusText->show();
+    // A still, empty bar: nothing is going on.
+    ui_->progressBar->setRange(0, 1);
+    ui_->progressBar->setValue(0);
+    ui_->progressBar->show();
 }
 
 bool MainDialog::JobRunning() const { return jobs_->Running(); }
@@ -113,6 +256,9 @@ void MainDialog::SwitchTitle(int titleIndex) {
     if (jobs_->Running()) return;
     ActorListFeed actors(*actorModel_);
     ResetGameData(data_, actors);
+    // The previous title's model goes with its data.
+    if (preview_ != nullptr) preview_->LoadActor(nullptr, nullptr);
+    ui_->infoField->clear();
     StartTitleLoad(titleIndex);
 }
 
@@ -149,9 +295,25 @@ bool MainDialog::StartFilteredListing(const std::string& pattern) {
 }
 
 const ActorLine* MainDialog::SelectedLine() const {
-    const QModelIndexList selected = ui_->actorList->selectionModel()->selectedIndexes();
+    const QItemSelectionModel* selection = ui_->actorList->selectionModel();
+    // With several selected, the line last clicked or moved to is the one shown and converted.
+    const QModelIndex current = selection->currentIndex();
+    if (current.isValid() && selection->isSelected(current)) return actorModel_->LineAt(current.row());
+    const QModelIndexList selected = selection->selectedIndexes();
     if (selected.isEmpty()) return nullptr;
     return actorModel_->LineAt(selected.front().row());
+}
+
+std::vector<ActorLine> MainDialog::SelectedLines() const {
+    QModelIndexList selected = ui_->actorList->selectionModel()->selectedIndexes();
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::vector<ActorLine> lines;
+    lines.reserve(static_cast<std::size_t>(selected.size()));
+    for (const QModelIndex& index : selected)
+        if (const ActorLine* line = actorModel_->LineAt(index.row()); line != nullptr && line->entry != nullptr)
+            lines.push_back(*line);
+    return lines;
 }
 
 bool MainDialog::GetSelectedActorName(std::string& name) const {
@@ -198,16 +360,123 @@ void MainDialog::TitleSwitchCommand() {
     SwitchTitle(titleIndex);
 }
 
+void MainDialog::ConvertCommand() {
+    if (jobs_->Running()) return;
+    const QModelIndexList selected = ui_->actorList->selectionModel()->selectedIndexes();
+    if (selected.size() > 1) {
+        ConvertSelectedActors();
+        return;
+    }
+    ConvertSelectedActor();
+}
+
 ConvertOutcome MainDialog::ConvertSelectedActor() {
     if (jobs_->Running()) return ConvertOutcome::kIgnored;
     const ConvertSources sources{&data_.store, &data_.materials, &data_.rigs, data_.ready};
     // A copy: the dialogs the conversion opens run the event loop.
     const ActorLine* selected = SelectedLine();
     const ActorLine line = selected != nullptr ? *selected : ActorLine{};
+    convertingActor_ = line.name;
+    std::string written;
     ConvertChoices choices;
-    choices.chooseFileName = chooseFileName;
+    choices.chooseFileName = [this, &written](std::string& fileName) {
+        if (!chooseFileName || !chooseFileName(fileName)) return false;
+        written = fileName;
+        return true;
+    };
     choices.chooseRig = chooseRig;
-    return ConvertCommand(sources, selected != nullptr ? &line : nullptr, choices);
+    choices.format = format_;
+    choices.exportTextures = ui_->exportTexturesBox->isChecked();
+    std::string problem;
+    const ConvertOutcome outcome =
+        tarvox::ConvertCommand(sources, selected != nullptr ? &line : nullptr, choices, &problem);
+    if (!written.empty()) {
+        lastFolder_ = FolderOfFile(written);
+        format_ = FormatOfFile(written, format_);
+    }
+    if (outcome == ConvertOutcome::kWritten) Log("converted %s -> %s", line.name.c_str(), written.c_str());
+    if (outcome == ConvertOutcome::kWriteFailed)
+        Log("failed %s: %s", line.name.c_str(),
+            problem.empty() ? ("cannot write " + written).c_str() : problem.c_str());
+    return outcome;
+}
+
+bool MainDialog::ConvertSelectedActors() {
+    if (jobs_->Running() || !data_.ready) return false;
+    const std::vector<ActorLine> actors = SelectedLines();
+    if (actors.empty()) return false;
+    std::string folder = lastFolder_;
+    if (!chooseFolder || !chooseFolder(folder) || folder.empty()) return false;
+    lastFolder_ = folder;
+
+    std::vector<BatchJob> jobs = PlanBatch(actors, folder, format_);
+    bool replace = false;
+    if (AnyOutputExists(jobs)) {
+        const std::size_t existing = static_cast<std::size_t>(
+            std::count_if(jobs.begin(), jobs.end(), [](const BatchJob& job) { return job.exists; }));
+        const ExistingFilesAnswer answer =
+            chooseExisting ? chooseExisting(existing, jobs.size()) : ExistingFilesAnswer::kCancel;
+        if (answer == ExistingFilesAnswer::kCancel) return false;
+        replace = answer == ExistingFilesAnswer::kReplaceAll;
+        ApplyExistingFiles(jobs, replace ? ExistingFiles::kReplace : ExistingFiles::kSkip);
+    }
+
+    batchCancel_ = false;
+    rigAsker_->Reset();
+    auto options = std::make_shared<BatchOptions>();
+    options->replaceExisting = replace;
+    options->format = format_;
+    options->exportTextures = ui_->exportTexturesBox->isChecked();
+    options->cancel = &batchCancel_;
+    options->chooseRig = [this](const BatchJob& job, const std::vector<RigCandidate>& candidates,
+                                std::string& stopReason) {
+        return rigAsker_->Choose(
+            job, candidates, stopReason, [this] { return batchCancel_.load(); }, [this] { CancelBatch(); });
+    };
+    options->onReport = [this](const BatchReport& report) {
+        Log("%s", report.line.c_str());
+        const std::size_t done = report.done;
+        const std::size_t total = report.total;
+        QMetaObject::invokeMethod(
+            this, [this, done, total] { ShowBatchProgress(done, total); }, Qt::QueuedConnection);
+    };
+    const ConvertSources sources{&data_.store, &data_.materials, &data_.rigs, data_.ready};
+    const std::size_t total = jobs.size();
+    const bool started = StartJob("Converting", [this, sources, options, jobs = std::move(jobs)] {
+        const BatchSummary summary = RunBatch(sources, jobs, *options);
+        Log("%s", SummaryLine(summary).c_str());
+    });
+    if (!started) return false;
+    batchRunning_ = true;
+    ShowBatchProgress(0, total);
+    ui_->cancelButton->setEnabled(true);
+    ui_->cancelButton->show();
+    return true;
+}
+
+void MainDialog::CancelBatch() {
+    if (!batchRunning_) return;
+    batchCancel_ = true;
+    ui_->cancelButton->setEnabled(false);
+    ui_->statusText->setText(QStringLiteral("Cancelling..."));
+}
+
+void MainDialog::ShowBatchProgress(std::size_t done, std::size_t total) {
+    if (!batchRunning_) return;
+    const int maximum = static_cast<int>(std::min<std::size_t>(total, INT_MAX));
+    ui_->progressBar->setRange(0, std::max(maximum, 1));
+    ui_->progressBar->setValue(static_cast<int>(std::min<std::size_t>(done, INT_MAX)));
+    ui_->progressBar->setFormat(QStringLiteral("%v of %m"));
+    ui_->progressBar->setTextVisible(true);
+}
+
+void MainDialog::EndBatchProgress() {
+    batchRunning_ = false;
+    ui_->cancelButton->hide();
+    // Back to the moving bar of the other jobs.
+    ui_->progressBar->setTextVisible(false);
+    ui_->progressBar->setRange(0, 0);
+    ui_->progressBar->setValue(-1);
 }
 
 void MainDialog::RenderPreview() {

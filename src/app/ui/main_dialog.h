@@ -4,14 +4,17 @@
 #pragma once
 
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/batch_convert.h"
 #include "app/convert_command.h"
 #include "app/init_game_data.h"
 #include "app/render_window_interface.h"
+#include "app/ui/existing_files_prompt.h"
 #include "gamedata/discovery.h"
 
 namespace Ui {
@@ -21,6 +24,7 @@ class MainDialog;
 namespace tarvox {
 
 class ActorListModel;
+class BatchRigAsker;
 class ComboTitleBox;
 class JobRunner;
 class LogListSink;
@@ -44,7 +48,9 @@ class MainDialog : public QWidget {
     // go to its log list.
     explicit MainDialog(GameData& gameData, PreviewFactory preview = DefaultPreviewFactory(),
                         QWidget* parent = nullptr);
-    // Waits for a running job (its body finishes without the window), then releases the preview.
+    // Waits for a running job (its body finishes without the window; a batch stops after the
+    // actors it has started), then releases the preview. The window's size and position and the
+    // conversion choices are kept in the settings.
     ~MainDialog() override;
 
     MainDialog(const MainDialog&) = delete;
@@ -73,9 +79,19 @@ class MainDialog : public QWidget {
     void OnActorSelected();
     void SearchCommand();
     void TitleSwitchCommand();
+    // The Convert command: the selected actor, or with several selected, the batch.
+    void ConvertCommand();
+    // One actor through the save dialog; its end is one log line unless it was cancelled.
     ConvertOutcome ConvertSelectedActor();
+    // The selected actors into one folder, in the background on all cores; false when it did
+    // not start (nothing selected, a job running, the folder or the question cancelled).
+    bool ConvertSelectedActors();
+    // Stops a running batch after the actors it has started.
+    void CancelBatch();
     // False while no title is loaded or no line is selected.
     bool GetSelectedActorName(std::string& name) const;
+    // The selected lines in list order.
+    std::vector<ActorLine> SelectedLines() const;
 
     // One redraw of the preview, when there is one.
     void RenderPreview();
@@ -85,15 +101,32 @@ class MainDialog : public QWidget {
     // replaced.
     FbxFileNameChooser chooseFileName;
     RigChooser chooseRig;
+    // What a batch asks for, on the window's thread: the folder (starting from `folder`), what
+    // to do with existing files, and the skeleton of an actor several fit.
+    std::function<bool(std::string& folder)> chooseFolder;
+    std::function<ExistingFilesAnswer(std::size_t existing, std::size_t total)> chooseExisting;
+    std::function<RigChoice(const std::string& actorName, const std::vector<RigCandidate>& candidates,
+                            bool& sameForTheRest)>
+        chooseBatchRig;
 
   signals:
     // A job has ended and the controls are unlocked again.
     void JobFinished();
 
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     const ActorLine* SelectedLine() const;
     bool StartJob(const char* status, std::function<void()> body);
     void ClearSearchFieldLater();
+    void ShowNoTitleState();
+    void InstallShortcuts();
+    void ShowBatchProgress(std::size_t done, std::size_t total);
+    void EndBatchProgress();
+    void RestoreSettings();
+    void SaveSettings() const;
+    OutputFormat RememberedFormat() const { return format_; }
 
     GameData& data_;
     PreviewFactory previewFactory_;
@@ -108,7 +141,14 @@ class MainDialog : public QWidget {
     std::unique_ptr<ActorListModel> actorModel_;
     std::unique_ptr<ComboTitleBox> titleBox_;
     std::unique_ptr<SearchFieldFilter> searchFilter_;
+    std::unique_ptr<QObject> listEnterFilter_;
+    std::unique_ptr<BatchRigAsker> rigAsker_;
     std::unique_ptr<JobRunner> jobs_;
+    std::atomic<bool> batchCancel_{false};
+    bool batchRunning_ = false;
+    std::string convertingActor_;  // the actor the "Rig select" dialog is about
+    std::string lastFolder_;
+    OutputFormat format_ = OutputFormat::kFbx;
 };
 
 }  // namespace tarvox

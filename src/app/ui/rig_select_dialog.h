@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/rig_select.h"
@@ -15,26 +16,37 @@ class RigSelectDialog;
 
 namespace tarvox {
 
-// Lists the candidates' names in candidate order (a candidate without a name as an empty line).
-// OK with a line selected ends the dialog with that candidate; OK without a selection does
-// nothing; Cancel, Escape and closing end it without one.
+// Names the actor and lists the candidates' names in candidate order (a candidate without a
+// name as an empty line). OK with a line selected ends the dialog with that candidate; OK
+// without a selection does nothing; "Convert without skeleton" ends it with no skeleton, the
+// conversion going on; Cancel, Escape and closing end the conversion. The check box that applies
+// the choice to the remaining actors of a batch shows only when asked for.
 class RigSelectDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit RigSelectDialog(const std::vector<RigCandidate>& candidates, QWidget* parent = nullptr);
+    RigSelectDialog(const std::string& actorName, const std::vector<RigCandidate>& candidates,
+                    bool offerSameChoice = false, QWidget* parent = nullptr);
     ~RigSelectDialog() override;
 
+    // What the dialog ended with: kChosen with the candidate, kDeclined (without skeleton) or
+    // kStop (Cancel, Escape, closing, and while it is open).
+    RigChoice Choice() const { return choice_; }
     // The candidate chosen with OK; none until then.
-    std::optional<std::size_t> Chosen() const { return chosen_; }
+    std::optional<std::size_t> Chosen() const;
+    bool SameChoiceForTheRest() const;
 
   private:
     void OnOk();
+    void OnWithout();
 
     std::unique_ptr<Ui::RigSelectDialog> ui_;
-    std::optional<std::size_t> chosen_;
+    RigChoice choice_{RigChoice::kStop, 0};
 };
 
-// Runs the dialog modally, owned by `owner`: the chosen candidate, or no skeleton.
-RigChoice ChooseRigWithDialog(QWidget* owner, const std::vector<RigCandidate>& candidates);
+// Runs the dialog modally, owned by `owner`, for `actorName`: the chosen candidate, no skeleton,
+// or the end of the conversion. `sameForTheRest`, when given, offers the check box and receives
+// its state.
+RigChoice ChooseRigWithDialog(QWidget* owner, const std::string& actorName, const std::vector<RigCandidate>& candidates,
+                              bool* sameForTheRest = nullptr);
 
 }  // namespace tarvox

@@ -1,18 +1,15 @@
-// The window program: one main window over the title data, with the preview redrawn at most
-// 120 times a second until the window closes.
+// The window program: one main window over the title data until the window closes. Nothing
+// runs at rest: the preview draws when its picture changes, and the event loop sleeps between.
 #include <QApplication>
 #include <cstdio>
 #include <memory>
 
 #include "app/init_game_data.h"
 #include "app/log.h"
-#include "app/redraw_clock.h"
 #include "app/ui/main_dialog.h"
-#include "app/ui/redraw_timer.h"
 #include "app/window_arguments.h"
 #include "foundation/string_cache.h"
 #include "gamedata/search_folders.h"
-#include "platform/clock.h"
 #include "tarvox_version.h"
 
 namespace {
@@ -54,18 +51,15 @@ int main(int argc, char** argv) {
     }
     QApplication::setApplicationName(QStringLiteral("Tarvox"));
     QApplication::setDesktopFileName(QStringLiteral("tarvox"));
+    QApplication::setOrganizationName(QStringLiteral("Tarvox"));
 
     auto data = std::make_unique<tarvox::GameData>();
-    // Due from the start, so that the first pass redraws.
-    tarvox::RedrawClock clock(tarvox::TimeGetTime());
     {
         tarvox::MainDialog dialog(*data);
         dialog.show();
         const tarvox::DiscoverySettings settings = tarvox::DiscoverySettingsFromEnvironment(arguments.dataFolders);
         dialog.Initialize(
             tarvox::ListSearchFolders(settings, [](const std::string& line) { tarvox::Log("%s", line.c_str()); }));
-        tarvox::RedrawTimer redraw(clock, [&dialog] { dialog.RenderPreview(); });
-        redraw.Start();
         QApplication::exec();
         // The window waits here for a job still running and releases the preview.
     }

@@ -87,6 +87,18 @@ class MainDialogTest : public ::testing::Test {
         return !Child<QProgressBar>("progressBar")->isHidden() && !Child<QLabel>("statusText")->isHidden();
     }
 
+    // Where the demo's second title, which has no packs, is looked for.
+    std::string SkarnAssets() const { return root_.File("install") + "/Skarn Test/Resources/Assets"; }
+
+    // The status says so and the bar stands still, empty.
+    void ExpectNoTitleState() const {
+        EXPECT_TRUE(IndicatorsShown());
+        EXPECT_EQ(Child<QLabel>("statusText")->text().toStdString(), "No installed title found");
+        const QProgressBar* bar = Child<QProgressBar>("progressBar");
+        EXPECT_GT(bar->maximum(), bar->minimum()) << "a busy bar moves";
+        EXPECT_EQ(bar->value(), bar->minimum());
+    }
+
     bool WaitForJob() {
         return WaitUntil([this] { return !dialog_->JobRunning(); });
     }
@@ -160,9 +172,7 @@ TEST_F(MainDialogTest, WithoutAKnownFolderNothingIsSearchedOrLoaded) {
     EXPECT_EQ(dialog_->Preview(), nullptr);
     EXPECT_EQ(Child<QComboBox>("titleBox")->count(), 0);
     EXPECT_TRUE(Log().empty());
-    // The indicators keep the look they start with.
-    EXPECT_TRUE(IndicatorsShown());
-    EXPECT_EQ(Child<QLabel>("statusText")->text().toStdString(), "Static");
+    ExpectNoTitleState();
 }
 
 TEST_F(MainDialogTest, ATitleBoxOutOfSpaceEndsDiscoveryWithoutALoad) {
@@ -423,7 +433,7 @@ TEST_F(MainDialogTest, ATitleWithoutPacksLogsItsFailureAndCanBeLeftAgain) {
     std::vector<std::string> log = Log();
     EXPECT_EQ(std::vector<std::string>(log.begin() + static_cast<std::ptrdiff_t>(logged), log.end()),
               (std::vector<std::string>{"Initializing game data for Skarn Test", "Loaded assets for Skarn Test",
-                                        "Failed to read materials_3.xml."}));
+                                        "Failed to read materials_3.xml.", "No packs found in " + SkarnAssets()}));
     EXPECT_EQ(data_.currentTitle, -1);
     EXPECT_FALSE(data_.ready);
     EXPECT_TRUE(Actors().empty());
@@ -433,7 +443,7 @@ TEST_F(MainDialogTest, ATitleWithoutPacksLogsItsFailureAndCanBeLeftAgain) {
     logged = Log().size();
     Child<QPushButton>("switchButton")->click();
     ASSERT_TRUE(WaitForJob());
-    EXPECT_EQ(Log().size(), logged + 3);
+    EXPECT_EQ(Log().size(), logged + 4);
 
     Child<QComboBox>("titleBox")->setCurrentIndex(0);
     Child<QPushButton>("switchButton")->click();
@@ -475,15 +485,16 @@ bool StartsWith(const std::string& path, const std::string& prefix) {
     return in.good() && head == prefix;
 }
 
-TEST_F(MainDialogTest, ConvertWritesTheFileTheSaveDialogNamesAndNothingWhenCancelled) {
+TEST_F(MainDialogTest, ConvertLogsTheFileWrittenOrWhyNotAndNothingWhenCancelled) {
     ASSERT_NO_FATAL_FAILURE(StartOnDemo());
     const std::string written = root_.File("hero.fbx");
+    std::string answer = written;
     int asked = 0;
     bool cancel = false;
     dialog_->chooseFileName = [&](std::string& fileName) {
         ++asked;
         if (cancel) return false;
-        fileName = written;
+        fileName = answer;
         return true;
     };
 
@@ -492,15 +503,33 @@ TEST_F(MainDialogTest, ConvertWritesTheFileTheSaveDialogNamesAndNothingWhenCance
 
     SelectActor("Hero.adr");
     std::size_t logged = Log().size();
+    ::testing::internal::CaptureStdout();
     Child<QPushButton>("convertButton")->click();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(StartsWith(written, "Kaydara FBX Binary")) << written;
-    EXPECT_EQ(Log().size(), logged);
+    ASSERT_EQ(Log().size(), logged + 1);
+    EXPECT_EQ(Log().back(), "converted Hero.adr -> " + written);
+    // The exporter's own lines stay on standard output.
+    EXPECT_EQ(printed.rfind("FBX file format version ", 0), 0u) << printed;
+
+    // A folder that cannot be written: the writer's reason, with the path.
+    const std::string locked = root_.File("missing") + "/hero.fbx";
+    answer = locked;
+    logged = Log().size();
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(dialog_->ConvertSelectedActor(), ConvertOutcome::kWriteFailed);
+    const std::string failurePrinted = ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(Log().size(), logged + 1);
+    EXPECT_EQ(Log().back().rfind("failed Hero.adr: ", 0), 0u) << Log().back();
+    EXPECT_NE(Log().back().find(locked), std::string::npos) << Log().back();
+    EXPECT_NE(failurePrinted.find("Call to FbxExporter::Initialize() failed."), std::string::npos) << failurePrinted;
 
     std::filesystem::remove(written);
     cancel = true;
+    logged = Log().size();
     EXPECT_EQ(dialog_->ConvertSelectedActor(), ConvertOutcome::kCancelled);
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(asked, 3);
     EXPECT_FALSE(std::filesystem::exists(written));
     EXPECT_EQ(Log().size(), logged);
 }

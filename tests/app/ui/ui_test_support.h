@@ -38,6 +38,11 @@ class FakeRenderWindow final : public IRenderWindow {
     void Shutdown() override {}
     void Render() override { ++renders; }
     bool LoadActor(const char* actorName, const MaterialLibrary* library) override {
+        if (actorName == nullptr) {
+            ++unloads;
+            info.clear();
+            return false;
+        }
         loaded.emplace_back(actorName);
         loadedWith = library;
         info = std::string("Model of ") + actorName;
@@ -52,6 +57,7 @@ class FakeRenderWindow final : public IRenderWindow {
     const MaterialLibrary* loadedWith = nullptr;
     std::string info;
     int renders = 0;
+    int unloads = 0;     // loads of no actor: the pane emptied
     int references = 1;  // the control's own
 };
 
