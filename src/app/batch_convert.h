@@ -88,8 +88,8 @@ struct BatchSummary {
     std::size_t converted = 0;
     std::size_t failed = 0;
     std::size_t skipped = 0;
-    std::size_t notStarted = 0;  // left when the batch was cancelled
-    bool textures = false;        // the jobs exported textures
+    std::size_t notStarted = 0;       // left when the batch was cancelled
+    bool textures = false;            // the jobs exported textures
     std::size_t texturesMissing = 0;  // over the actors converted
 };
 

@@ -21,8 +21,7 @@ namespace {
 constexpr int kMaxVariants = 1000;
 
 std::size_t HashOf(const std::vector<std::uint8_t>& png) {
-    return std::hash<std::string_view>()(
-        std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
 }
 
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {

@@ -199,8 +199,8 @@ bool BuildRecords(const FbxScene& scene, const SceneContent& c, const FbxDateTim
     for (const FbxSkin* s : c.skins) WriteSkin(objects, *s);
     for (const FbxCluster* k : c.clusters) WriteCluster(objects, *k);
     for (const FbxSurfaceMaterial* m : c.materials) WriteMaterial(objects, *m);
-    for (const FbxFileTexture* t : c.textures) WriteTexture(objects, *t);
-    for (const FbxFileTexture* t : c.textures) WriteVideo(objects, *t->GetVideo());
+    for (const FbxFileTexture* tex : c.textures) WriteTexture(objects, *tex);
+    for (const FbxFileTexture* tex : c.textures) WriteVideo(objects, *tex->GetVideo());
     WriteConnections(add("Connections"), c);
     add("Takes").Add("Current").String("");
     return true;

@@ -11,13 +11,12 @@ namespace {
 
 // Parameter names are hashed with their case, so each spelling in use is listed.
 constexpr const char* kKnownNames[] = {
-    "baseDiffuse",  "BaseDiffuse",  "diffuse",      "Diffuse",      "diffuseMap",   "DiffuseMap",
-    "normalMap",    "NormalMap",    "normal",       "Normal",       "baseNormal",   "BaseNormal",
-    "normalTexture", "bumpMap",     "BumpMap",      "bump",         "Bump",         "specularMap",
-    "SpecularMap",  "specular",     "Specular",     "baseSpecular", "BaseSpecular", "emissiveMap",
-    "EmissiveMap",  "emissive",     "Emissive",     "baseEmissive", "BaseEmissive", "detailMap",
-    "DetailMap",    "maskMap",      "MaskMap",      "lightMap",     "LightMap",     "envMap",
-    "EnvMap",
+    "baseDiffuse",  "BaseDiffuse",  "diffuse",     "Diffuse",     "diffuseMap",  "DiffuseMap",    "normalMap",
+    "NormalMap",    "normal",       "Normal",      "baseNormal",  "BaseNormal",  "normalTexture", "bumpMap",
+    "BumpMap",      "bump",         "Bump",        "specularMap", "SpecularMap", "specular",      "Specular",
+    "baseSpecular", "BaseSpecular", "emissiveMap", "EmissiveMap", "emissive",    "Emissive",      "baseEmissive",
+    "BaseEmissive", "detailMap",    "DetailMap",   "maskMap",     "MaskMap",     "lightMap",      "LightMap",
+    "envMap",       "EnvMap",
 };
 
 bool Says(const std::string& lowerName, const char* word) { return lowerName.find(word) != std::string::npos; }

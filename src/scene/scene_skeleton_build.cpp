@@ -157,9 +157,9 @@ SceneBuildResult BuildSceneSkeleton(ActorScene& scene, const char* actorName, co
     return result;
 }
 
-SceneBuildResult BuildActorScene(ActorScene& scene, const char* actorName, const ActorRuntime& descriptor,
-                                 Model& model, const MaterialPalette& palette, const MaterialLibrary& library,
-                                 const RigCatalog& rigs, const RigSelector& selectRig) {
+SceneBuildResult BuildActorScene(ActorScene& scene, const char* actorName, const ActorRuntime& descriptor, Model& model,
+                                 const MaterialPalette& palette, const MaterialLibrary& library, const RigCatalog& rigs,
+                                 const RigSelector& selectRig) {
     const SceneBuildResult skeleton = BuildSceneSkeleton(scene, actorName, descriptor, model, rigs, selectRig);
     if (skeleton.status != SceneBuildStatus::kBuilt) return skeleton;
     return BuildSceneMeshes(scene, model, palette, library);

@@ -26,8 +26,7 @@ bool Failed(int error, const char* step, std::string& why) {
 
 bool EncodePng(const RgbaImage& image, std::vector<std::uint8_t>& png, std::string& why) {
     png.clear();
-    if (image.width == 0 || image.height == 0 ||
-        image.pixels.size() != std::size_t{image.width} * image.height * 4) {
+    if (image.width == 0 || image.height == 0 || image.pixels.size() != std::size_t{image.width} * image.height * 4) {
         why = "no picture to encode";
         return false;
     }

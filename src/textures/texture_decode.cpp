@@ -20,7 +20,7 @@ bool DecodeDds(const std::uint8_t* bytes, std::size_t size, RgbaImage& image, st
         image.pixels = std::move(level.bytes);
         return true;
     }
-    const int flags = dds.format == DdsFormat::kDxt1 ? squish::kDxt1
+    const int flags = dds.format == DdsFormat::kDxt1   ? squish::kDxt1
                       : dds.format == DdsFormat::kDxt3 ? squish::kDxt3
                                                        : squish::kDxt5;
     // The reader kept exactly the blocks the level needs, so the decoder reads within them.

@@ -99,8 +99,8 @@ TEST_F(BatchConvertTest, EachWayWithExistingFiles) {
     } cases[] = {
         {"refuse", ExistingFiles::kRefuse, false, "failed Knight.adr: {out}/Knight.fbx exists; ask first",
          "1 converted, 1 failed, 0 textures missing", true},
-        {"replace", ExistingFiles::kReplace, true, "converted Knight.adr -> {out}/Knight.fbx", "2 converted, 0 failed, 0 textures missing",
-         false},
+        {"replace", ExistingFiles::kReplace, true, "converted Knight.adr -> {out}/Knight.fbx",
+         "2 converted, 0 failed, 0 textures missing", false},
         {"skip", ExistingFiles::kSkip, false, "skipped Knight.adr: {out}/Knight.fbx exists",
          "1 converted, 0 failed, 0 textures missing, 1 skipped", true},
     };

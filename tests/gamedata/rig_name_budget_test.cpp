@@ -71,7 +71,8 @@ std::string ManySkeletonNames(std::size_t* nameTable) {
     skeleton.id = 1;
     skeleton.bones = {test::Bone("Root", -1, 0, 0, 0)};
     network.skeletons = {skeleton};
-    for (std::uint32_t i = 0; i < kNames; ++i) network.names.push_back({i == 0 ? kLongName : "n" + std::to_string(i), 1});
+    for (std::uint32_t i = 0; i < kNames; ++i)
+        network.names.push_back({i == 0 ? kLongName : "n" + std::to_string(i), 1});
     std::vector<titlegen::NetworkChunkPlace> places;
     std::string file = titlegen::WriteNetwork(network, &places);
     *nameTable = places[1].data + ReadWord(file, places[1].data);
