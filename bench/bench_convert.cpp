@@ -133,7 +133,8 @@ titlegen::ModelData MakeModel() {
     paletteData.materials = {titlegen::MaterialNamed("BenchSkin")};
     for (int i = 0; i < 4; ++i) {
         paletteData.textures.push_back(TextureName(i));
-        paletteData.materials[0].parameters.push_back(titlegen::TextureParameter(kTextureParameters[i], TextureName(i)));
+        paletteData.materials[0].parameters.push_back(
+            titlegen::TextureParameter(kTextureParameters[i], TextureName(i)));
     }
     model.palette = titlegen::WritePalette(paletteData);
     return model;

@@ -66,7 +66,7 @@ titlegen::Image Picture(std::uint32_t w, std::uint32_t h) {
 // The standard entries with Knight.dmod's material naming these (parameter, texture entry)
 // pairs, and the texture entries added.
 std::map<std::string, std::string> TexturedEntries(const std::vector<std::pair<std::string, std::string>>& params,
-                                                    const std::map<std::string, std::string>& textures) {
+                                                   const std::map<std::string, std::string>& textures) {
     std::map<std::string, std::string> entries = StandardEntries();
     titlegen::ModelData model = StandardModel();
     titlegen::PaletteData palette;
@@ -175,17 +175,14 @@ TEST(ConvertTextures, EachKindOfTextureReachesAPngWithItsPixels) {
 
 TEST(ConvertTextures, EachRoleConnectsToItsPropertyAndOthersAreNamedInTheLog) {
     const std::string dds = titlegen::WriteDdsBgra(Picture(4, 4));
-    const Converted converted = Convert(TexturedEntries({{"baseDiffuse", "K_D.dds"},
-                                                         {"normalMap", "K_N.dds"},
-                                                         {"specularMap", "K_S.dds"},
-                                                         {"emissiveMap", "K_E.dds"},
-                                                         {"detailMap", "K_X.dds"}},
-                                                        {{"K_D.dds", dds},
-                                                         {"K_N.dds", dds},
-                                                         {"K_S.dds", dds},
-                                                         {"K_E.dds", dds},
-                                                         {"K_X.dds", dds}}),
-                                        "roles");
+    const Converted converted = Convert(
+        TexturedEntries({{"baseDiffuse", "K_D.dds"},
+                         {"normalMap", "K_N.dds"},
+                         {"specularMap", "K_S.dds"},
+                         {"emissiveMap", "K_E.dds"},
+                         {"detailMap", "K_X.dds"}},
+                        {{"K_D.dds", dds}, {"K_N.dds", dds}, {"K_S.dds", dds}, {"K_E.dds", dds}, {"K_X.dds", dds}}),
+        "roles");
     ASSERT_EQ(converted.outcome, ConvertOutcome::kWritten);
     EXPECT_EQ(TexturePath(converted.fbx, aiTextureType_DIFFUSE), "textures/K_D.png");
     EXPECT_EQ(TexturePath(converted.fbx, aiTextureType_NORMALS), "textures/K_N.png");
@@ -201,10 +198,9 @@ TEST(ConvertTextures, EachRoleConnectsToItsPropertyAndOthersAreNamedInTheLog) {
 #endif  // TARVOX_HAVE_ASSIMP
 
 TEST(ConvertTextures, ATextureThatCannotBeReadIsOneLineAndTheModelIsStillWritten) {
-    const Converted converted =
-        Convert(TexturedEntries({{"baseDiffuse", "Gone_D.dds"}, {"normalMap", "Bad_N.dds"}},
-                                {{"Bad_N.dds", std::string("DDS ") + std::string(40, '\x7f')}}),
-                "unreadable");
+    const Converted converted = Convert(TexturedEntries({{"baseDiffuse", "Gone_D.dds"}, {"normalMap", "Bad_N.dds"}},
+                                                        {{"Bad_N.dds", std::string("DDS ") + std::string(40, '\x7f')}}),
+                                        "unreadable");
     ASSERT_EQ(converted.outcome, ConvertOutcome::kWritten);
     EXPECT_TRUE(fs::exists(converted.fbx));
     EXPECT_EQ(converted.missing, 2u);
@@ -215,6 +211,32 @@ TEST(ConvertTextures, ATextureThatCannotBeReadIsOneLineAndTheModelIsStillWritten
 #ifdef TARVOX_HAVE_ASSIMP
     EXPECT_EQ(TexturePath(converted.fbx, aiTextureType_DIFFUSE), "");
 #endif
+}
+
+TEST(ConvertTextures, AMissingOutputFolderFailsTheModelAndMakesNoFolder) {
+    const std::string dds = titlegen::WriteDdsBgra(Picture(4, 4));
+    DiskTitle title;
+    std::string error;
+    ASSERT_TRUE(title.Load(TexturedEntries({{"baseDiffuse", "K_D.dds"}}, {{"K_D.dds", dds}}), error)) << error;
+    const std::string missing = TempPath("absent") + "/not/there";
+    ConvertChoices choices;
+    choices.chooseFileName = [&](std::string& fileName) {
+        fileName = missing + "/Knight.fbx";
+        return true;
+    };
+    LogCapture capture;
+    std::string problem;
+    EXPECT_EQ(ConvertCommand(title.Sources(), title.Actor("Knight.adr"), choices, &problem),
+              ConvertOutcome::kWriteFailed);
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_TRUE(capture.lines.empty());
+
+    // A shared folder inside a missing one is not made either.
+    TextureFolder folder(missing + "/textures", false);
+    std::string name;
+    std::vector<std::string> notes;
+    EXPECT_FALSE(folder.Place("K_D", Bytes{1, 2, 3}, name, notes, error));
+    EXPECT_FALSE(fs::exists(missing));
 }
 
 TEST(ConvertTextures, WithoutTexturesOnlyTheModelIsWritten) {
@@ -239,6 +261,7 @@ Bytes Png(const titlegen::Image& picture) {
 
 TEST(TextureFolderTest, SamePicturesShareAFileOthersGetTheirOwnName) {
     const std::string path = TempPath("shared") + "/textures";
+    fs::create_directories(fs::path(path).parent_path());
     const Bytes red = Png(titlegen::SolidImage(4, 4, {255, 0, 0, 255}));
     const Bytes blue = Png(titlegen::SolidImage(4, 4, {0, 0, 255, 255}));
     TextureFolder folder(path, false);
@@ -346,9 +369,10 @@ TEST(ConvertTextures, TheDemoCrateAndHeroConvertWithTheirTextures) {
         const char* actor;
         std::vector<std::string> textures;
     };
-    for (const Case& c : {Case{"Supply_Crate.adr", {"Supply_Crate_D.png"}},
-                          Case{"Hero.adr", {"Hero_D.png", "Hero_Metal_D.png"}}}) {
+    for (const Case& c :
+         {Case{"Supply_Crate.adr", {"Supply_Crate_D.png"}}, Case{"Hero.adr", {"Hero_D.png", "Hero_Metal_D.png"}}}) {
         const std::string folder = TempPath(std::string("demo_") + c.actor);
+        fs::create_directories(folder);
         ConvertChoices choices;
         std::size_t missing = 99;
         choices.texturesMissing = &missing;
