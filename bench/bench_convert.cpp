@@ -380,6 +380,8 @@ int main(int argc, char** argv) {
     const double peer = importSeconds + magickSeconds;
     std::printf("conversion / (import + convert): %.2f (goal <= 0.50) %s\n", convertSeconds / peer,
                 convertSeconds <= 0.5 * peer ? "met" : "MISSED");
+    std::printf("RATIO conversion vs assimp's import of its file   %6.2f (goal: at most 0.25)\n",
+                convertSeconds / importSeconds);
     std::printf(
         "peak memory of one conversion: %.1f MiB; 3 x (entries + output) = %.1f MiB; ratio %.2f (goal < 3.00) %s\n",
         peakBytes / mib, budget / mib, peakBytes / static_cast<double>(modelSize + outputSize),
