@@ -197,6 +197,25 @@ TEST(ConvertTextures, EachRoleConnectsToItsPropertyAndOthersAreNamedInTheLog) {
 }
 #endif  // TARVOX_HAVE_ASSIMP
 
+TEST(ConvertTextures, BlenderLoadsTheBaseColourAndNormalMapTextures) {
+    const std::string blender = FindBlender();
+    if (blender.empty()) GTEST_SKIP() << "blender is not on PATH: the Blender import check does not run";
+    const Converted converted = Convert(
+        TexturedEntries({{"baseDiffuse", "K_D.dds"}, {"normalMap", "K_N.dds"}},
+                        {{"K_D.dds", titlegen::WriteDdsBgra(Picture(12, 8))},
+                         {"K_N.dds", titlegen::WriteDdsDxt1(titlegen::SolidImage(16, 4, {128, 128, 255, 255}))}}),
+        "blender");
+    ASSERT_EQ(converted.outcome, ConvertOutcome::kWritten);
+    const std::string expect = fs::path(converted.fbx).parent_path() / "expect.json";
+    WriteFile(expect, R"({"Mesh_0": {"base_colour": [12, 8], "normal_map": true}})");
+    int exitCode = -1;
+    const std::string output =
+        RunBlenderScript(blender, std::string(TARVOX_SOURCE_DIR) + "/tests/app/blender_texture_check.py", converted.fbx,
+                         expect, exitCode);
+    EXPECT_EQ(exitCode, 0) << output;
+    EXPECT_NE(output.find("BLENDER TEXTURE CHECK: OK"), std::string::npos) << output;
+}
+
 TEST(ConvertTextures, ATextureThatCannotBeReadIsOneLineAndTheModelIsStillWritten) {
     const Converted converted = Convert(TexturedEntries({{"baseDiffuse", "Gone_D.dds"}, {"normalMap", "Bad_N.dds"}},
                                                         {{"Bad_N.dds", std::string("DDS ") + std::string(40, '\x7f')}}),
