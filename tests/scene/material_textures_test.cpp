@@ -1,11 +1,12 @@
 // The textures a palette material names, with their roles; the images a scene's materials share;
 // the bones' bind matrices.
+#include "scene/material_textures.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 
 #include "formats/buffer_of.h"
 #include "formats/formats.h"
-#include "scene/material_textures.h"
 #include "scene/scene_build.h"
 #include "titlegen/palette_writer.h"
 
@@ -17,8 +18,7 @@ void ReadMaterial(const std::vector<std::pair<std::string, std::string>>& params
     titlegen::PaletteData data;
     data.materials = {titlegen::MaterialNamed("Skinned")};
     for (const auto& [parameter, texture] : params) {
-        if (!texture.empty() &&
-            std::find(data.textures.begin(), data.textures.end(), texture) == data.textures.end())
+        if (!texture.empty() && std::find(data.textures.begin(), data.textures.end(), texture) == data.textures.end())
             data.textures.push_back(texture);
         data.materials[0].parameters.push_back(titlegen::TextureParameter(parameter, texture.empty() ? "x" : texture));
     }
