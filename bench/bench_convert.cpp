@@ -1,10 +1,15 @@
-// The whole conversion of one large skinned actor (read the entries, decode the mesh, build the
-// scene, write the file) against the time assimp needs to import the file written, and the
-// conversion's peak memory, for each output format (FBX, then glTF binary). The conversion runs
-// in a process of its own so that its peak is not mixed with the generator's or the importer's.
+// The whole conversion of one large skinned actor with four 2048 x 2048 DXT1 textures (read the
+// entries, decode the mesh, build the scene, decode the textures and write them as PNG files,
+// write the model) against the time assimp needs to import the file written plus the time
+// ImageMagick's convert needs to turn the same four DDS files into PNG files, and the
+// conversion's peak memory. The conversion runs in a process of its own so that its peak is
+// not mixed with the generator's or the importer's.
+//
+// Then the same actor to glTF binary (with its pictures embedded, and without textures) against
+// assimp's import of the .glb file written.
 //
 //   bench_convert            generate, convert in a child process, import with assimp, report
-//   bench_convert --convert ASSETS OUT.fbx|OUT.glb RUNS   (the child)
+//   bench_convert --convert ASSETS OUT.fbx|OUT.glb RUNS [--no-textures]   (the child)
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -28,6 +33,7 @@
 #include "app/log.h"
 #include "gamedata/listing.h"
 #include "scene/scene_build.h"
+#include "titlegen/dds_writer.h"
 #include "titlegen/model_writer.h"
 #include "titlegen/network_writer.h"
 #include "titlegen/pack_writer.h"
@@ -42,6 +48,22 @@ using titlegen::VertexUsage;
 constexpr int kGrid = 500;  // 500 x 500 = 250,000 vertices
 constexpr int kBones = 40;
 constexpr int kRuns = 3;
+constexpr std::uint32_t kTextureEdge = 2048;
+const char* const kTextureParameters[] = {"baseDiffuse", "normalMap", "specularMap", "emissiveMap"};
+
+std::string TextureName(int i) { return "Bench_" + std::to_string(i) + "_D.dds"; }
+
+// A different picture per texture, so that no two compress alike.
+std::string TextureFile(int i) {
+    const titlegen::Rgba left{static_cast<std::uint8_t>(40 * i), 120, 200, 255};
+    const titlegen::Rgba right{220, static_cast<std::uint8_t>(60 * i), 30, 255};
+    titlegen::Image image = titlegen::GradientImage(kTextureEdge, kTextureEdge, left, right);
+    // Detail that block compression has to work for.
+    for (std::uint32_t y = 0; y < kTextureEdge; ++y)
+        for (std::uint32_t x = 0; x < kTextureEdge; ++x)
+            if (((x >> (3 + i)) ^ (y >> 4)) & 1) image.At(x, y).g = static_cast<std::uint8_t>(image.At(x, y).g / 2);
+    return titlegen::WriteDdsDxt1(image);
+}
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -112,6 +134,11 @@ titlegen::ModelData MakeModel() {
     for (int i = 0; i < kBones; ++i) model.bones.push_back(titlegen::BoneAt(BoneName(i), 0.1f * i, 0, 0));
     titlegen::PaletteData paletteData;
     paletteData.materials = {titlegen::MaterialNamed("BenchSkin")};
+    for (int i = 0; i < 4; ++i) {
+        paletteData.textures.push_back(TextureName(i));
+        paletteData.materials[0].parameters.push_back(
+            titlegen::TextureParameter(kTextureParameters[i], TextureName(i)));
+    }
     model.palette = titlegen::WritePalette(paletteData);
     return model;
 }
@@ -132,7 +159,7 @@ std::string MakeNetwork() {
     return titlegen::WriteNetwork(network);
 }
 
-bool WriteTitle(const std::string& folder, std::size_t& modelSize) {
+bool WriteTitle(const std::string& folder, std::size_t& modelSize, std::size_t& textureSize) {
     std::string modelBytes;
     std::string error;
     if (!titlegen::WriteModel(MakeModel(), modelBytes, error)) {
@@ -154,6 +181,15 @@ bool WriteTitle(const std::string& folder, std::size_t& modelSize) {
         "<AnimationNetwork fileName=\"Bench_Rig.mrn\" animSetName=\"Bench\"/></ActorRuntime>");
     add("Bench.dmod", std::move(modelBytes));
     add("Bench_Rig.mrn", MakeNetwork());
+    for (int i = 0; i < 4; ++i) {
+        std::string dds = TextureFile(i);
+        // ImageMagick converts the same files from disk.
+        std::FILE* out = std::fopen((std::filesystem::path(folder).parent_path() / TextureName(i)).c_str(), "wb");
+        if (out == nullptr || std::fwrite(dds.data(), 1, dds.size(), out) != dds.size()) return false;
+        std::fclose(out);
+        textureSize += dds.size();
+        add(TextureName(i).c_str(), std::move(dds));
+    }
     if (!titlegen::WritePackSet(set, folder, error)) {
         std::fprintf(stderr, "bench_convert: %s\n", error.c_str());
         return false;
@@ -194,7 +230,7 @@ void PrintBreakdown(const ConvertSources& sources, const char* output) {
 }
 
 // The child: load the title, convert `runs` times, print the best time.
-int ConvertChild(const char* assets, const char* output, int runs) {
+int ConvertChild(const char* assets, const char* output, int runs, bool textures) {
     AssetStore store;
     MaterialLibrary materials;
     RigCatalog rigs;
@@ -213,109 +249,181 @@ int ConvertChild(const char* assets, const char* output, int runs) {
     const bool glb = std::string(output).ends_with(".glb");
     ConvertChoices choices;
     choices.format = glb ? OutputFormat::kGlb : OutputFormat::kFbx;
+    choices.exportTextures = textures;
     choices.chooseFileName = [&](std::string& fileName) {
         fileName = output;
         return true;
     };
     double best = 1e30;
+    const std::filesystem::path pictures = std::filesystem::path(output).parent_path() / "textures";
     for (int run = 0; run < runs; ++run) {
+        // Each run writes its pictures afresh, as a first conversion does.
+        std::error_code ec;
+        if (!glb) std::filesystem::remove_all(pictures, ec);
         const auto start = std::chrono::steady_clock::now();
         if (ConvertCommand(sources, actor, choices) != ConvertOutcome::kWritten) return 1;
         best = std::min(best, Seconds(std::chrono::steady_clock::now() - start));
     }
     std::fprintf(stderr, "CONVERT_SECONDS %.6f\n", best);
+    // The high-water mark of this program alone: it starts afresh at exec, unlike the peak the
+    // parent sees, which counts the pages the fork shared before it.
+    if (FILE* in = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, in))
+            if (std::strncmp(line, "VmHWM:", 6) == 0) std::fprintf(stderr, "PEAK_KB %s", line + 6);
+        std::fclose(in);
+    }
     if (runs > 1 && !glb) PrintBreakdown(sources, output);
     return 0;
 }
 
-struct OutputRun {
-    const char* label;
-    const char* fileName;
-    double goal;  // the conversion's time over the import's
-};
-
-// Converts the title's actor to `output` in child processes, imports the file with assimp and
-// prints the times and the peak memory against their goals. False when a step fails.
-bool MeasureOutput(const char* self, const std::string& assets, const std::string& output, std::size_t modelSize,
-                   double goal) {
-    // One conversion in a fresh process gives the peak memory (repeated conversions in one
-    // process would add the allocator's fragmentation); a second child gives the best time.
+// What the child processes measured of one output.
+struct ChildRuns {
     double convertSeconds = 0;
     double peakBytes = 0;
     std::string breakdown;
+};
+
+// One conversion in a fresh process gives the peak memory (repeated conversions in one process
+// would add the allocator's fragmentation); a second child gives the best time.
+bool RunChildren(const char* self, const std::string& assets, const std::string& output, bool textures,
+                 ChildRuns& result) {
     for (const int runs : {1, kRuns}) {
         const std::string timeFile = output + ".child_" + std::to_string(runs) + ".txt";
+        // What is printed so far must not go out a second time from the child's copy of the buffer.
+        std::fflush(nullptr);
         const pid_t child = ::fork();
         if (child == 0) {
             std::freopen(timeFile.c_str(), "w", stderr);
             std::freopen("/dev/null", "w", stdout);
             const std::string runText = std::to_string(runs);
-            ::execl("/proc/self/exe", self, "--convert", assets.c_str(), output.c_str(), runText.c_str(), nullptr);
+            ::execl("/proc/self/exe", self, "--convert", assets.c_str(), output.c_str(), runText.c_str(),
+                    textures ? nullptr : "--no-textures", nullptr);
             _exit(127);
         }
         int status = 0;
         rusage usage{};
         ::wait4(child, &status, 0, &usage);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            std::fprintf(stderr, "bench_convert: the conversion failed\n");
+            std::fprintf(stderr, "bench_convert: the conversion to %s failed\n", output.c_str());
             return false;
         }
-        if (runs == 1) peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
+        if (runs == 1) result.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
         if (FILE* in = std::fopen(timeFile.c_str(), "r")) {
             char line[512];
             while (std::fgets(line, sizeof line, in)) {
-                std::sscanf(line, "CONVERT_SECONDS %lf", &convertSeconds);
-                if (std::strncmp(line, "BREAKDOWN ", 10) == 0) breakdown = line + 10;
+                std::sscanf(line, "CONVERT_SECONDS %lf", &result.convertSeconds);
+                double peakKb = 0;
+                if (runs == 1 && std::sscanf(line, "PEAK_KB %lf", &peakKb) == 1) result.peakBytes = peakKb * 1024.0;
+                if (std::strncmp(line, "BREAKDOWN ", 10) == 0) result.breakdown = line + 10;
             }
             std::fclose(in);
         }
     }
-    const std::size_t outputSize = std::filesystem::file_size(output);
+    return true;
+}
 
-    double importSeconds = 1e30;
+// The best of kRuns imports of the file by assimp; negative when assimp cannot read it.
+double ImportSeconds(const std::string& path) {
+    double best = 1e30;
 #ifdef TARVOX_HAVE_ASSIMP
     for (int run = 0; run < kRuns; ++run) {
         Assimp::Importer importer;
         const auto start = std::chrono::steady_clock::now();
-        const aiScene* scene = importer.ReadFile(output, 0);
-        importSeconds = std::min(importSeconds, Seconds(std::chrono::steady_clock::now() - start));
+        const aiScene* scene = importer.ReadFile(path, 0);
+        best = std::min(best, Seconds(std::chrono::steady_clock::now() - start));
         if (scene == nullptr || scene->mNumMeshes == 0 || scene->mMeshes[0]->mNumBones == 0) {
-            std::fprintf(stderr, "bench_convert: assimp cannot read the file: %s\n", importer.GetErrorString());
-            return false;
+            std::fprintf(stderr, "bench_convert: assimp cannot read %s: %s\n", path.c_str(), importer.GetErrorString());
+            return -1;
         }
     }
 #else
     std::printf("assimp is not installed: the import is not timed\n");
 #endif
+    return best;
+}
 
+// The glTF binary conversion against assimp's import of the .glb file it wrote.
+bool ReportGlb(const char* self, const std::string& assets, const std::filesystem::path& folder,
+               std::size_t entriesSize, bool textures) {
+    const std::string output = (folder / (textures ? "Bench.glb" : "Bench_plain.glb")).string();
+    ChildRuns runs;
+    if (!RunChildren(self, assets, output, textures, runs)) return false;
+    const double importSeconds = ImportSeconds(output);
+    if (importSeconds < 0) return false;
+    const double outputSize = static_cast<double>(std::filesystem::file_size(output));
     const double mib = 1024.0 * 1024.0;
-    const double budget = 3.0 * static_cast<double>(modelSize + outputSize);
-    std::printf("model entry: %.1f MiB, output: %.1f MiB\n", modelSize / mib, outputSize / mib);
-    std::printf("conversion (read, decode, build, write): %.3f s (best of %d)\n", convertSeconds, kRuns);
-    if (!breakdown.empty()) std::printf("  of which %s", breakdown.c_str());
-    std::printf("assimp import of the written file:       %.3f s (best of %d)\n", importSeconds, kRuns);
-    std::printf("conversion / import: %.2f (goal <= %.2f) %s\n", convertSeconds / importSeconds, goal,
-                convertSeconds <= goal * importSeconds ? "met" : "MISSED");
+    const double budget = 3.0 * (static_cast<double>(entriesSize) + outputSize);
+    std::printf("== glTF binary, %s\n", textures ? "pictures embedded" : "without textures (--no-textures)");
+    std::printf("output: %.1f MiB\n", outputSize / mib);
+    std::printf("conversion (read, decode, build%s, write): %.3f s (best of %d)\n", textures ? ", textures" : "",
+                runs.convertSeconds, kRuns);
+    std::printf("assimp import of the written .glb:       %.3f s (best of %d)\n", importSeconds, kRuns);
+    std::printf("RATIO glb conversion vs assimp's import of its file %6.2f (goal: at most 0.25) %s\n",
+                runs.convertSeconds / importSeconds, runs.convertSeconds <= 0.25 * importSeconds ? "met" : "MISSED");
     std::printf(
-        "peak memory of one conversion: %.1f MiB; 3 x (model + output) = %.1f MiB; ratio %.2f (goal < 3.00) %s\n",
-        peakBytes / mib, budget / mib, peakBytes / static_cast<double>(modelSize + outputSize),
-        peakBytes < budget ? "met" : "MISSED");
+        "peak memory of one conversion: %.1f MiB; 3 x (entries + output) = %.1f MiB; ratio %.2f (goal < 3.00) %s\n",
+        runs.peakBytes / mib, budget / mib, runs.peakBytes / (budget / 3.0),
+        runs.peakBytes < budget ? "met" : "MISSED");
     return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], "--convert") == 0) {
-        return ConvertChild(argv[2], argv[3], std::atoi(argv[4]));
+    if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--convert") == 0) {
+        const bool textures = argc == 5 || std::strcmp(argv[5], "--no-textures") != 0;
+        return ConvertChild(argv[2], argv[3], std::atoi(argv[4]), textures);
     }
 
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("tarvox_bench_convert_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::string assets = (folder / "assets").string();
+    const std::string output = (folder / "Bench.fbx").string();
     std::size_t modelSize = 0;
-    if (!WriteTitle(assets, modelSize)) return 1;
+    std::size_t textureSize = 0;
+    if (!WriteTitle(assets, modelSize, textureSize)) return 1;
+
+    ChildRuns fbxRuns;
+    if (!RunChildren(argv[0], assets, output, true, fbxRuns)) return 1;
+    const double convertSeconds = fbxRuns.convertSeconds;
+    const double peakBytes = fbxRuns.peakBytes;
+    const std::string& breakdown = fbxRuns.breakdown;
+    // The output is the model file and its pictures.
+    std::size_t outputSize = std::filesystem::file_size(output);
+    std::size_t pngSize = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "textures")) pngSize += entry.file_size();
+    outputSize += pngSize;
+    // The inputs are the model entry and the texture entries.
+    modelSize += textureSize;
+
+    const double importSeconds = ImportSeconds(output);
+    if (importSeconds < 0) return 1;
+
+    // ImageMagick's convert of the four DDS files to PNG, one after the other as a user's script
+    // would; the best of the runs.
+    double magickSeconds = 1e30;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 4; ++i) {
+            const std::string dds = (folder / TextureName(i)).string();
+            const std::string png = (folder / ("magick_" + std::to_string(i) + ".png")).string();
+            const std::string command = "convert 'DDS:" + dds + "' '" + png + "' 2>/dev/null";
+            if (std::system(command.c_str()) != 0) {
+                std::fprintf(stderr, "bench_convert: ImageMagick's convert (package imagemagick) failed\n");
+                return 1;
+            }
+        }
+        magickSeconds = std::min(magickSeconds, Seconds(std::chrono::steady_clock::now() - start));
+    }
+    for (int i = 0; i < 4; ++i) {
+        const std::string png = (folder / "textures" / ("Bench_" + std::to_string(i) + "_D.png")).string();
+        if (!std::filesystem::exists(png)) {
+            std::fprintf(stderr, "bench_convert: the conversion did not write %s\n", png.c_str());
+            return 1;
+        }
+    }
 
     // Both times suffer when other work shares the machine, the conversion's threads the most.
     double load[3] = {0, 0, 0};
@@ -323,16 +431,31 @@ int main(int argc, char** argv) {
         if (std::fscanf(in, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3) load[0] = load[1] = load[2] = 0;
         std::fclose(in);
     }
-    std::printf("actor: %d vertices, %d triangles, %d bones, 2 UV sets, normals\n", kGrid * kGrid,
-                2 * (kGrid - 1) * (kGrid - 1), kBones);
+    const double mib = 1024.0 * 1024.0;
+    const double budget = 3.0 * static_cast<double>(modelSize + outputSize);
+    std::printf("actor: %d vertices, %d triangles, %d bones, 2 UV sets, normals, 4 DXT1 textures of %ux%u\n",
+                kGrid * kGrid, 2 * (kGrid - 1) * (kGrid - 1), kBones, kTextureEdge, kTextureEdge);
     std::printf("machine: %u cores, load average %.2f %.2f %.2f\n", std::thread::hardware_concurrency(), load[0],
                 load[1], load[2]);
-    int result = 0;
-    for (const OutputRun& run : {OutputRun{"FBX", "Bench.fbx", 0.50}, OutputRun{"glTF binary", "Bench.glb", 0.25}}) {
-        std::printf("== %s\n", run.label);
-        if (!MeasureOutput(argv[0], assets, (folder / run.fileName).string(), modelSize, run.goal)) result = 1;
-    }
+    std::printf("entries: %.1f MiB (textures %.1f MiB), output: %.1f MiB (PNG files %.1f MiB)\n", modelSize / mib,
+                textureSize / mib, outputSize / mib, pngSize / mib);
+    std::printf("conversion (read, decode, build, textures, write): %.3f s (best of %d)\n", convertSeconds, kRuns);
+    std::printf("  of which (model alone) %s", breakdown.c_str());
+    std::printf("assimp import of the written file:       %.3f s (best of %d)\n", importSeconds, kRuns);
+    std::printf("ImageMagick convert of the 4 DDS to PNG:  %.3f s (best of %d)\n", magickSeconds, kRuns);
+    const double peer = importSeconds + magickSeconds;
+    std::printf("conversion / (import + convert): %.2f (goal <= 0.50) %s\n", convertSeconds / peer,
+                convertSeconds <= 0.5 * peer ? "met" : "MISSED");
+    std::printf("RATIO conversion vs assimp's import of its file   %6.2f (goal: at most 0.25)\n",
+                convertSeconds / importSeconds);
+    std::printf(
+        "peak memory of one conversion: %.1f MiB; 3 x (entries + output) = %.1f MiB; ratio %.2f (goal < 3.00) %s\n",
+        peakBytes / mib, budget / mib, peakBytes / static_cast<double>(modelSize + outputSize),
+        peakBytes < budget ? "met" : "MISSED");
+    const std::size_t entriesSize = modelSize;  // the model and texture entries
+    const bool glbMeasured = ReportGlb(argv[0], assets, folder, entriesSize, true) &&
+                             ReportGlb(argv[0], assets, folder, entriesSize - textureSize, false);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
-    return result;
+    return glbMeasured ? 0 : 1;
 }
