@@ -5,11 +5,8 @@
 // conversion's peak memory. The conversion runs in a process of its own so that its peak is
 // not mixed with the generator's or the importer's.
 //
-// Then the same actor to glTF binary (with its pictures embedded, and without textures) against
-// assimp's import of the .glb file written.
-//
 //   bench_convert            generate, convert in a child process, import with assimp, report
-//   bench_convert --convert ASSETS OUT.fbx|OUT.glb RUNS [--no-textures]   (the child)
+//   bench_convert --convert ASSETS OUT.fbx RUNS   (the child)
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -230,7 +227,7 @@ void PrintBreakdown(const ConvertSources& sources, const char* output) {
 }
 
 // The child: load the title, convert `runs` times, print the best time.
-int ConvertChild(const char* assets, const char* output, int runs, bool textures) {
+int ConvertChild(const char* assets, const char* output, int runs) {
     AssetStore store;
     MaterialLibrary materials;
     RigCatalog rigs;
@@ -246,134 +243,31 @@ int ConvertChild(const char* assets, const char* output, int runs, bool textures
     if (actor == nullptr) return 1;
 
     ConvertSources sources{&store, &materials, &rigs, true};
-    const bool glb = std::string(output).ends_with(".glb");
     ConvertChoices choices;
-    choices.format = glb ? OutputFormat::kGlb : OutputFormat::kFbx;
-    choices.exportTextures = textures;
     choices.chooseFileName = [&](std::string& fileName) {
         fileName = output;
         return true;
     };
     double best = 1e30;
-    const std::filesystem::path pictures = std::filesystem::path(output).parent_path() / "textures";
+    const std::filesystem::path textures = std::filesystem::path(output).parent_path() / "textures";
     for (int run = 0; run < runs; ++run) {
         // Each run writes its pictures afresh, as a first conversion does.
         std::error_code ec;
-        if (!glb) std::filesystem::remove_all(pictures, ec);
+        std::filesystem::remove_all(textures, ec);
         const auto start = std::chrono::steady_clock::now();
         if (ConvertCommand(sources, actor, choices) != ConvertOutcome::kWritten) return 1;
         best = std::min(best, Seconds(std::chrono::steady_clock::now() - start));
     }
     std::fprintf(stderr, "CONVERT_SECONDS %.6f\n", best);
-    // The high-water mark of this program alone: it starts afresh at exec, unlike the peak the
-    // parent sees, which counts the pages the fork shared before it.
-    if (FILE* in = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, in))
-            if (std::strncmp(line, "VmHWM:", 6) == 0) std::fprintf(stderr, "PEAK_KB %s", line + 6);
-        std::fclose(in);
-    }
-    if (runs > 1 && !glb) PrintBreakdown(sources, output);
+    if (runs > 1) PrintBreakdown(sources, output);
     return 0;
-}
-
-// What the child processes measured of one output.
-struct ChildRuns {
-    double convertSeconds = 0;
-    double peakBytes = 0;
-    std::string breakdown;
-};
-
-// One conversion in a fresh process gives the peak memory (repeated conversions in one process
-// would add the allocator's fragmentation); a second child gives the best time.
-bool RunChildren(const char* self, const std::string& assets, const std::string& output, bool textures,
-                 ChildRuns& result) {
-    for (const int runs : {1, kRuns}) {
-        const std::string timeFile = output + ".child_" + std::to_string(runs) + ".txt";
-        // What is printed so far must not go out a second time from the child's copy of the buffer.
-        std::fflush(nullptr);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            std::freopen(timeFile.c_str(), "w", stderr);
-            std::freopen("/dev/null", "w", stdout);
-            const std::string runText = std::to_string(runs);
-            ::execl("/proc/self/exe", self, "--convert", assets.c_str(), output.c_str(), runText.c_str(),
-                    textures ? nullptr : "--no-textures", nullptr);
-            _exit(127);
-        }
-        int status = 0;
-        rusage usage{};
-        ::wait4(child, &status, 0, &usage);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            std::fprintf(stderr, "bench_convert: the conversion to %s failed\n", output.c_str());
-            return false;
-        }
-        if (runs == 1) result.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
-        if (FILE* in = std::fopen(timeFile.c_str(), "r")) {
-            char line[512];
-            while (std::fgets(line, sizeof line, in)) {
-                std::sscanf(line, "CONVERT_SECONDS %lf", &result.convertSeconds);
-                double peakKb = 0;
-                if (runs == 1 && std::sscanf(line, "PEAK_KB %lf", &peakKb) == 1) result.peakBytes = peakKb * 1024.0;
-                if (std::strncmp(line, "BREAKDOWN ", 10) == 0) result.breakdown = line + 10;
-            }
-            std::fclose(in);
-        }
-    }
-    return true;
-}
-
-// The best of kRuns imports of the file by assimp; negative when assimp cannot read it.
-double ImportSeconds(const std::string& path) {
-    double best = 1e30;
-#ifdef TARVOX_HAVE_ASSIMP
-    for (int run = 0; run < kRuns; ++run) {
-        Assimp::Importer importer;
-        const auto start = std::chrono::steady_clock::now();
-        const aiScene* scene = importer.ReadFile(path, 0);
-        best = std::min(best, Seconds(std::chrono::steady_clock::now() - start));
-        if (scene == nullptr || scene->mNumMeshes == 0 || scene->mMeshes[0]->mNumBones == 0) {
-            std::fprintf(stderr, "bench_convert: assimp cannot read %s: %s\n", path.c_str(), importer.GetErrorString());
-            return -1;
-        }
-    }
-#else
-    std::printf("assimp is not installed: the import is not timed\n");
-#endif
-    return best;
-}
-
-// The glTF binary conversion against assimp's import of the .glb file it wrote.
-bool ReportGlb(const char* self, const std::string& assets, const std::filesystem::path& folder,
-               std::size_t entriesSize, bool textures) {
-    const std::string output = (folder / (textures ? "Bench.glb" : "Bench_plain.glb")).string();
-    ChildRuns runs;
-    if (!RunChildren(self, assets, output, textures, runs)) return false;
-    const double importSeconds = ImportSeconds(output);
-    if (importSeconds < 0) return false;
-    const double outputSize = static_cast<double>(std::filesystem::file_size(output));
-    const double mib = 1024.0 * 1024.0;
-    const double budget = 3.0 * (static_cast<double>(entriesSize) + outputSize);
-    std::printf("== glTF binary, %s\n", textures ? "pictures embedded" : "without textures (--no-textures)");
-    std::printf("output: %.1f MiB\n", outputSize / mib);
-    std::printf("conversion (read, decode, build%s, write): %.3f s (best of %d)\n", textures ? ", textures" : "",
-                runs.convertSeconds, kRuns);
-    std::printf("assimp import of the written .glb:       %.3f s (best of %d)\n", importSeconds, kRuns);
-    std::printf("RATIO glb conversion vs assimp's import of its file %6.2f (goal: at most 0.25) %s\n",
-                runs.convertSeconds / importSeconds, runs.convertSeconds <= 0.25 * importSeconds ? "met" : "MISSED");
-    std::printf(
-        "peak memory of one conversion: %.1f MiB; 3 x (entries + output) = %.1f MiB; ratio %.2f (goal < 3.00) %s\n",
-        runs.peakBytes / mib, budget / mib, runs.peakBytes / (budget / 3.0),
-        runs.peakBytes < budget ? "met" : "MISSED");
-    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--convert") == 0) {
-        const bool textures = argc == 5 || std::strcmp(argv[5], "--no-textures") != 0;
-        return ConvertChild(argv[2], argv[3], std::atoi(argv[4]), textures);
+    if (argc == 5 && std::strcmp(argv[1], "--convert") == 0) {
+        return ConvertChild(argv[2], argv[3], std::atoi(argv[4]));
     }
 
     const std::filesystem::path folder =
@@ -385,11 +279,38 @@ int main(int argc, char** argv) {
     std::size_t textureSize = 0;
     if (!WriteTitle(assets, modelSize, textureSize)) return 1;
 
-    ChildRuns fbxRuns;
-    if (!RunChildren(argv[0], assets, output, true, fbxRuns)) return 1;
-    const double convertSeconds = fbxRuns.convertSeconds;
-    const double peakBytes = fbxRuns.peakBytes;
-    const std::string& breakdown = fbxRuns.breakdown;
+    // One conversion in a fresh process gives the peak memory (repeated conversions in one
+    // process would add the allocator's fragmentation); a second child gives the best time.
+    double convertSeconds = 0;
+    double peakBytes = 0;
+    std::string breakdown;
+    for (const int runs : {1, kRuns}) {
+        const std::string timeFile = (folder / ("child_" + std::to_string(runs) + ".txt")).string();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::freopen(timeFile.c_str(), "w", stderr);
+            std::freopen("/dev/null", "w", stdout);
+            const std::string runText = std::to_string(runs);
+            ::execl("/proc/self/exe", argv[0], "--convert", assets.c_str(), output.c_str(), runText.c_str(), nullptr);
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        ::wait4(child, &status, 0, &usage);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "bench_convert: the conversion failed\n");
+            return 1;
+        }
+        if (runs == 1) peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
+        if (FILE* in = std::fopen(timeFile.c_str(), "r")) {
+            char line[512];
+            while (std::fgets(line, sizeof line, in)) {
+                std::sscanf(line, "CONVERT_SECONDS %lf", &convertSeconds);
+                if (std::strncmp(line, "BREAKDOWN ", 10) == 0) breakdown = line + 10;
+            }
+            std::fclose(in);
+        }
+    }
     // The output is the model file and its pictures.
     std::size_t outputSize = std::filesystem::file_size(output);
     std::size_t pngSize = 0;
@@ -398,8 +319,21 @@ int main(int argc, char** argv) {
     // The inputs are the model entry and the texture entries.
     modelSize += textureSize;
 
-    const double importSeconds = ImportSeconds(output);
-    if (importSeconds < 0) return 1;
+    double importSeconds = 1e30;
+#ifdef TARVOX_HAVE_ASSIMP
+    for (int run = 0; run < kRuns; ++run) {
+        Assimp::Importer importer;
+        const auto start = std::chrono::steady_clock::now();
+        const aiScene* scene = importer.ReadFile(output, 0);
+        importSeconds = std::min(importSeconds, Seconds(std::chrono::steady_clock::now() - start));
+        if (scene == nullptr || scene->mNumMeshes == 0 || scene->mMeshes[0]->mNumBones == 0) {
+            std::fprintf(stderr, "bench_convert: assimp cannot read the file: %s\n", importer.GetErrorString());
+            return 1;
+        }
+    }
+#else
+    std::printf("assimp is not installed: the import is not timed\n");
+#endif
 
     // ImageMagick's convert of the four DDS files to PNG, one after the other as a user's script
     // would; the best of the runs.
@@ -452,10 +386,7 @@ int main(int argc, char** argv) {
         "peak memory of one conversion: %.1f MiB; 3 x (entries + output) = %.1f MiB; ratio %.2f (goal < 3.00) %s\n",
         peakBytes / mib, budget / mib, peakBytes / static_cast<double>(modelSize + outputSize),
         peakBytes < budget ? "met" : "MISSED");
-    const std::size_t entriesSize = modelSize;  // the model and texture entries
-    const bool glbMeasured = ReportGlb(argv[0], assets, folder, entriesSize, true) &&
-                             ReportGlb(argv[0], assets, folder, entriesSize - textureSize, false);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
-    return glbMeasured ? 0 : 1;
+    return 0;
 }

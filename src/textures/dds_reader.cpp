@@ -187,7 +187,8 @@ ReadResult ReadDds(const std::uint8_t* data, std::size_t size, DdsImage& image, 
     const std::uint32_t depth = Word(bytes, header + 20);
     const std::uint32_t caps2 = Word(bytes, header + 108);
     if (width == 0 || height == 0 || width > kMaxDdsEdge || height > kMaxDdsEdge)
-        return ReadResult::AtByte(header + 8, "bad texture size " + std::to_string(width) + "x" + std::to_string(height));
+        return ReadResult::AtByte(header + 8,
+                                  "bad texture size " + std::to_string(width) + "x" + std::to_string(height));
     if ((caps2 & (kCaps2CubeMap | kCaps2Volume)) != 0 || ((flags & kFlagDepth) != 0 && depth > 1))
         return ReadResult::AtByte(header + 108, "not a two-dimensional texture");
 
