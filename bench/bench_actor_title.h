@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/convert_command.h"
+#include "gamedata/listing.h"
 #include "titlegen/dds_writer.h"
 #include "titlegen/model_writer.h"
 #include "titlegen/network_writer.h"
@@ -169,6 +171,31 @@ inline bool WriteTitle(const std::string& folder, std::size_t& modelSize, std::s
         return false;
     }
     return true;
+}
+
+// The title as a conversion child process loads it, and its one actor.
+struct LoadedTitle {
+    AssetStore store;
+    MaterialLibrary materials;
+    RigCatalog rigs;
+    SortedActorList actors;
+    const ActorLine* actor = nullptr;  // Bench.adr
+
+    ConvertSources Sources() const { return ConvertSources{&store, &materials, &rigs, true}; }
+};
+
+// Opens the packs in `assets`, loads the material file and lists the actors; false when any of
+// it fails or Bench.adr is not there.
+inline bool LoadTitle(const char* assets, LoadedTitle& title) {
+    if (!title.store.OpenPacks(assets)) return false;
+    ListingContext context;
+    if (!title.store.ReadEntry("materials_3.xml", context.buffer) ||
+        !LoadMaterialLibrary(title.materials, context.buffer))
+        return false;
+    ListGameData(context, title.store, title.rigs, title.actors);
+    for (const ActorLine& line : title.actors.Lines())
+        if (line.name == "Bench.adr") title.actor = &line;
+    return title.actor != nullptr;
 }
 
 }  // namespace tarvox::benchtitle

@@ -38,21 +38,10 @@ double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 
 // The child: load the title, convert `runs` times, print the best time.
 int ConvertChild(const char* assets, const char* output, int runs, bool textures) {
-    AssetStore store;
-    MaterialLibrary materials;
-    RigCatalog rigs;
-    SortedActorList actors;
-    if (!store.OpenPacks(assets)) return 1;
-    ListingContext context;
-    if (!store.ReadEntry("materials_3.xml", context.buffer) || !LoadMaterialLibrary(materials, context.buffer))
-        return 1;
-    ListGameData(context, store, rigs, actors);
-    const ActorLine* actor = nullptr;
-    for (const ActorLine& line : actors.Lines())
-        if (line.name == "Bench.adr") actor = &line;
-    if (actor == nullptr) return 1;
-
-    ConvertSources sources{&store, &materials, &rigs, true};
+    LoadedTitle title;
+    if (!LoadTitle(assets, title)) return 1;
+    const ActorLine* actor = title.actor;
+    const ConvertSources sources = title.Sources();
     ConvertChoices choices;
     choices.format = OutputFormat::kGlb;
     choices.exportTextures = textures;
