@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
                 loadedDefinitions);
     std::printf("LoadMaterialLibrary:        %8.1f ms\n", loadMs);
     std::printf("bare parse (read + free):   %8.1f ms\n", bareMs);
-    std::printf("time ratio:                 %8.2f  (goal: at most 2.00)\n", loadMs / bareMs);
+    std::printf("RATIO material load vs a bare parse, in process   %6.2f (goal: at most 2.00)\n", loadMs / bareMs);
     std::printf("peak heap of the load:      %8.1f MiB = %.2f x the file (goal: under 6.00)\n", loadPeak / (1 << 20),
                 loadPeak / fileBytes);
     std::printf("  with the file's bytes:    %8.1f MiB = %.2f x the file\n", (loadPeak + fileBytes) / (1 << 20),

@@ -18,7 +18,7 @@ namespace tarvox::fuzz {
 namespace {
 
 [[noreturn]] void SetUpFailed(const std::string& what) {
-    std::fprintf(stderr, "fuzz set-up: %s\n", what.c_str());
+    std::fprintf(stderr, "fuzz: %s\n", what.c_str());
     std::abort();
 }
 
@@ -83,6 +83,15 @@ ByteBuffer BufferOf(const std::uint8_t* data, std::size_t size) {
     if (size > UINT32_MAX || !buffer.Resize(static_cast<std::uint32_t>(size))) return buffer;
     if (size > 0) std::memcpy(buffer.Data(), data, size);
     return buffer;
+}
+
+bool Succeeded(const ReadResult& result, std::size_t size) {
+    if (result) return true;
+    if (result.What().empty()) SetUpFailed("a read failed without saying what was malformed");
+    if (result.Where() == ReadResult::Place::kByte && result.ByteOffset() > size)
+        SetUpFailed("a read failed at byte " + std::to_string(result.ByteOffset()) + " of an input of " +
+                    std::to_string(size) + ": " + result.What());
+    return false;
 }
 
 std::vector<std::string_view> SplitFiles(const std::uint8_t* data, std::size_t size, std::size_t maxFiles) {

@@ -9,11 +9,16 @@
 #include <vector>
 
 #include "foundation/byte_buffer.h"
+#include "foundation/read_result.h"
 
 namespace tarvox::fuzz {
 
 // A buffer holding the bytes; empty when it cannot be had.
 ByteBuffer BufferOf(const std::uint8_t* data, std::size_t size);
+
+// Whether the read succeeded; a failure must say what was malformed and, for a place in bytes,
+// one inside the input (of `size` bytes), or the run aborts.
+bool Succeeded(const ReadResult& result, std::size_t size);
 
 // The input split at every file separator (titlegen/fuzz_seeds.h), at most `maxFiles` parts;
 // the last part keeps the rest.

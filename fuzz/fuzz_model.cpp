@@ -44,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ByteBuffer buffer = fuzz::BufferOf(data, size);
     Model model;
     MaterialPalette palette;
-    std::string why;
-    if (ReadModel(model, buffer, palette, why)) {
+    if (fuzz::Succeeded(ReadModel(model, buffer, palette), size)) {
         for (const ModelMesh& mesh : model.meshes) {
             ExportMesh exportMesh;
             if (BuildExportMesh(exportMesh, model, mesh, &layout, properties))

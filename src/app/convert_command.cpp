@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/glb_output.h"
 #include "app/log.h"
+#include "app/output_format.h"
 #include "foundation/byte_buffer.h"
 #include "scene/scene_build.h"
 #include "scene/scene_images.h"
@@ -78,7 +80,9 @@ bool ReadActor(const ConvertSources& sources, const ActorLine& actor, ConvertWor
     return true;
 }
 
-bool BuildFbxScene(ConvertWork& work, const char* actorName) {
+// The FBX scene's frame: the manager, the root and the bones. It takes nothing from the actor
+// scene, so it is made before the file is chosen whatever the format.
+bool BuildFbxFrame(ConvertWork& work, const char* actorName) {
     if (!InitConvertState(work.state, actorName)) {
         Log("Failed to initialize convert state.\n");
         return false;
@@ -87,6 +91,11 @@ bool BuildFbxScene(ConvertWork& work, const char* actorName) {
         Log("Failed to initialize rig state.\n");
         return false;
     }
+    return true;
+}
+
+// The FBX meshes, which take the actor scene's vertex arrays as they go.
+bool AddFbxMeshes(ConvertWork& work) {
     for (SceneMesh& mesh : work.scene.meshes) {
         if (!AddMeshToScene(work.state, mesh, work.scene)) {
             Log("Failed to convert mesh.\n");
@@ -181,9 +190,9 @@ ConvertOutcome ConvertCommand(const ConvertSources& sources, const ActorLine* se
         AddSceneImages(work.scene);
         work.images.Start(work.scene, *sources.store);
     }
-    if (!BuildFbxScene(work, selected->name.c_str())) return ConvertOutcome::kFailed;
-
+    if (!BuildFbxFrame(work, selected->name.c_str())) return ConvertOutcome::kFailed;
     if (choices.fileBytes != nullptr) {
+        if (!AddFbxMeshes(work)) return ConvertOutcome::kFailed;
         std::string error;
         if (WriteFbxBytes(work.state.manager, work.state.scene, choices.writeOptions, *choices.fileBytes, error))
             return ConvertOutcome::kWritten;
@@ -191,8 +200,20 @@ ConvertOutcome ConvertCommand(const ConvertSources& sources, const ActorLine* se
         return ConvertOutcome::kWriteFailed;
     }
 
+    // The writer follows the chosen file (the save dialog offers both formats); each takes the
+    // scene's meshes as it goes, so only the chosen one gets them.
     std::string fileName;
     if (!choices.chooseFileName || !choices.chooseFileName(fileName)) return ConvertOutcome::kCancelled;
+    if (OutputFormatOfFile(fileName, choices.format) == OutputFormat::kGlb) {
+        if (textures) work.images.Wait();
+        std::size_t missing = 0;
+        std::string problem;
+        const bool written = WriteGlbOutput(work.scene, fileName, selected->name, missing, problem);
+        if (choices.texturesMissing != nullptr) *choices.texturesMissing = missing;
+        if (!written && writeProblem != nullptr) *writeProblem = problem;
+        return written ? ConvertOutcome::kWritten : ConvertOutcome::kWriteFailed;
+    }
+    if (!AddFbxMeshes(work)) return ConvertOutcome::kFailed;
     if (textures) {
         work.images.Wait();
         const std::string beside = (std::filesystem::path(fileName).parent_path() / "textures").string();

@@ -189,9 +189,9 @@ bool BuildRecords(const FbxScene& scene, const SceneContent& c, const FbxDateTim
     add("References");
     WriteDefinitions(add("Definitions"), c);
     // Readers that look at every object also look at the implicit root (id 0), which has no
-    // record of its own: some take this record for it and expect an id, a name and a class.
-    FbxRecord& objects =
-        add("Objects").Int64(0).String(std::string("RootNode") + '\0' + '\x01' + "Model").String("Null");
+    // record of its own: some take this record for it and expect an id, a name and a class. The
+    // name is plain text: strict readers refuse a zero byte in it.
+    FbxRecord& objects = add("Objects").Int64(0).String("RootNode").String("Null");
     for (const FbxSkeleton* s : c.skeletons) WriteSkeleton(objects, *s);
     for (const FbxMesh* m : c.meshes) WriteGeometry(objects, *m, c.writeMaterials);
     for (const FbxNode* n : c.nodes) WriteModel(objects, *n);

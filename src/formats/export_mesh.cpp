@@ -205,15 +205,19 @@ class PaletteSlots {
     std::unordered_map<std::uint32_t, std::uint32_t> high_;
 };
 
+// Every resolved influence names a bone of the model: a slot no entry filled resolves to bone 0,
+// which a model without bones does not have.
 bool ResolveVertices(BoneInfluence* all, const PaletteSlots& slots, std::uint32_t first, std::uint32_t count,
-                     int influenceCount) {
+                     int influenceCount, std::size_t boneCount) {
     const std::uint32_t size = slots.Size();
     for (std::uint32_t v = first; v < first + count; ++v) {
         BoneInfluence* influences = all + static_cast<std::size_t>(v) * kExportInfluencesPerVertex;
         for (int j = 0; j < influenceCount; ++j) {
             const std::int32_t slot = influences[j].bone;
             if (slot < 0 || static_cast<std::uint32_t>(slot) >= size) return false;
-            influences[j].bone = static_cast<std::int32_t>(slots.Get(static_cast<std::uint32_t>(slot)));
+            const std::uint32_t bone = slots.Get(static_cast<std::uint32_t>(slot));
+            if (bone >= boneCount) return false;
+            influences[j].bone = static_cast<std::int32_t>(bone);
         }
     }
     return true;
@@ -245,12 +249,28 @@ bool ResolveInfluences(ExportMesh& out, const Model& model, const ModelMesh& mes
         for (std::uint32_t e = drawCall.FirstBoneMapEntry(); e < entryEnd; ++e) {
             const BoneMapEntry entry = model.boneMap[e];
             if (writeDiagnostics) DebugPrintW(u"%u - %u\n", entry.Slot(), entry.Bone());
+            // What a draw call puts in the palette must be a bone of the model.
+            if (entry.Bone() >= model.bones.size()) return false;
             // 32-bit sum, as the palette base and slot are stored.
             slots.Set((entry.Slot() + drawCall.PaletteBase()) % slots.Size(), entry.Bone());
         }
-        if (!ResolveVertices(all, slots, drawCall.FirstVertex(), drawCall.VertexCount(), influenceCount)) return false;
+        if (!ResolveVertices(all, slots, drawCall.FirstVertex(), drawCall.VertexCount(), influenceCount,
+                             model.bones.size()))
+            return false;
     }
     return true;
+}
+
+// The bytes the decoded fields of one vertex take.
+std::uint64_t DecodedBytesPerVertex(std::uint32_t flags) {
+    std::uint64_t bytes = sizeof(Float3);
+    if (flags & kExportNormals) bytes += sizeof(Float3);
+    if (flags & kExportTangentFrame) bytes += 2 * sizeof(Float3);
+    for (std::uint32_t k = 0; k < 8; ++k)
+        if (flags & ExportUvFlag(k)) bytes += sizeof(Float2);
+    if (flags & kExportColour) bytes += sizeof(Float4);
+    if (flags & kExportInfluences) bytes += kExportInfluencesPerVertex * sizeof(BoneInfluence);
+    return bytes;
 }
 
 bool AllocateFields(ExportMesh& out, std::uint32_t flags, std::uint32_t n) {
@@ -277,6 +297,7 @@ bool Build(ExportMesh& out, const Model& model, const ModelMesh& mesh, const Inp
     if (!FindAvailableElement(layout, mesh, kUsagePosition, 0, e.position)) return false;
     if (!StreamsHoldVertices(mesh)) return false;
     const std::uint32_t flags = FindElements(layout, mesh, propertyFlags, e);
+    if (DecodedBytesPerVertex(flags) * mesh.vertexCount > kDecodedBytesPerStreamByte * StreamBytes(mesh)) return false;
 
     if (!AllocateFields(out, flags, mesh.vertexCount)) return false;
     out.vertexCount = mesh.vertexCount;

@@ -12,7 +12,10 @@ namespace {
 
 bool DecodeDds(const std::uint8_t* bytes, std::size_t size, RgbaImage& image, std::string& why) {
     DdsImage dds;
-    if (!ReadDds(bytes, size, dds, why, 1)) return false;
+    if (ReadResult read = ReadDds(bytes, size, dds, 1); !read) {
+        why = read.Describe();
+        return false;
+    }
     DdsLevel& level = dds.levels.front();
     image.width = level.width;
     image.height = level.height;

@@ -240,3 +240,64 @@ TEST_F(CliConvert, UsageErrors) {
 
 }  // namespace
 }  // namespace tarvox::exporttest
+
+namespace tarvox::exporttest {
+namespace {
+
+std::string FileStart(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string start(4, '\0');
+    in.read(start.data(), 4);
+    return in ? start : std::string();
+}
+
+TEST_F(CliConvert, ExtensionOrFormatPicksTheWriter) {
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        const char* written;  // the file made, relative to the output folder
+        const char* magic;    // its first four bytes
+    } cases[] = {
+        {"a .glb file", {"Knight.adr", "-o", "/k.glb"}, "/k.glb", "glTF"},
+        {"in any letter case", {"Knight.adr", "-o", "/k.GLB"}, "/k.GLB", "glTF"},
+        {"a .fbx file", {"Knight.adr", "-o", "/k.fbx"}, "/k.fbx", "Kayd"},
+        {"no extension: FBX as before", {"Knight.adr", "-o", "/plain"}, "/plain.fbx", "Kayd"},
+        {"no extension with --format glb", {"Knight.adr", "-o", "/named", "--format", "glb"}, "/named.glb", "glTF"},
+        {"--all with --format glb",
+         {"--all", "-o", "/all_glb", "--pattern", "Knight", "--format", "glb"},
+         "/all_glb/Knight.glb",
+         "glTF"},
+        {"--all without --format", {"--all", "-o", "/all_fbx", "--pattern", "Knight"}, "/all_fbx/Knight.fbx", "Kayd"},
+    };
+    for (auto c : cases) {
+        for (std::string& arg : c.args)
+            if (!arg.empty() && arg[0] == '/') arg = out_ + arg;
+        const auto result = Convert(c.args);
+        EXPECT_EQ(result.exitCode, 0) << c.what << ": " << result.err;
+        EXPECT_EQ(FileStart(out_ + c.written), c.magic) << c.what;
+    }
+}
+
+TEST_F(CliConvert, FormatThatIsNotKnownOrDisagreesIsAUsageError) {
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {"another extension", {"Knight.adr", "-o", "/k.obj"}, "give a .fbx or .glb file"},
+        {"an unknown --format", {"--all", "-o", "/all", "--format", "obj"}, "--format obj: give fbx or glb"},
+        {"--format against the extension", {"Knight.adr", "-o", "/k.fbx", "--format", "glb"}, "does not match"},
+    };
+    for (auto c : cases) {
+        for (std::string& arg : c.args)
+            if (!arg.empty() && arg[0] == '/') arg = out_ + arg;
+        const auto result = Convert(c.args);
+        EXPECT_EQ(result.exitCode, 2) << c.what << ": " << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.what << ": " << result.err;
+        EXPECT_FALSE(fs::exists(out_ + "/k.obj")) << c.what;
+        EXPECT_FALSE(fs::exists(out_ + "/k.fbx")) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace tarvox::exporttest

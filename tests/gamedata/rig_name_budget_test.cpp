@@ -2,43 +2,18 @@
 // that each copy costs the whole string and the copies together the square of the file's size.
 // The copies of one network are bounded by a few times its size: the test measures them as the
 // bytes the parse asks of the allocation table, where every name block comes from.
-#include <atomic>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 
-#include "foundation/allocation.h"
+#include "foundation/counting_allocator.h"
 #include "gamedata/rig_fixture.h"
 
 namespace tarvox {
 namespace {
 
+using test::CountingAllocator;
 using test::ReadWord;
 using test::WriteWord;
-
-// Sums the sizes asked of the allocation table while it lives.
-class CountingAllocator {
-  public:
-    CountingAllocator() {
-        Total().store(0);
-        previous_ = SetAllocator({&Allocate, nullptr});
-    }
-    ~CountingAllocator() { SetAllocator(previous_); }
-    CountingAllocator(const CountingAllocator&) = delete;
-    CountingAllocator& operator=(const CountingAllocator&) = delete;
-    std::size_t Bytes() const { return Total().load(); }
-
-  private:
-    static std::atomic<std::size_t>& Total() {
-        static std::atomic<std::size_t> total{0};
-        return total;
-    }
-    static void* Allocate(std::size_t size) {
-        Total() += size;
-        return std::malloc(size);
-    }
-    AllocatorPair previous_;
-};
 
 constexpr std::uint32_t kNames = 3000;
 const std::string kLongName(3000, 'x');
