@@ -1,9 +1,9 @@
 // The window with the real preview control: its drawing state can be made as soon as the
 // window is shown, which is when the window initialises.
+#include <QEventLoop>
 #include <QListView>
 #include <QOpenGLContext>
 #include <QPlainTextEdit>
-#include <QEventLoop>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>

@@ -40,7 +40,8 @@ inline bool SendCloseRequest(std::uint32_t window) {
     }
     auto atom = [connection](const char* name) {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::char_traits<char>::length(name)), name),
+            connection,
+            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::char_traits<char>::length(name)), name),
             nullptr);
         const xcb_atom_t value = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
         std::free(reply);
@@ -79,9 +80,9 @@ class WindowProcess {
 
     // The shown top-level window, waited for up to `seconds`; 0 when none shows.
     std::uint32_t WaitForWindow(int seconds = 20) const {
-        const std::string out = CommandOutput("timeout " + std::to_string(seconds) +
-                                              " xdotool search --sync --onlyvisible --pid " + std::to_string(pid_) +
-                                              " --name '^Tarvox$' 2>/dev/null");
+        const std::string out =
+            CommandOutput("timeout " + std::to_string(seconds) + " xdotool search --sync --onlyvisible --pid " +
+                          std::to_string(pid_) + " --name '^Tarvox$' 2>/dev/null");
         return static_cast<std::uint32_t>(std::strtoul(out.c_str(), nullptr, 10));
     }
 
