@@ -44,9 +44,19 @@ struct StbPixels {
 constexpr std::uint64_t kMaxPixelBytesPerFileByte = 1024;
 constexpr std::uint64_t kPixelBytesAnyPictureMayHave = 1u << 20;
 
+// The system's picture library reads past the end of a binary PNM file whose samples are 16-bit,
+// so PNM files ("P5", "P6") are not handed to it.
+bool IsPnmFile(const std::uint8_t* bytes, std::size_t size) {
+    return size >= 2 && bytes[0] == 'P' && (bytes[1] == '5' || bytes[1] == '6');
+}
+
 bool DecodePicture(const std::uint8_t* bytes, std::size_t size, RgbaImage& image, std::string& why) {
     if (size > static_cast<std::size_t>(INT_MAX)) {
         why = "picture file too large";
+        return false;
+    }
+    if (IsPnmFile(bytes, size)) {
+        why = "PNM pictures are not read";
         return false;
     }
     const int length = static_cast<int>(size);

@@ -19,7 +19,7 @@ struct RgbaImage {
 };
 
 // Decodes the first level of a DDS texture (further mip levels are ignored), or a PNG, JPEG,
-// TGA, BMP, GIF (first frame), PSD, HDR or PNM picture. False, with `why` naming what was
+// TGA, BMP, GIF (first frame), PSD or HDR picture. False, with `why` naming what was
 // malformed or unsupported, for anything else; the image is then empty. Pictures beyond
 // kMaxTextureEdge on a side are refused before their pixels are allocated.
 bool DecodeTexture(const std::uint8_t* bytes, std::size_t size, RgbaImage& image, std::string& why);

@@ -272,6 +272,7 @@ TEST(TextureDecode, MalformedOrOversizedFilesAreRefusedWithAReason) {
     const Case cases[] = {
         {"empty", ""},
         {"picture whose header claims more pixels than its bytes can hold", claimingTga},
+        {"PNM picture of 16-bit samples cut short", std::string("P6 46 46 9140\n\xb1\x39\x31\x34\x30", 19)},
         {"not a picture", "plain text, no picture"},
         {"DDS cut inside its pixels", dds.substr(0, 128 + 10)},
         {"DDS cut inside its header", dds.substr(0, 60)},
