@@ -19,21 +19,14 @@ void PrepareImage(SceneImage& image, const AssetStore& store) {
         image.problem = "not found in the packs";
         return;
     }
-    RgbaImage pixels;
     std::string why;
-    if (!DecodeTexture(bytes.Data(), bytes.Size(), pixels, why)) {
-        image.failed = true;
-        image.problem = why;
-        return;
-    }
+    const bool encoded = TextureToPng(bytes.Data(), bytes.Size(), image.png, image.width, image.height, why);
     bytes.Release();
-    if (!EncodePng(pixels, image.png, why)) {
+    if (!encoded) {
         image.failed = true;
         image.problem = why;
         return;
     }
-    image.width = pixels.width;
-    image.height = pixels.height;
 }
 
 }  // namespace
