@@ -1,7 +1,6 @@
 // The window with the real preview control: its drawing state can be made as soon as the
 // window is shown, which is when the window initialises.
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QListView>
 #include <QOpenGLContext>
 #include <QPlainTextEdit>
@@ -63,7 +62,6 @@ double ProcessCpuSeconds() {
 // A model on screen and nothing happening: the window and its preview leave the processor
 // alone, below 1 % of a core over 10 s.
 TEST(MainDialogWithPreview, AtRestWithAModelShownItTakesUnderOnePercentOfACore) {
-    if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "no OpenGL on the offscreen platform";
     packtest::ScratchFolder root;
     std::string error;
     ASSERT_TRUE(titlegen::WriteDemoInstall(root.Path(), error)) << error;
