@@ -28,6 +28,7 @@
 
 #include "app/convert_command.h"
 #include "app/log.h"
+#include "fbx_export/fbx_export.h"
 #include "gamedata/listing.h"
 #include "scene/scene_build.h"
 #include "titlegen/dds_writer.h"
