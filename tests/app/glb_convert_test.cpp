@@ -240,7 +240,7 @@ std::string FindBlender() {
 
 TEST(GlbConvert, BlenderImportsItAsItImportsTheFbxFile) {
     const std::string blender = FindBlender();
-    if (blender.empty()) GTEST_SKIP() << "blender is not on PATH: the Blender import check does not run";
+    ASSERT_FALSE(blender.empty()) << "blender is not on PATH: the Blender import check cannot run";
     const std::string script = std::string(TARVOX_SOURCE_DIR) + "/tests/gltf/blender_glb_check.py";
     for (const Pair& pair : AllPairs()) {
         SCOPED_TRACE(pair.actor);

@@ -1,10 +1,13 @@
 // The window with the real preview control: its drawing state can be made as soon as the
 // window is shown, which is when the window initialises.
+#include <QEventLoop>
 #include <QListView>
 #include <QOpenGLContext>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 
 #include "app/ui/main_dialog.h"
 #include "app/ui/ui_test_support.h"
@@ -46,6 +49,47 @@ TEST(MainDialogWithPreview, SelectingADemoActorDescribesItsModel) {
     const std::string info = dialog->findChild<QPlainTextEdit*>("infoField")->toPlainText().toStdString();
     EXPECT_EQ(info.rfind("Info for Hero.adr", 0), 0u) << info;
     dialog->RenderPreview();
+}
+
+// The CPU time the whole process (every thread) has used so far, in seconds.
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A model on screen and nothing happening: the window and its preview leave the processor
+// alone, below 1 % of a core over 10 s.
+TEST(MainDialogWithPreview, AtRestWithAModelShownItTakesUnderOnePercentOfACore) {
+    if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "no OpenGL on the offscreen platform";
+    packtest::ScratchFolder root;
+    std::string error;
+    ASSERT_TRUE(titlegen::WriteDemoInstall(root.Path(), error)) << error;
+    GameData data;
+    auto dialog = std::make_unique<MainDialog>(data);
+    dialog->show();
+    ASSERT_TRUE(dialog->Initialize(root.File("userdata")));
+    ASSERT_TRUE(uitest::WaitUntil([&] { return !dialog->JobRunning(); }));
+    QListView* list = dialog->findChild<QListView*>("actorList");
+    const std::vector<std::string> actors = uitest::ListLines(list->model());
+    const auto hero = std::find(actors.begin(), actors.end(), "Hero.adr");
+    ASSERT_NE(hero, actors.end());
+    list->setCurrentIndex(list->model()->index(static_cast<int>(hero - actors.begin()), 0));
+    ASSERT_NE(dialog->Preview(), nullptr);
+    ASSERT_EQ(std::string(dialog->Preview()->GetInfoText()).rfind("Info for Hero.adr", 0), 0u);
+
+    // Let the first frames and the load's queued work settle, then run the loop idle.
+    QEventLoop settle;
+    QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+    settle.exec();
+    const double before = ProcessCpuSeconds();
+    QEventLoop idle;
+    QTimer::singleShot(10000, &idle, &QEventLoop::quit);
+    idle.exec();
+    const double used = ProcessCpuSeconds() - before;
+    EXPECT_LT(used, 0.1) << used << " s of CPU in 10 s at rest";
+    std::fprintf(stderr, "CPU at rest: %.4f s over 10 s (%.3f %% of a core)\n", used, used * 10.0);
 }
 
 }  // namespace

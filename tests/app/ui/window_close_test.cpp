@@ -1,0 +1,36 @@
+// Closing the window program ends it, every time: at rest and while the title still loads.
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+#include "app/ui/window_process.h"
+#include "gamedata/pack_test_support.h"
+#include "titlegen/demo_content.h"
+
+namespace tarvox {
+namespace {
+
+TEST(WindowProcess, EveryCloseRequestEndsTheProgram) {
+    ASSERT_NE(QGuiApplication::platformName(), "offscreen") << "the window program needs the X display";
+    packtest::ScratchFolder root;
+    std::string error;
+    ASSERT_TRUE(titlegen::WriteDemoInstall(root.Path(), error)) << error;
+    const std::vector<std::string> env = {"XDG_DATA_HOME=" + root.File("userdata"),
+                                          "XDG_CONFIG_HOME=" + root.File("config")};
+
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        SCOPED_TRACE("close request " + std::to_string(attempt + 1));
+        uitest::WindowProcess window;
+        ASSERT_TRUE(window.Start(std::string(TARVOX_BIN_DIR) + "/tarvox", env));
+        const std::uint32_t id = window.WaitForWindow();
+        ASSERT_NE(id, 0u) << "no window showed";
+        // Half the requests come at once, while the title load runs; the others at rest.
+        if (attempt % 2 == 1) std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ASSERT_TRUE(uitest::SendCloseRequest(id));
+        const std::optional<int> status = window.WaitForExit(10.0);
+        ASSERT_TRUE(status.has_value()) << "the program was still running 10 s after the close request";
+        EXPECT_EQ(*status, 0);
+    }
+}
+
+}  // namespace
+}  // namespace tarvox
