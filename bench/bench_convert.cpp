@@ -1,5 +1,7 @@
-// The whole conversion of one large skinned actor (read the entries, decode the mesh, build the
-// scene, write the file) against the time assimp needs to import the file written, and the
+// The whole conversion of one large skinned actor with four 2048 x 2048 DXT1 textures (read the
+// entries, decode the mesh, build the scene, decode the textures and write them as PNG files,
+// write the model) against the time assimp needs to import the file written plus the time
+// ImageMagick's convert needs to turn the same four DDS files into PNG files, and the
 // conversion's peak memory. The conversion runs in a process of its own so that its peak is
 // not mixed with the generator's or the importer's.
 //
@@ -27,6 +29,8 @@
 #include "app/convert_command.h"
 #include "app/log.h"
 #include "gamedata/listing.h"
+#include "scene/scene_build.h"
+#include "titlegen/dds_writer.h"
 #include "titlegen/model_writer.h"
 #include "titlegen/network_writer.h"
 #include "titlegen/pack_writer.h"
@@ -41,6 +45,22 @@ using titlegen::VertexUsage;
 constexpr int kGrid = 500;  // 500 x 500 = 250,000 vertices
 constexpr int kBones = 40;
 constexpr int kRuns = 3;
+constexpr std::uint32_t kTextureEdge = 2048;
+const char* const kTextureParameters[] = {"baseDiffuse", "normalMap", "specularMap", "emissiveMap"};
+
+std::string TextureName(int i) { return "Bench_" + std::to_string(i) + "_D.dds"; }
+
+// A different picture per texture, so that no two compress alike.
+std::string TextureFile(int i) {
+    const titlegen::Rgba left{static_cast<std::uint8_t>(40 * i), 120, 200, 255};
+    const titlegen::Rgba right{220, static_cast<std::uint8_t>(60 * i), 30, 255};
+    titlegen::Image image = titlegen::GradientImage(kTextureEdge, kTextureEdge, left, right);
+    // Detail that block compression has to work for.
+    for (std::uint32_t y = 0; y < kTextureEdge; ++y)
+        for (std::uint32_t x = 0; x < kTextureEdge; ++x)
+            if (((x >> (3 + i)) ^ (y >> 4)) & 1) image.At(x, y).g = static_cast<std::uint8_t>(image.At(x, y).g / 2);
+    return titlegen::WriteDdsDxt1(image);
+}
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -111,6 +131,11 @@ titlegen::ModelData MakeModel() {
     for (int i = 0; i < kBones; ++i) model.bones.push_back(titlegen::BoneAt(BoneName(i), 0.1f * i, 0, 0));
     titlegen::PaletteData paletteData;
     paletteData.materials = {titlegen::MaterialNamed("BenchSkin")};
+    for (int i = 0; i < 4; ++i) {
+        paletteData.textures.push_back(TextureName(i));
+        paletteData.materials[0].parameters.push_back(
+            titlegen::TextureParameter(kTextureParameters[i], TextureName(i)));
+    }
     model.palette = titlegen::WritePalette(paletteData);
     return model;
 }
@@ -131,7 +156,7 @@ std::string MakeNetwork() {
     return titlegen::WriteNetwork(network);
 }
 
-bool WriteTitle(const std::string& folder, std::size_t& modelSize) {
+bool WriteTitle(const std::string& folder, std::size_t& modelSize, std::size_t& textureSize) {
     std::string modelBytes;
     std::string error;
     if (!titlegen::WriteModel(MakeModel(), modelBytes, error)) {
@@ -153,6 +178,15 @@ bool WriteTitle(const std::string& folder, std::size_t& modelSize) {
         "<AnimationNetwork fileName=\"Bench_Rig.mrn\" animSetName=\"Bench\"/></ActorRuntime>");
     add("Bench.dmod", std::move(modelBytes));
     add("Bench_Rig.mrn", MakeNetwork());
+    for (int i = 0; i < 4; ++i) {
+        std::string dds = TextureFile(i);
+        // ImageMagick converts the same files from disk.
+        std::FILE* out = std::fopen((std::filesystem::path(folder).parent_path() / TextureName(i)).c_str(), "wb");
+        if (out == nullptr || std::fwrite(dds.data(), 1, dds.size(), out) != dds.size()) return false;
+        std::fclose(out);
+        textureSize += dds.size();
+        add(TextureName(i).c_str(), std::move(dds));
+    }
     if (!titlegen::WritePackSet(set, folder, error)) {
         std::fprintf(stderr, "bench_convert: %s\n", error.c_str());
         return false;
@@ -172,12 +206,14 @@ void PrintBreakdown(const ConvertSources& sources, const char* output) {
     descriptor.animSetName.Assign("Bench");
     if (!sources.store->ReadEntry("Bench.dmod", bytes) || !ReadModel(model, bytes, palette)) return;
     const auto t1 = Clock::now();
-    ExportMesh decoded;
-    if (!DecodeMesh(decoded, *sources.materials, palette.materials[0], model.meshes[0], model)) return;
+    ActorScene scene;
+    if (BuildActorScene(scene, "Bench.adr", descriptor, model, palette, *sources.materials, *sources.rigs, nullptr)
+            .status != SceneBuildStatus::kBuilt)
+        return;
     const auto t2 = Clock::now();
     ConvertState state;
-    if (!InitConvertState(state, "Bench.adr") || !InitRigState(state, descriptor, model, *sources.rigs, nullptr) ||
-        !AddMeshToScene(state, decoded, model, 0))
+    if (!InitConvertState(state, "Bench.adr") || !InitRigState(state, scene) ||
+        !AddMeshToScene(state, scene.meshes[0], scene))
         return;
     const auto t3 = Clock::now();
     ExportFbxFile(state.manager, state.scene, [&](std::string& fileName) {
@@ -213,7 +249,11 @@ int ConvertChild(const char* assets, const char* output, int runs) {
         return true;
     };
     double best = 1e30;
+    const std::filesystem::path textures = std::filesystem::path(output).parent_path() / "textures";
     for (int run = 0; run < runs; ++run) {
+        // Each run writes its pictures afresh, as a first conversion does.
+        std::error_code ec;
+        std::filesystem::remove_all(textures, ec);
         const auto start = std::chrono::steady_clock::now();
         if (ConvertCommand(sources, actor, choices) != ConvertOutcome::kWritten) return 1;
         best = std::min(best, Seconds(std::chrono::steady_clock::now() - start));
@@ -236,7 +276,8 @@ int main(int argc, char** argv) {
     const std::string assets = (folder / "assets").string();
     const std::string output = (folder / "Bench.fbx").string();
     std::size_t modelSize = 0;
-    if (!WriteTitle(assets, modelSize)) return 1;
+    std::size_t textureSize = 0;
+    if (!WriteTitle(assets, modelSize, textureSize)) return 1;
 
     // One conversion in a fresh process gives the peak memory (repeated conversions in one
     // process would add the allocator's fragmentation); a second child gives the best time.
@@ -270,7 +311,13 @@ int main(int argc, char** argv) {
             std::fclose(in);
         }
     }
-    const std::size_t outputSize = std::filesystem::file_size(output);
+    // The output is the model file and its pictures.
+    std::size_t outputSize = std::filesystem::file_size(output);
+    std::size_t pngSize = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "textures")) pngSize += entry.file_size();
+    outputSize += pngSize;
+    // The inputs are the model entry and the texture entries.
+    modelSize += textureSize;
 
     double importSeconds = 1e30;
 #ifdef TARVOX_HAVE_ASSIMP
@@ -288,6 +335,30 @@ int main(int argc, char** argv) {
     std::printf("assimp is not installed: the import is not timed\n");
 #endif
 
+    // ImageMagick's convert of the four DDS files to PNG, one after the other as a user's script
+    // would; the best of the runs.
+    double magickSeconds = 1e30;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 4; ++i) {
+            const std::string dds = (folder / TextureName(i)).string();
+            const std::string png = (folder / ("magick_" + std::to_string(i) + ".png")).string();
+            const std::string command = "convert 'DDS:" + dds + "' '" + png + "' 2>/dev/null";
+            if (std::system(command.c_str()) != 0) {
+                std::fprintf(stderr, "bench_convert: ImageMagick's convert (package imagemagick) failed\n");
+                return 1;
+            }
+        }
+        magickSeconds = std::min(magickSeconds, Seconds(std::chrono::steady_clock::now() - start));
+    }
+    for (int i = 0; i < 4; ++i) {
+        const std::string png = (folder / "textures" / ("Bench_" + std::to_string(i) + "_D.png")).string();
+        if (!std::filesystem::exists(png)) {
+            std::fprintf(stderr, "bench_convert: the conversion did not write %s\n", png.c_str());
+            return 1;
+        }
+    }
+
     // Both times suffer when other work shares the machine, the conversion's threads the most.
     double load[3] = {0, 0, 0};
     if (FILE* in = std::fopen("/proc/loadavg", "r")) {
@@ -296,18 +367,23 @@ int main(int argc, char** argv) {
     }
     const double mib = 1024.0 * 1024.0;
     const double budget = 3.0 * static_cast<double>(modelSize + outputSize);
-    std::printf("actor: %d vertices, %d triangles, %d bones, 2 UV sets, normals\n", kGrid * kGrid,
-                2 * (kGrid - 1) * (kGrid - 1), kBones);
+    std::printf("actor: %d vertices, %d triangles, %d bones, 2 UV sets, normals, 4 DXT1 textures of %ux%u\n",
+                kGrid * kGrid, 2 * (kGrid - 1) * (kGrid - 1), kBones, kTextureEdge, kTextureEdge);
     std::printf("machine: %u cores, load average %.2f %.2f %.2f\n", std::thread::hardware_concurrency(), load[0],
                 load[1], load[2]);
-    std::printf("model entry: %.1f MiB, output: %.1f MiB\n", modelSize / mib, outputSize / mib);
-    std::printf("conversion (read, decode, build, write): %.3f s (best of %d)\n", convertSeconds, kRuns);
-    std::printf("  of which %s", breakdown.c_str());
+    std::printf("entries: %.1f MiB (textures %.1f MiB), output: %.1f MiB (PNG files %.1f MiB)\n", modelSize / mib,
+                textureSize / mib, outputSize / mib, pngSize / mib);
+    std::printf("conversion (read, decode, build, textures, write): %.3f s (best of %d)\n", convertSeconds, kRuns);
+    std::printf("  of which (model alone) %s", breakdown.c_str());
     std::printf("assimp import of the written file:       %.3f s (best of %d)\n", importSeconds, kRuns);
-    std::printf("conversion / import: %.2f (goal <= 0.50) %s\n", convertSeconds / importSeconds,
-                convertSeconds <= 0.5 * importSeconds ? "met" : "MISSED");
+    std::printf("ImageMagick convert of the 4 DDS to PNG:  %.3f s (best of %d)\n", magickSeconds, kRuns);
+    const double peer = importSeconds + magickSeconds;
+    std::printf("conversion / (import + convert): %.2f (goal <= 0.50) %s\n", convertSeconds / peer,
+                convertSeconds <= 0.5 * peer ? "met" : "MISSED");
+    std::printf("RATIO conversion vs assimp's import of its file   %6.2f (goal: at most 0.25)\n",
+                convertSeconds / importSeconds);
     std::printf(
-        "peak memory of one conversion: %.1f MiB; 3 x (model + output) = %.1f MiB; ratio %.2f (goal < 3.00) %s\n",
+        "peak memory of one conversion: %.1f MiB; 3 x (entries + output) = %.1f MiB; ratio %.2f (goal < 3.00) %s\n",
         peakBytes / mib, budget / mib, peakBytes / static_cast<double>(modelSize + outputSize),
         peakBytes < budget ? "met" : "MISSED");
     std::error_code ec;

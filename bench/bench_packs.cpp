@@ -170,14 +170,15 @@ int main() {
                 totalDirectory / 1048576.0, kEntriesPerBlock);
     std::printf("OpenPacks                        %9.2f ms\n", openMs);
     std::printf("positional reads of the same     %9.2f ms\n", floorMs);
-    std::printf("ratio %.2f (goal: within 5)\n", openMs / floorMs);
+    std::printf("RATIO OpenPacks in process vs positional reads     %6.2f (goal: within 5)\n", openMs / floorMs);
     std::printf("ReadEntry of a 64 MiB entry      %9.2f ms\n", readEntryMs);
     std::printf("plain positional read            %9.2f ms\n", plainReadMs);
-    std::printf("ratio %.2f (goal: within 1.2)\n", readEntryMs / plainReadMs);
+    std::printf("RATIO ReadEntry vs a plain positional read        %6.2f (goal: within 1.2)\n",
+                readEntryMs / plainReadMs);
     std::printf("OpenPacks of 65,536 names of one hash (%.1f MiB)\n", packBytes / 1048576.0);
     std::printf("  flooded                        %9.2f ms\n", floodedMs);
     std::printf("  random names of the same size  %9.2f ms\n", randomMs);
-    std::printf("ratio %.2f (goal: within 3)\n", floodedMs / randomMs);
+    std::printf("RATIO OpenPacks flooded vs random names            %6.2f (goal: within 3)\n", floodedMs / randomMs);
     if (status != 0) std::printf("some reads FAILED\n");
     if (checksum == 1) std::printf(" ");
 

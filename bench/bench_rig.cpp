@@ -46,7 +46,7 @@ int main() {
     const auto start = Clock::now();
     // Parse into the same rig, as the listing does for a network met again, for at least 0.5 s.
     do {
-        for (int i = 0; i < 1000; ++i) tarvox::ParseRig(rig, bytes, file.size());
+        for (int i = 0; i < 1000; ++i) (void)tarvox::ParseRig(rig, bytes, file.size());
         iterations += 1000;
         seconds = std::chrono::duration<double>(Clock::now() - start).count();
     } while (seconds < 0.5);

@@ -1,5 +1,7 @@
 // The whole conversion: up to four packs loaded as a title, then every actor converted into an
 // FBX file in memory.
+#include <cstring>
+
 #include "app/convert_command.h"
 #include "app/init_game_data.h"
 #include "app/log.h"
@@ -7,6 +9,7 @@
 #include "platform/file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const tarvox::fuzz::HeapBound bound(size);
     using namespace tarvox;
     static const bool quiet = (SetLogSink([](const std::string&) {}), true);
     static const std::string folder = fuzz::ScratchFolder() + "/packs";
@@ -30,7 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const ActorLine& actor : actors.Lines()) {
         if (++converted > 8) break;
         bytes.clear();
-        ConvertCommand(sources, &actor, choices);
+        // A conversion that reports its file written has laid out a whole binary FBX file.
+        static constexpr char kMagic[] = "Kaydara FBX Binary  ";
+        if (ConvertCommand(sources, &actor, choices) == ConvertOutcome::kWritten &&
+            (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0))
+            __builtin_trap();
     }
     return 0;
 }

@@ -1,7 +1,9 @@
 // DDS textures, with every level checked against the size its format gives it.
+#include "fuzz_input.h"
 #include "preview/dds_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const tarvox::fuzz::HeapBound bound(size);
     using namespace tarvox;
     if (!IsDdsFile(data, size)) return 0;
     DdsImage image;

@@ -14,6 +14,7 @@ class TitleBox final : public tarvox::ITitleBox {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const tarvox::fuzz::HeapBound bound(size);
     using namespace tarvox;
     static const std::string known = fuzz::ScratchFolder() + "/known";
     const std::vector<std::string_view> digests = fuzz::SplitFiles(data, size, 2);

@@ -36,14 +36,15 @@ bool ReadLayout(const std::uint8_t*& data, std::size_t& size, InputLayout& layou
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Decoding may cost a few times the vertex bytes (every field of every vertex), not more.
+    const tarvox::fuzz::HeapBound bound(size, 32);
     InputLayout layout;
     std::uint32_t properties = 0;
     if (!ReadLayout(data, size, layout, properties)) return 0;
     const ByteBuffer buffer = fuzz::BufferOf(data, size);
     Model model;
     MaterialPalette palette;
-    std::string why;
-    if (ReadModel(model, buffer, palette, why)) {
+    if (fuzz::Succeeded(ReadModel(model, buffer, palette), size)) {
         for (const ModelMesh& mesh : model.meshes) {
             ExportMesh exportMesh;
             if (BuildExportMesh(exportMesh, model, mesh, &layout, properties))

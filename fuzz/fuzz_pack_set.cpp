@@ -5,6 +5,7 @@
 #include "platform/file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const tarvox::fuzz::HeapBound bound(size);
     using namespace tarvox;
     static const std::string folder = fuzz::ScratchFolder() + "/packs";
     fuzz::WritePackFolder(folder, fuzz::SplitFiles(data, size, 4));

@@ -2,9 +2,11 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_input.h"
 #include "gamedata/paths.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const tarvox::fuzz::HeapBound bound(size);
     using namespace tarvox;
     const std::string input(reinterpret_cast<const char*>(data), size);
     CStringBufferA normalised;

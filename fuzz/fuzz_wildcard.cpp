@@ -2,9 +2,11 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_input.h"
 #include "gamedata/wildcard.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const tarvox::fuzz::HeapBound bound(size);
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::size_t split = input.find('\0');
     const std::string text = input.substr(0, split);

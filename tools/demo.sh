@@ -25,7 +25,7 @@ if [ "$status" -gt 1 ]; then
     cat "$DEMO/convert.err" >&2
     exit "$status"
 fi
-if ! grep -qE '^[0-9]+ converted, [0-9]+ failed$' "$DEMO/convert.out"; then
+if ! grep -qE '^[0-9]+ converted, [0-9]+ failed(, [0-9]+ textures missing)?$' "$DEMO/convert.out"; then
     # The title itself did not load: its log line says why.
     grep -vE ' -> [0-9A-F]+$' "$DEMO/convert.err" >&2
     exit 1
@@ -48,7 +48,11 @@ grep -hE '^failed .*: several skeletons fit' "$DEMO/convert.err" | sed -E 's/^fa
 echo "== titles discovery finds under the demo's user data folder"
 # The user data folder must be given as an absolute path.
 DATA_HOME="XDG_DATA_HOME=$(cd "$DEMO" && pwd)/userdata"
-env "$DATA_HOME" "$BIN/tarvox-cli" titles
+env "$DATA_HOME" "$BIN/tarvox-cli" titles 2>/dev/null
+echo "== the demo title installed in a Wine prefix, found there"
+"$BIN/tarvox-titlegen" demo-prefix "$DEMO/home/.wine"
+env HOME="$(cd "$DEMO" && pwd)/home" XDG_DATA_HOME="$(cd "$DEMO" && pwd)/home/.local/share" WINEPREFIX= \
+    TARVOX_DATA_DIRS= "$BIN/tarvox-cli" titles 2>&1
 echo "== actors of the demo title (the title load logs on stderr)"
 env "$DATA_HOME" "$BIN/tarvox-cli" actors --title Corvane 2>&1
 echo "== actors matching *hero*"

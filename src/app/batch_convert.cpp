@@ -6,11 +6,11 @@
 #include <map>
 #include <mutex>
 #include <system_error>
-#include <thread>
 
 #include "app/claimed_output_file.h"
 #include "app/log.h"
 #include "fbx_export/fbx_export.h"
+#include "foundation/thread_pool.h"
 
 namespace tarvox {
 
@@ -54,9 +54,11 @@ class Reports {
   public:
     Reports(const BatchOptions& options, std::size_t total) : options_(options), total_(total) {}
 
-    void Add(const BatchJob& job, BatchReport::Kind kind, std::string line) {
+    void Add(const BatchJob& job, BatchReport::Kind kind, std::string line, std::vector<std::string> notes = {},
+             std::size_t texturesMissing = 0) {
         std::lock_guard<std::mutex> guard(lock_);
         ++done_;
+        summary_.texturesMissing += texturesMissing;
         if (kind == BatchReport::kWritten) ++summary_.converted;
         if (kind == BatchReport::kFailed) ++summary_.failed;
         if (kind == BatchReport::kSkipped) ++summary_.skipped;
@@ -65,6 +67,7 @@ class Reports {
         report.job = &job;
         report.kind = kind;
         report.line = std::move(line);
+        report.notes = std::move(notes);
         report.done = done_;
         report.total = total_;
         options_.onReport(report);
@@ -91,7 +94,7 @@ std::string StripLineEnds(std::string text) {
 
 // Converts one planned actor and reports it.
 void RunJob(const BatchJob& job, const ConvertSources& sources, const BatchOptions& options,
-            const fbx::FbxWriteOptions& writeOptions, Reports& reports) {
+            const fbx::FbxWriteOptions& writeOptions, TextureFolder* textures, Reports& reports) {
     const std::string& name = job.actor.name;
     if (job.skip) {
         reports.Add(job, BatchReport::kSkipped, "skipped " + name + ": " + job.output + " exists");
@@ -110,6 +113,9 @@ void RunJob(const BatchJob& job, const ConvertSources& sources, const BatchOptio
     choices.writeOptions = &writeOptions;
     choices.format = options.format;
     choices.exportTextures = options.exportTextures;
+    choices.textureFolder = textures;
+    std::size_t texturesMissing = 0;
+    choices.texturesMissing = &texturesMissing;
     choices.chooseFileName = file.Chooser();
     choices.chooseRig = [&](const std::vector<RigCandidate>& candidates) {
         RigChoice choice;
@@ -126,7 +132,9 @@ void RunJob(const BatchJob& job, const ConvertSources& sources, const BatchOptio
     switch (outcome) {
         case ConvertOutcome::kWritten:
             file.Keep();
-            reports.Add(job, BatchReport::kWritten, "converted " + name + " -> " + job.output);
+            for (std::string& line : logLines) line = StripLineEnds(std::move(line));
+            reports.Add(job, BatchReport::kWritten, "converted " + name + " -> " + job.output, std::move(logLines),
+                        texturesMissing);
             return;
         case ConvertOutcome::kStopped:
             why = stopReason.empty() ? std::string("stopped") : stopReason;
@@ -181,38 +189,34 @@ void ApplyExistingFiles(std::vector<BatchJob>& jobs, ExistingFiles policy, const
 }
 
 BatchSummary RunBatch(const ConvertSources& sources, const std::vector<BatchJob>& jobs, const BatchOptions& options) {
-    // The actors already spread over the cores; each file compresses on its own thread.
+    ThreadPool& pool = ThreadPool::Shared();
+    const std::size_t lanes =
+        options.threads == 0 ? pool.Lanes() : std::min<std::size_t>(options.threads, pool.Lanes());
+    // While the actors fill the lanes each file compresses on its own; fewer actors than lanes
+    // leave the rest to their conversions' own loops on the same pool.
     fbx::FbxWriteOptions writeOptions;
-    writeOptions.threads = 1;
+    writeOptions.threads = jobs.size() >= lanes ? 1 : 0;
+
+    // One textures folder for the whole batch: actors that share a texture share its file.
+    std::string texturePath = "textures";
+    if (!jobs.empty()) texturePath = (std::filesystem::path(jobs.front().output).parent_path() / "textures").string();
+    TextureFolder ownTextures(texturePath, options.replaceExisting);
+    TextureFolder* textures = options.textureFolder != nullptr ? options.textureFolder : &ownTextures;
 
     LogCapture capture;
     Reports reports(options, jobs.size());
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        while (options.cancel == nullptr || !options.cancel->load()) {
-            const std::size_t i = next++;
-            if (i >= jobs.size()) return;
-            RunJob(jobs[i], sources, options, writeOptions, reports);
-        }
-    };
-    const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
-    const std::size_t wanted = options.threads == 0 ? cores : options.threads;
-    const std::size_t threadCount = std::min(wanted, std::max<std::size_t>(1, jobs.size()));
-    std::vector<std::thread> threads;
-    for (std::size_t t = 1; t < threadCount; ++t) {
-        try {
-            threads.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // fewer threads than asked for; this one still works through the jobs
-        }
-    }
-    work();
-    for (std::thread& thread : threads) thread.join();
-    return reports.Summary();
+    pool.ParallelFor(jobs.size(), static_cast<unsigned>(lanes), [&](unsigned, std::size_t i) {
+        if (options.cancel != nullptr && options.cancel->load()) return;
+        RunJob(jobs[i], sources, options, writeOptions, textures, reports);
+    });
+    BatchSummary summary = reports.Summary();
+    summary.textures = options.exportTextures && options.format == OutputFormat::kFbx;
+    return summary;
 }
 
 std::string SummaryLine(const BatchSummary& summary) {
     std::string line = std::to_string(summary.converted) + " converted, " + std::to_string(summary.failed) + " failed";
+    if (summary.textures) line += ", " + std::to_string(summary.texturesMissing) + " textures missing";
     if (summary.skipped != 0) line += ", " + std::to_string(summary.skipped) + " skipped";
     if (summary.notStarted != 0) line += ", " + std::to_string(summary.notStarted) + " not started (cancelled)";
     return line;

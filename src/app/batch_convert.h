@@ -52,6 +52,9 @@ struct BatchReport {
     enum Kind { kWritten, kFailed, kSkipped } kind = kFailed;
     // "converted NAME -> PATH", "failed NAME: WHY" or "skipped NAME: PATH exists"; no line end.
     std::string line;
+    // The lines a conversion that succeeded logged: textures that could not be had, pictures
+    // that went under another name, textures connected to nothing.
+    std::vector<std::string> notes;
     std::size_t done = 0;   // jobs ended so far, this one included
     std::size_t total = 0;  // jobs in the batch
 };
@@ -68,6 +71,9 @@ struct BatchOptions {
     std::string existsHint;  // as for ApplyExistingFiles, for files that appear while running
     OutputFormat format = OutputFormat::kFbx;
     bool exportTextures = true;
+    // The textures folder every job shares; when null, the batch uses FOLDER/textures beside the
+    // first job's file, replacing pictures from before the batch only with replaceExisting.
+    TextureFolder* textureFolder = nullptr;
     // Without a chooser, a job that several skeletons fit fails with "several skeletons fit".
     BatchRigChooser chooseRig;
     // Called once per job as it ends, one call at a time, from the thread that ran the job.
@@ -75,21 +81,24 @@ struct BatchOptions {
     // Set from any thread: no further job starts; those already started finish (a file is
     // either written whole or not at all).
     const std::atomic<bool>* cancel = nullptr;
-    std::size_t threads = 0;  // 0: one per core
+    std::size_t threads = 0;  // 0: every lane of the shared pool (the cores the process may use)
 };
 
 struct BatchSummary {
     std::size_t converted = 0;
     std::size_t failed = 0;
     std::size_t skipped = 0;
-    std::size_t notStarted = 0;  // left when the batch was cancelled
+    std::size_t notStarted = 0;       // left when the batch was cancelled
+    bool textures = false;            // the jobs exported textures
+    std::size_t texturesMissing = 0;  // over the actors converted
 };
 
 // Runs every job that is not skipped and has no problem, on up to `options.threads` threads;
 // while it runs, the conversions' own log lines go into their reports instead of the log.
 BatchSummary RunBatch(const ConvertSources& sources, const std::vector<BatchJob>& jobs, const BatchOptions& options);
 
-// "C converted, F failed", then ", S skipped" and ", N not started (cancelled)" when not 0.
+// "C converted, F failed", then ", K textures missing" when textures were exported, then
+// ", S skipped" and ", N not started (cancelled)" when not 0.
 std::string SummaryLine(const BatchSummary& summary);
 
 }  // namespace tarvox

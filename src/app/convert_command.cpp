@@ -1,7 +1,14 @@
 #include "app/convert_command.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "app/glb_output.h"
 #include "app/log.h"
+#include "app/output_format.h"
 #include "foundation/byte_buffer.h"
+#include "scene/scene_build.h"
+#include "scene/scene_images.h"
 
 namespace tarvox {
 
@@ -9,7 +16,8 @@ namespace {
 
 constexpr std::uint32_t kGranule = 8192;
 
-// What one conversion holds; it is all released when the command ends, however it ends.
+// What one conversion holds; it is all released when the command ends, however it ends. The
+// image work is declared last so that it ends first: its threads write into the scene.
 struct ConvertWork {
     ByteBuffer descriptorBytes{kGranule};
     ByteBuffer modelBytes{kGranule};
@@ -18,9 +26,14 @@ struct ConvertWork {
     Model model;
     MaterialPalette embeddedPalette;
     MaterialPalette separatePalette;
+    ActorScene scene;
     ConvertState state;
+    SceneImageWork images;
 
-    ~ConvertWork() { DestroyModel(model); }
+    ~ConvertWork() {
+        images.Wait();
+        DestroyModel(model);
+    }
 };
 
 // The separate palette when the descriptor names one, else the model's own; null after logging
@@ -67,29 +80,75 @@ bool ReadActor(const ConvertSources& sources, const ActorLine& actor, ConvertWor
     return true;
 }
 
-// Once decoded, a mesh's raw streams and indices are not read again.
-void ReleaseMeshData(ModelMesh& mesh) {
-    for (VertexStream& stream : mesh.streams) stream.data.Release();
-    mesh.indices.Release();
+// The FBX scene's frame: the manager, the root and the bones. It takes nothing from the actor
+// scene, so it is made before the file is chosen whatever the format.
+bool BuildFbxFrame(ConvertWork& work, const char* actorName) {
+    if (!InitConvertState(work.state, actorName)) {
+        Log("Failed to initialize convert state.\n");
+        return false;
+    }
+    if (!InitRigState(work.state, work.scene)) {
+        Log("Failed to initialize rig state.\n");
+        return false;
+    }
+    return true;
 }
 
-// Mesh i goes with palette material i; a mesh beyond the palette's materials cannot convert.
-bool ConvertMeshes(const ConvertSources& sources, ConvertWork& work, const MaterialPalette& palette) {
-    for (std::uint32_t i = 0; i < work.model.meshes.size(); ++i) {
-        const PaletteMaterial* material = PaletteMaterialAt(palette, i);
-        ExportMesh decoded;
-        bool converted =
-            material != nullptr && DecodeMesh(decoded, *sources.materials, *material, work.model.meshes[i], work.model);
-        if (converted) {
-            ReleaseMeshData(work.model.meshes[i]);
-            converted = AddMeshToScene(work.state, decoded, work.model, i);
-        }
-        if (!converted) {
+// The FBX meshes, which take the actor scene's vertex arrays as they go.
+bool AddFbxMeshes(ConvertWork& work) {
+    for (SceneMesh& mesh : work.scene.meshes) {
+        if (!AddMeshToScene(work.state, mesh, work.scene)) {
             Log("Failed to convert mesh.\n");
             return false;
         }
     }
     return true;
+}
+
+// Writes every prepared picture into the folder and names it in the scene; logs each texture
+// that cannot be had and each that connects to no material property. Returns how many are
+// missing.
+std::size_t PlaceTextures(ActorScene& scene, TextureFolder& folder, const std::string& actorName) {
+    std::size_t missing = 0;
+    for (SceneImage& image : scene.images) {
+        const char* entry = image.entryName.c_str();
+        if (image.failed) {
+            Log("Texture \"%s\" of \"%s\" cannot be read: %s; its material stays untextured.", entry, actorName.c_str(),
+                image.problem.c_str());
+            ++missing;
+            continue;
+        }
+        std::vector<std::string> notes;
+        std::string why;
+        const bool placed = folder.Place(FileBaseName(entry), image.png, image.fileName, notes, why);
+        for (const std::string& note : notes)
+            Log("%s; texture \"%s\" of \"%s\" goes to %s instead.", note.c_str(), entry, actorName.c_str(),
+                placed ? image.fileName.c_str() : "no file");
+        if (!placed) {
+            Log("Texture \"%s\" of \"%s\" cannot be written: %s; its material stays untextured.", entry,
+                actorName.c_str(), why.c_str());
+            image.fileName.clear();
+            ++missing;
+        }
+        // The file holds the picture now; the bytes are not needed again.
+        std::vector<std::uint8_t>().swap(image.png);
+    }
+    for (const SceneMesh& mesh : scene.meshes) {
+        for (const SceneTexture& texture : mesh.material.textures) {
+            if (texture.role != TextureRole::kOther || texture.image < 0) continue;
+            const SceneImage& image = scene.images[static_cast<std::size_t>(texture.image)];
+            if (image.fileName.empty()) continue;
+            Log("Texture \"%s\" (parameter %s) of \"%s\" is written as %s and connected to no material property.",
+                texture.entryName.c_str(), texture.parameterName.c_str(), actorName.c_str(), image.fileName.c_str());
+        }
+    }
+    return missing;
+}
+
+std::string AbsoluteFolder(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.lexically_normal().string();
 }
 
 }  // namespace
@@ -99,33 +158,41 @@ ConvertOutcome ConvertCommand(const ConvertSources& sources, const ActorLine* se
     if (!sources.gameDataReady || sources.store == nullptr || sources.materials == nullptr || sources.rigs == nullptr)
         return ConvertOutcome::kIgnored;
     if (selected == nullptr || selected->entry == nullptr || selected->name.empty()) return ConvertOutcome::kIgnored;
+    if (choices.texturesMissing != nullptr) *choices.texturesMissing = 0;
 
     ConvertWork work;
     if (!ReadActor(sources, *selected, work)) return ConvertOutcome::kFailed;
     const MaterialPalette* palette = ChoosePalette(sources, work);
     if (palette == nullptr) return ConvertOutcome::kFailed;
 
-    if (!InitConvertState(work.state, selected->name.c_str())) {
-        Log("Failed to initialize convert state.\n");
-        return ConvertOutcome::kFailed;
-    }
-
     bool stopped = false;
     const RigSelector selectRig = [&](const Model& model, const RigSkeleton*& chosen) {
         stopped = !SelectRig(model, *sources.rigs, choices.chooseRig, chosen);
         return !stopped;
     };
-    if (!InitRigState(work.state, work.descriptor, work.model, *sources.rigs, selectRig)) {
-        if (stopped) return ConvertOutcome::kStopped;
+    const SceneBuildResult skeleton =
+        BuildSceneSkeleton(work.scene, selected->name.c_str(), work.descriptor, work.model, *sources.rigs, selectRig);
+    if (skeleton.status == SceneBuildStatus::kRigStopped) return ConvertOutcome::kStopped;
+    if (skeleton.status != SceneBuildStatus::kBuilt) {
         Log("Failed to initialize rig state.\n");
         return ConvertOutcome::kFailed;
     }
-    if (!ConvertMeshes(sources, work, *palette)) return ConvertOutcome::kFailed;
-
+    if (BuildSceneMeshes(work.scene, work.model, *palette, *sources.materials).status != SceneBuildStatus::kBuilt) {
+        Log("Failed to convert mesh.\n");
+        return ConvertOutcome::kFailed;
+    }
     // The scene holds everything the file needs; the model's streams can go before writing.
     DestroyModel(work.model);
 
+    // Laid out into bytes, the model has nothing beside it: no textures.
+    const bool textures = choices.exportTextures && choices.fileBytes == nullptr;
+    if (textures) {
+        AddSceneImages(work.scene);
+        work.images.Start(work.scene, *sources.store);
+    }
+    if (!BuildFbxFrame(work, selected->name.c_str())) return ConvertOutcome::kFailed;
     if (choices.fileBytes != nullptr) {
+        if (!AddFbxMeshes(work)) return ConvertOutcome::kFailed;
         std::string error;
         if (WriteFbxBytes(work.state.manager, work.state.scene, choices.writeOptions, *choices.fileBytes, error))
             return ConvertOutcome::kWritten;
@@ -133,14 +200,34 @@ ConvertOutcome ConvertCommand(const ConvertSources& sources, const ActorLine* se
         return ConvertOutcome::kWriteFailed;
     }
 
-    bool chosen = false;
-    const FbxFileNameChooser chooseFileName = [&](std::string& fileName) {
-        chosen = choices.chooseFileName && choices.chooseFileName(fileName);
-        return chosen;
-    };
+    // The writer follows the chosen file (the save dialog offers both formats); each takes the
+    // scene's meshes as it goes, so only the chosen one gets them.
+    std::string fileName;
+    if (!choices.chooseFileName || !choices.chooseFileName(fileName)) return ConvertOutcome::kCancelled;
+    if (OutputFormatOfFile(fileName, choices.format) == OutputFormat::kGlb) {
+        if (textures) work.images.Wait();
+        std::size_t missing = 0;
+        std::string problem;
+        const bool written = WriteGlbOutput(work.scene, fileName, selected->name, missing, problem);
+        if (choices.texturesMissing != nullptr) *choices.texturesMissing = missing;
+        if (!written && writeProblem != nullptr) *writeProblem = problem;
+        return written ? ConvertOutcome::kWritten : ConvertOutcome::kWriteFailed;
+    }
+    if (!AddFbxMeshes(work)) return ConvertOutcome::kFailed;
+    if (textures) {
+        work.images.Wait();
+        const std::string beside = (std::filesystem::path(fileName).parent_path() / "textures").string();
+        TextureFolder ownFolder(beside, choices.replaceTextures);
+        TextureFolder& folder = choices.textureFolder != nullptr ? *choices.textureFolder : ownFolder;
+        const std::size_t missing = PlaceTextures(work.scene, folder, selected->name);
+        if (choices.texturesMissing != nullptr) *choices.texturesMissing = missing;
+        if (!AddFbxTextures(work.state, work.scene, AbsoluteFolder(folder.Path()), "textures")) {
+            Log("Failed to add the textures.\n");
+            return ConvertOutcome::kFailed;
+        }
+    }
     const bool exported =
-        ExportFbxFile(work.state.manager, work.state.scene, chooseFileName, choices.writeOptions, writeProblem);
-    if (!chosen) return ConvertOutcome::kCancelled;
+        WriteFbxFile(work.state.manager, work.state.scene, fileName, choices.writeOptions, writeProblem);
     return exported ? ConvertOutcome::kWritten : ConvertOutcome::kWriteFailed;
 }
 

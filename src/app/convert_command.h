@@ -3,9 +3,11 @@
 // when several fit a borrowing actor); every failure is one line through Log.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "app/rig_select.h"
+#include "app/texture_folder.h"
 #include "descriptors/descriptors.h"
 #include "fbx_export/fbx_export.h"
 #include "gamedata/asset_store.h"
@@ -32,6 +34,14 @@ struct ConvertChoices {
     const fbx::FbxWriteOptions* writeOptions = nullptr;  // the writer's defaults when null
     OutputFormat format = OutputFormat::kFbx;
     bool exportTextures = true;  // also write the materials' textures beside the model file
+    // Where the textures go: a batch shares one folder; when null, the conversion uses
+    // DIR/textures beside the model file, replacing older pictures of other content only when
+    // replaceTextures is set.
+    TextureFolder* textureFolder = nullptr;
+    bool replaceTextures = false;
+    // When given, receives how many of the actor's textures could not be read, decoded or
+    // written (each also logged).
+    std::size_t* texturesMissing = nullptr;
     // When set, the model file is laid out into these bytes instead of a file: no name is asked
     // for and nothing goes beside it.
     std::vector<unsigned char>* fileBytes = nullptr;
@@ -46,10 +56,12 @@ enum class ConvertOutcome {
     kWritten,
 };
 
-// Reads the selected actor's descriptor, its model and palette, builds the scene with skeleton
-// and meshes, asks for the file name and writes the file. `selected` is the selected actor line
-// (null when none is). On kWriteFailed, `writeProblem` (when given) receives the writer's
-// reason, which names the file.
+// Reads the selected actor's descriptor, its model and palette, builds the actor scene, asks for
+// the file name and writes the file with its textures (their pictures decode while the FBX scene
+// is built). A texture that cannot be read gets one log line naming it and the actor; the model
+// is still written, that material untextured. `selected` is the selected actor line (null when
+// none is). On kWriteFailed, `writeProblem` (when given) receives the writer's reason, which
+// names the file.
 ConvertOutcome ConvertCommand(const ConvertSources& sources, const ActorLine* selected, const ConvertChoices& choices,
                               std::string* writeProblem = nullptr);
 

@@ -14,6 +14,7 @@
 #include "app/convert_command.h"
 #include "app/log.h"
 #include "cli/command.h"
+#include "cli/output_format_option.h"
 #include "cli/title_load.h"
 #include "descriptors/descriptors.h"
 #include "fbx_export/fbx_export.h"
@@ -43,14 +44,6 @@ ConvertSources SourcesOf(const LoadedTitle& title) {
 bool FileExists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-}
-
-// A name typed without extension gets ".fbx", as the save dialog's default extension does.
-std::string WithFbxExtension(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    if (path.find('.', start) != std::string::npos) return path;
-    return path + ".fbx";
 }
 
 std::string CandidateLabel(const RigCandidate& candidate) {
@@ -98,7 +91,7 @@ bool NamesFolder(const std::string& path) {
 
 // --- one actor ----------------------------------------------------------------------------
 
-int ConvertOne(const Arguments& args, const LoadedTitle& title) {
+int ConvertOne(const Arguments& args, const LoadedTitle& title, OutputFormat formatOption) {
     const std::string actorName = args.positional.front();
     const std::vector<ActorLine>& lines = title.actors.Lines();
     auto found =
@@ -107,7 +100,11 @@ int ConvertOne(const Arguments& args, const LoadedTitle& title) {
 
     if (NamesFolder(args.Value("o")))
         return UsageError("-o " + args.Value("o") + " is a folder; give the file to write (--all fills a folder)");
-    const std::string output = WithFbxExtension(args.Value("o"));
+    std::string output;
+    OutputFormat format = OutputFormat::kFbx;
+    std::string formatProblem;
+    if (!ChooseOutputFile(args.Value("o"), formatOption, args.Has("format"), output, format, formatProblem))
+        return UsageError(formatProblem);
     const bool force = args.Has("force");
     // A first look, so that an existing file is reported before the work of converting.
     if (!force && FileExists(output)) return Failure(output + " exists; give --force to replace it");
@@ -117,6 +114,9 @@ int ConvertOne(const Arguments& args, const LoadedTitle& title) {
     bool rigAsked = false;
     ConvertChoices choices;
     choices.chooseFileName = file.Chooser();
+    choices.exportTextures = !args.Has("no-textures");
+    choices.replaceTextures = force;
+    choices.format = format;
     const bool hasPick = args.Has("rig");
     const std::string pick = args.Value("rig");
     choices.chooseRig = [&](const std::vector<RigCandidate>& candidates) {
@@ -142,7 +142,8 @@ int ConvertOne(const Arguments& args, const LoadedTitle& title) {
         return choice;
     };
 
-    switch (ConvertCommand(SourcesOf(title), &*found, choices)) {
+    std::string writeProblem;
+    switch (ConvertCommand(SourcesOf(title), &*found, choices, &writeProblem)) {
         case ConvertOutcome::kWritten:
             file.Keep();
             std::printf("%s -> %s\n", actorName.c_str(), output.c_str());
@@ -155,7 +156,7 @@ int ConvertOne(const Arguments& args, const LoadedTitle& title) {
         case ConvertOutcome::kCancelled:
             return Failure(file.Problem());
         case ConvertOutcome::kWriteFailed:
-            return Failure("cannot write " + output);
+            return Failure("cannot write " + output + (writeProblem.empty() ? std::string() : ": " + writeProblem));
         default:
             return kExitFailure;  // the log line that stopped it is on stderr
     }
@@ -170,6 +171,8 @@ class Reporter {
 
     void Finished(const BatchReport& report) {
         ClearProgress();
+        // What a conversion that succeeded logged (textures missing or renamed) comes first.
+        for (const std::string& note : report.notes) std::fprintf(stderr, "%s\n", note.c_str());
         const bool toStdout = report.kind == BatchReport::kWritten;
         std::fprintf(toStdout ? stdout : stderr, "%s\n", report.line.c_str());
         std::fflush(toStdout ? stdout : stderr);
@@ -197,7 +200,7 @@ class Reporter {
     bool progress_;
 };
 
-int ConvertAll(const Arguments& args, const LoadedTitle& title) {
+int ConvertAll(const Arguments& args, const LoadedTitle& title, OutputFormat format) {
     const std::string folder = args.Value("o");
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -213,17 +216,20 @@ int ConvertAll(const Arguments& args, const LoadedTitle& title) {
         if (pattern.empty() || MatchWildcard(line.name.c_str(), wildcard.c_str())) actors.push_back(line);
     if (actors.empty() && !pattern.empty()) {
         std::fprintf(stderr, "tarvox-cli: no actor matches *%s*\n", pattern.c_str());
-        std::printf("0 converted, 0 failed\n");
+        std::printf(args.Has("no-textures") ? "0 converted, 0 failed\n"
+                                            : "0 converted, 0 failed, 0 textures missing\n");
         return kExitFailure;
     }
     const char* existsHint = "give --force to replace it";
-    std::vector<BatchJob> jobs = PlanBatch(actors, folder, OutputFormat::kFbx);
+    std::vector<BatchJob> jobs = PlanBatch(actors, folder, format);
     ApplyExistingFiles(jobs, force ? ExistingFiles::kReplace : ExistingFiles::kRefuse, existsHint);
 
     Reporter reporter(jobs.size(), ::isatty(STDERR_FILENO) == 1);
     BatchOptions options;
     options.replaceExisting = force;
     options.existsHint = existsHint;
+    options.exportTextures = !args.Has("no-textures");
+    options.format = format;
     options.chooseRig = [](const BatchJob&, const std::vector<RigCandidate>& candidates, std::string& stopReason) {
         stopReason = "several skeletons fit; convert it alone with --rig NAME or --rig INDEX:\n" +
                      DescribeCandidates(candidates, "    ");
@@ -247,16 +253,21 @@ int RunConvert(const Arguments& args) {
     if (all && args.Has("rig")) return UsageError("--rig picks the skeleton of one actor; it does not go with --all");
     if (!all && args.Has("pattern")) return UsageError("--pattern goes with --all");
 
+    OutputFormat format = OutputFormat::kFbx;
+    std::string problem;
+    if (args.Has("format") && !ParseOutputFormat(args.Value("format"), format, problem)) return UsageError(problem);
+
     LoadedTitle title;
     if (const int code = LoadTitle(args, title.data, title.actors); code != kExitOk) return code;
-    return all ? ConvertAll(args, title) : ConvertOne(args, title);
+    return all ? ConvertAll(args, title, format) : ConvertOne(args, title, format);
 }
 
 }  // namespace
 
 TARVOX_COMMAND("convert",
-               "convert (--assets DIR | --title NAME) (ACTOR -o FILE.fbx [--rig NAME|INDEX] | --all -o OUTDIR "
-               "[--pattern TEXT]) [--force]",
-               {"assets", "title", "data-dir", "o", "rig", "pattern"}, RunConvert, {"all", "force"});
+               "convert (--assets DIR | --title NAME) (ACTOR -o FILE.fbx|FILE.glb [--rig NAME|INDEX] | --all -o OUTDIR "
+               "[--pattern TEXT] [--format fbx|glb]) [--force] [--no-textures]",
+               {"assets", "title", "data-dir", "o", "rig", "pattern", "format"}, RunConvert,
+               {"all", "force", "no-textures"});
 
 }  // namespace tarvox::cli

@@ -4,11 +4,11 @@
 #include <string>
 #include <utility>
 
-#include "descriptors/material_name_hash.h"
 #include "descriptors/vertex_element_types.h"
 #include "descriptors/xml_attributes.h"
 #include "foundation/allocation.h"
 #include "foundation/memory_stream.h"
+#include "foundation/name_hashes.h"
 #include "foundation/xml.h"
 
 namespace tarvox {

@@ -11,4 +11,5 @@
 #include "fbx/fbx_property.h"
 #include "fbx/fbx_scene.h"
 #include "fbx/fbx_skin.h"
+#include "fbx/fbx_texture.h"
 #include "fbx/fbx_write_options.h"

@@ -8,9 +8,11 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
-#include <thread>
+#include <memory>
+#include <vector>
 
 #include "fbx/fbx_record.h"
+#include "foundation/thread_pool.h"
 
 namespace tarvox::fbx {
 namespace {
@@ -263,24 +265,17 @@ void FinishSplit(SplitArray& s, std::vector<PieceJob>& jobs, int level) {
     if (!a.direct) a.bytes = std::move(s.filled);
 }
 
-// Runs work(compressor, i) for every i below n on up to `threads` threads, each with a
-// compressor of its own.
+// Runs work(compressor, i) for every i below n on up to `threads` lanes of the shared pool,
+// each lane with a compressor of its own, made when the lane first has work.
 template <class Work>
 void ParallelFor(std::size_t n, int threads, int level, Work work) {
-    std::atomic<std::size_t> next{0};
-    auto run = [&] {
-        Compressor compressor(level);
-        for (std::size_t i = next++; i < n; i = next++) work(compressor, i);
-    };
-    threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), n));
-    std::vector<std::thread> pool;
-    try {
-        for (int t = 1; t < threads; ++t) pool.emplace_back(run);
-    } catch (const std::exception&) {
-        // Fewer threads than asked for: the calling thread does the rest.
-    }
-    run();
-    for (auto& t : pool) t.join();
+    ThreadPool& pool = ThreadPool::Shared();
+    const auto lanes = static_cast<unsigned>(std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), n));
+    std::vector<std::unique_ptr<Compressor>> compressors(lanes);
+    pool.ParallelFor(n, lanes, [&](unsigned lane, std::size_t i) {
+        if (!compressors[lane]) compressors[lane] = std::make_unique<Compressor>(level);
+        work(*compressors[lane], i);
+    });
 }
 
 // Which arrays go in pieces. Pieces cost more work than whole arrays, so an array is cut only
@@ -311,7 +306,7 @@ struct EncodeJob {
 
 bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads) {
     level = std::clamp(level, 0, 9);
-    if (threads <= 0) threads = static_cast<int>(std::min(16u, std::max(1u, std::thread::hardware_concurrency())));
+    if (threads <= 0) threads = static_cast<int>(ThreadPool::Shared().Lanes());
     try {
         std::vector<FbxArrayPayload*> arrays;
         Collect(top, arrays);

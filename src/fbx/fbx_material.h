@@ -1,18 +1,34 @@
 // Surface materials: Lambert and Phong.
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "fbx/fbx_math.h"
 #include "fbx/fbx_object.h"
 #include "fbx/fbx_property.h"
 
 namespace tarvox::fbx {
 
+class FbxFileTexture;
+
 class FbxSurfaceMaterial : public FbxObject {
   public:
     virtual const char* GetShadingModel() const = 0;
 
+    // Connects the texture to the property of that file name ("DiffuseColor", "NormalMap",
+    // "SpecularColor", "EmissiveColor"); the texture must also be in the scene's texture list.
+    void ConnectTexture(const char* property, const FbxFileTexture* texture) {
+        textures_.emplace_back(property, texture);
+    }
+    const std::vector<std::pair<std::string, const FbxFileTexture*>>& ConnectedTextures() const { return textures_; }
+
   protected:
     using FbxObject::FbxObject;
+
+  private:
+    std::vector<std::pair<std::string, const FbxFileTexture*>> textures_;
 };
 
 class FbxSurfaceLambert : public FbxSurfaceMaterial {

@@ -280,4 +280,35 @@ void WritePose(FbxRecord& objects, const FbxPose& pose) {
     }
 }
 
+// The picture file by its absolute and relative names: readers take whichever resolves.
+void WriteVideo(FbxRecord& objects, const FbxVideo& video) {
+    FbxRecord& v = objects.Add("Video").Int64(video.GetUniqueID()).String(ObjectName(video, "Video")).String("Clip");
+    v.Add("Type").String("Clip");
+    FbxRecord& p = v.Add("Properties70");
+    p.P("Path", "KString", "XRefUrl", "").String(video.fileName);
+    p.P("RelPath", "KString", "XRefUrl", "").String(video.relativeFileName);
+    v.Add("UseMipMap").Int32(0);
+    v.Add("Filename").String(video.fileName);
+    v.Add("RelativeFilename").String(video.relativeFileName);
+}
+
+void WriteTexture(FbxRecord& objects, const FbxFileTexture& texture) {
+    FbxRecord& t =
+        objects.Add("Texture").Int64(texture.GetUniqueID()).String(ObjectName(texture, "Texture")).String("");
+    t.Add("Type").String("TextureVideoClip");
+    t.Add("Version").Int32(202);
+    t.Add("TextureName").String(ObjectName(texture, "Texture"));
+    FbxRecord& p = t.Add("Properties70");
+    p.P("CurrentTextureBlendMode", "enum", "", "").Int32(0);
+    p.P("UVSet", "KString", "", "").String(texture.GetUVSet());
+    p.P("UseMaterial", "bool", "", "").Int32(1);
+    t.Add("Media").String(ObjectName(*texture.GetVideo(), "Video"));
+    t.Add("FileName").String(texture.GetFileName());
+    t.Add("RelativeFilename").String(texture.GetRelativeFileName());
+    t.Add("ModelUVTranslation").Double(0.0).Double(0.0);
+    t.Add("ModelUVScaling").Double(1.0).Double(1.0);
+    t.Add("Texture_Alpha_Source").String("None");
+    t.Add("Cropping").Int32(0).Int32(0).Int32(0).Int32(0);
+}
+
 }  // namespace tarvox::fbx

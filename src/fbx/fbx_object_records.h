@@ -16,5 +16,7 @@ void WriteMaterial(FbxRecord& objects, const FbxSurfaceMaterial& material);
 void WriteSkin(FbxRecord& objects, const FbxSkin& skin);
 void WriteCluster(FbxRecord& objects, const FbxCluster& cluster);
 void WritePose(FbxRecord& objects, const FbxPose& pose);
+void WriteVideo(FbxRecord& objects, const FbxVideo& video);
+void WriteTexture(FbxRecord& objects, const FbxFileTexture& texture);
 
 }  // namespace tarvox::fbx

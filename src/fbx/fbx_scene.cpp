@@ -55,6 +55,16 @@ FbxScene* FbxScene::Create(FbxObject* container, const char* name) {
     return Finish(CreateInContainer<FbxScene>(container, name));
 }
 
+bool FbxScene::AddTexture(const FbxFileTexture* texture) {
+    if (!texture) return false;
+    try {
+        textures_.push_back(texture);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 bool FbxScene::AddPose(FbxPose* pose) {
     if (!pose || std::find(poses_.begin(), poses_.end(), pose) != poses_.end()) return false;
     try {

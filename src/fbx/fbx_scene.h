@@ -7,6 +7,7 @@
 #include "fbx/fbx_math.h"
 #include "fbx/fbx_node.h"
 #include "fbx/fbx_object.h"
+#include "fbx/fbx_texture.h"
 
 namespace tarvox::fbx {
 
@@ -107,6 +108,10 @@ class FbxScene : public FbxDocument {
     FbxPose* GetPose(int index) const;
     FbxGlobalSettings& GetGlobalSettings() { return globalSettings_; }
     const FbxGlobalSettings& GetGlobalSettings() const { return globalSettings_; }
+    // The file textures the file holds, in the order added; null refused. False when memory runs
+    // out.
+    bool AddTexture(const FbxFileTexture* texture);
+    const std::vector<const FbxFileTexture*>& GetTextures() const { return textures_; }
 
   private:
     friend class FbxManager;
@@ -115,6 +120,7 @@ class FbxScene : public FbxDocument {
 
     FbxNode* root_ = nullptr;
     std::vector<FbxPose*> poses_;
+    std::vector<const FbxFileTexture*> textures_;
     FbxGlobalSettings globalSettings_;
 };
 

@@ -31,6 +31,7 @@ bool GatherSceneContent(const FbxScene& scene, SceneContent& c, std::string& err
             if (seen.insert(node->GetMaterial(i)).second) c.materials.push_back(node->GetMaterial(i));
     }
     for (int i = 0; i < scene.GetPoseCount(); ++i) c.poses.push_back(scene.GetPose(i));
+    if (c.writeMaterials) c.textures = scene.GetTextures();
 
     for (const FbxCluster* cluster : c.clusters) {
         if (!cluster->GetLink() || !c.nodeSet.count(cluster->GetLink())) {
@@ -50,6 +51,14 @@ bool GatherSceneContent(const FbxScene& scene, SceneContent& c, std::string& err
                         std::to_string(points) + ".";
                 return false;
             }
+        }
+    }
+    std::unordered_set<const FbxFileTexture*> textures(c.textures.begin(), c.textures.end());
+    for (const FbxSurfaceMaterial* material : c.materials) {
+        for (const auto& [property, texture] : material->ConnectedTextures()) {
+            if (textures.count(texture)) continue;
+            error = "The material \"" + std::string(material->GetName()) + "\" uses a texture the scene does not list.";
+            return false;
         }
     }
     for (const FbxPose* pose : c.poses) {

@@ -21,6 +21,7 @@ struct SceneContent {
     std::vector<const FbxSkin*> skins;
     std::vector<const FbxCluster*> clusters;
     std::vector<const FbxPose*> poses;
+    std::vector<const FbxFileTexture*> textures;  // with materials only
     std::unordered_set<const FbxNode*> nodeSet;
     bool writeMaterials = true;
 };

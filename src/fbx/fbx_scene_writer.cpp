@@ -105,6 +105,8 @@ void WriteDefinitions(FbxRecord& d, const SceneContent& c) {
         {"Material", c.materials.size(), WritePhongTemplate, "FbxSurfacePhong"},
         {"Deformer", c.skins.size() + c.clusters.size(), nullptr, nullptr},
         {"Pose", c.poses.size(), nullptr, nullptr},
+        {"Texture", c.textures.size(), nullptr, nullptr},
+        {"Video", c.textures.size(), nullptr, nullptr},
     };
     std::size_t total = 0;
     for (const Kind& k : kinds) total += k.count;
@@ -136,6 +138,11 @@ void WriteConnections(FbxRecord& cs, const SceneContent& c) {
         Connect(cs, cluster->GetUniqueID(), cluster->GetSkin()->GetUniqueID());
         Connect(cs, cluster->GetLink()->GetUniqueID(), cluster->GetUniqueID());
     }
+    for (const FbxFileTexture* texture : c.textures)
+        Connect(cs, texture->GetVideo()->GetUniqueID(), texture->GetUniqueID());
+    for (const FbxSurfaceMaterial* material : c.materials)
+        for (const auto& [property, texture] : material->ConnectedTextures())
+            cs.Add("C").String("OP").Int64(texture->GetUniqueID()).Int64(material->GetUniqueID()).String(property);
 }
 
 FbxDateTime Now() {
@@ -182,9 +189,9 @@ bool BuildRecords(const FbxScene& scene, const SceneContent& c, const FbxDateTim
     add("References");
     WriteDefinitions(add("Definitions"), c);
     // Readers that look at every object also look at the implicit root (id 0), which has no
-    // record of its own: some take this record for it and expect an id, a name and a class.
-    FbxRecord& objects =
-        add("Objects").Int64(0).String(std::string("RootNode") + '\0' + '\x01' + "Model").String("Null");
+    // record of its own: some take this record for it and expect an id, a name and a class. The
+    // name is plain text: strict readers refuse a zero byte in it.
+    FbxRecord& objects = add("Objects").Int64(0).String("RootNode").String("Null");
     for (const FbxSkeleton* s : c.skeletons) WriteSkeleton(objects, *s);
     for (const FbxMesh* m : c.meshes) WriteGeometry(objects, *m, c.writeMaterials);
     for (const FbxNode* n : c.nodes) WriteModel(objects, *n);
@@ -192,6 +199,8 @@ bool BuildRecords(const FbxScene& scene, const SceneContent& c, const FbxDateTim
     for (const FbxSkin* s : c.skins) WriteSkin(objects, *s);
     for (const FbxCluster* k : c.clusters) WriteCluster(objects, *k);
     for (const FbxSurfaceMaterial* m : c.materials) WriteMaterial(objects, *m);
+    for (const FbxFileTexture* tex : c.textures) WriteTexture(objects, *tex);
+    for (const FbxFileTexture* tex : c.textures) WriteVideo(objects, *tex->GetVideo());
     WriteConnections(add("Connections"), c);
     add("Takes").Add("Current").String("");
     return true;

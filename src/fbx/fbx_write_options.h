@@ -17,7 +17,7 @@ struct FbxDateTime {
 struct FbxWriteOptions {
     FbxDateTime creationTime;  // injectable so that equal scenes give equal bytes
     int compressionLevel = 1;  // 0 stores arrays uncompressed
-    int threads = 0;           // array compression threads; 0 = one per core, at most 16
+    int threads = 0;           // array compression threads; 0 = every lane of the shared pool
 };
 
 }  // namespace tarvox::fbx

@@ -1,6 +1,6 @@
 #include "fbx_export/convert_state.h"
 
-#include "fbx_export/file_base_name.h"
+#include "scene/file_base_name.h"
 
 namespace tarvox {
 
@@ -40,9 +40,8 @@ void DestroyConvertState(ConvertState& state) {
     state.manager = nullptr;
     state.scene = nullptr;
     state.rootNode = nullptr;
-    state.skeleton = nullptr;
     std::vector<fbx::FbxNode*>().swap(state.boneNodes);
-    std::vector<std::int32_t>().swap(state.modelToRig);
+    std::vector<fbx::FbxSurfacePhong*>().swap(state.materials);
     state.name.Clear(true);
 }
 

@@ -8,7 +8,6 @@
 
 #include "fbx/fbx.h"
 #include "foundation/string_buffer.h"
-#include "gamedata/rig.h"
 
 namespace tarvox {
 
@@ -16,11 +15,11 @@ struct ConvertState {
     fbx::FbxManager* manager = nullptr;  // owned; destroying it destroys every object below
     fbx::FbxScene* scene = nullptr;
     // The rig part, filled by InitRigState.
-    std::vector<fbx::FbxNode*> boneNodes;   // one per rig bone, in the skeleton's bone order
-    const RigSkeleton* skeleton = nullptr;  // not owned; null when no skeleton was found
-    fbx::FbxNode* rootNode = nullptr;       // parent of the bone roots and of every mesh node
-    TStringBufferA<48> name;                // the actor's base name
-    std::vector<std::int32_t> modelToRig;   // per model bone, its rig bone or -1
+    std::vector<fbx::FbxNode*> boneNodes;  // one per scene bone, in the skeleton's bone order
+    fbx::FbxNode* rootNode = nullptr;      // parent of the bone roots and of every mesh node
+    TStringBufferA<48> name;               // the actor's base name
+    // Per scene mesh, in order: its material, which the textures connect to once written.
+    std::vector<fbx::FbxSurfacePhong*> materials;
 
     ConvertState() = default;
     ~ConvertState();

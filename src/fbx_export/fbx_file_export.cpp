@@ -30,6 +30,11 @@ bool ExportFbxFile(fbx::FbxManager* manager, fbx::FbxScene* scene, const FbxFile
                    const fbx::FbxWriteOptions* options, std::string* problem) {
     std::string fileName;
     if (!chooseFileName || !chooseFileName(fileName)) return true;
+    return WriteFbxFile(manager, scene, fileName, options, problem);
+}
+
+bool WriteFbxFile(fbx::FbxManager* manager, fbx::FbxScene* scene, const std::string& fileName,
+                  const fbx::FbxWriteOptions* options, std::string* problem) {
     const auto fail = [&](const std::string& reason) {
         if (problem != nullptr) *problem = reason;
         return false;

@@ -27,4 +27,8 @@ bool ExportFbxFile(fbx::FbxManager* manager, fbx::FbxScene* scene, const FbxFile
 bool WriteFbxBytes(fbx::FbxManager* manager, fbx::FbxScene* scene, const fbx::FbxWriteOptions* options,
                    std::vector<unsigned char>& bytes, std::string& error);
 
+// The writing half of ExportFbxFile, for a file name chosen already.
+bool WriteFbxFile(fbx::FbxManager* manager, fbx::FbxScene* scene, const std::string& fileName,
+                  const fbx::FbxWriteOptions* options = nullptr, std::string* problem = nullptr);
+
 }  // namespace tarvox

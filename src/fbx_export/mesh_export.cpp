@@ -6,7 +6,6 @@
 #include <new>
 #include <vector>
 
-#include "fbx_export/input_layout_choice.h"
 #include "fbx_export/mesh_skin.h"
 #include "fbx_export/parallel_runs.h"
 
@@ -114,7 +113,7 @@ bool TrianglesInRange(const ExportMesh& mesh) {
     return mesh.indexCount / 3 <= static_cast<std::uint32_t>(INT_MAX / 3);
 }
 
-void AddMaterial(FbxMesh& fbxMesh, FbxNode& node, fbx::FbxManager* manager, const char* name) {
+fbx::FbxSurfacePhong* AddMaterial(FbxMesh& fbxMesh, FbxNode& node, fbx::FbxManager* manager, const char* name) {
     fbx::FbxLayerElementMaterial* element = fbxMesh.CreateElementMaterial();
     if (element != nullptr) {
         element->SetMappingMode(FbxLayerElement::eAllSame);
@@ -122,19 +121,21 @@ void AddMaterial(FbxMesh& fbxMesh, FbxNode& node, fbx::FbxManager* manager, cons
         element->GetIndexArray().Add(0);
     }
     fbx::FbxSurfacePhong* phong = fbx::FbxSurfacePhong::Create(manager, name);
-    if (phong == nullptr) return;
-    // Yellow, so that an untextured import stands out.
+    if (phong == nullptr) return nullptr;
+    // Yellow, so that an untextured import stands out; a texture connected to the diffuse
+    // colour replaces it where readers show textures.
     phong->Diffuse.Set(fbx::FbxDouble3(1.0, 1.0, 0.0));
     phong->DiffuseFactor.Set(1.0);
     node.AddMaterial(phong);
+    return phong;
 }
 
 }  // namespace
 
-bool AddMeshToScene(ConvertState& state, ExportMesh& mesh, const Model& model, std::uint32_t index) {
+bool AddMeshToScene(ConvertState& state, SceneMesh& sceneMesh, const ActorScene& scene) {
+    ExportMesh& mesh = sceneMesh.geometry;
     if (mesh.vertexCount > static_cast<std::uint32_t>(INT_MAX) || !TrianglesInRange(mesh)) return false;
-    char name[32];
-    std::snprintf(name, sizeof name, "Mesh_%u", index);
+    const char* name = sceneMesh.name.c_str();
 
     FbxMesh* fbxMesh = FbxMesh::Create(state.scene, name);
     if (fbxMesh == nullptr) return false;
@@ -147,29 +148,19 @@ bool AddMeshToScene(ConvertState& state, ExportMesh& mesh, const Model& model, s
     if (state.rootNode != nullptr) state.rootNode->AddChild(node);
 
     AddUvSets(*fbxMesh, mesh);
-    if (!AddSkin(state, *fbxMesh, mesh, model)) return false;
+    if (!AddSkin(state, *fbxMesh, mesh, scene)) return false;
     // Each field of the decoded mesh goes once it is copied, so that the mesh and the scene
     // never hold the whole vertex data twice.
     mesh.ReleaseVertices();
 
     if (!AddTriangles(*fbxMesh, mesh)) return false;
-    AddMaterial(*fbxMesh, *node, state.manager, name);
+    fbx::FbxSurfacePhong* material = AddMaterial(*fbxMesh, *node, state.manager, sceneMesh.material.name.c_str());
+    try {
+        state.materials.push_back(material);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     return true;
-}
-
-bool DecodeMesh(ExportMesh& exportMesh, const MaterialLibrary& library, const PaletteMaterial& material,
-                const ModelMesh& mesh, const Model& model) {
-    const MaterialDefinition* definition = FindPaletteDefinition(library, material);
-    if (definition == nullptr) return false;
-    const InputLayout* layout = ChooseInputLayout(*definition);
-    if (layout == nullptr) return false;
-    return BuildExportMesh(exportMesh, model, mesh, layout, definition->properties);
-}
-
-bool ConvertMesh(ConvertState& state, const MaterialLibrary& library, const PaletteMaterial& material,
-                 const ModelMesh& mesh, const Model& model, std::uint32_t index) {
-    ExportMesh exportMesh;
-    return DecodeMesh(exportMesh, library, material, mesh, model) && AddMeshToScene(state, exportMesh, model, index);
 }
 
 }  // namespace tarvox

@@ -40,13 +40,11 @@ class SkinBuilder {
     const fbx::FbxAMatrix identity_;
 };
 
-// The rig bone an influence weights, -1 for none.
-std::int32_t RigBoneOf(const BoneInfluence& influence, const ConvertState& state, std::size_t modelBones) {
+// The rig bone an influence weights, -1 for none. The scene has mapped influences to rig bones.
+std::int32_t RigBoneOf(const BoneInfluence& influence, std::size_t bones) {
     if (!(influence.weight > 0.0f)) return -1;
-    const std::int32_t b = influence.bone;
-    if (b < 0 || static_cast<std::size_t>(b) >= modelBones) return -1;
-    const std::int32_t r = state.modelToRig[static_cast<std::size_t>(b)];
-    return static_cast<std::size_t>(r) < state.boneNodes.size() ? r : -1;
+    const std::int32_t r = influence.bone;
+    return r >= 0 && static_cast<std::size_t>(r) < bones ? r : -1;
 }
 
 // The influences are counted per bone and run of vertices first, so that each cluster's
@@ -55,7 +53,7 @@ std::int32_t RigBoneOf(const BoneInfluence& influence, const ConvertState& state
 constexpr std::uint32_t kVerticesPerRun = 32768;
 constexpr std::size_t kUnused = SIZE_MAX;
 
-bool AddWeights(SkinBuilder& builder, const ExportMesh& mesh, const ConvertState& state, std::size_t modelBones) {
+bool AddWeights(SkinBuilder& builder, const ExportMesh& mesh, const ConvertState& state) {
     const BoneInfluence* influences = mesh.influences.Data();
     const std::size_t bones = state.boneNodes.size();
     const unsigned runs = RunCount(mesh.vertexCount, kVerticesPerRun);
@@ -76,7 +74,7 @@ bool AddWeights(SkinBuilder& builder, const ExportMesh& mesh, const ConvertState
         std::size_t* used = firstUse.data() + run * bones;
         for (std::uint32_t v = first; v < end; ++v) {
             for (int j = 0; j < kExportInfluencesPerVertex; ++j) {
-                const std::int32_t r = RigBoneOf(influencesOf(v)[j], state, modelBones);
+                const std::int32_t r = RigBoneOf(influencesOf(v)[j], bones);
                 if (r < 0) continue;
                 if (count[r]++ == 0)
                     used[r] = std::size_t{v} * kExportInfluencesPerVertex + static_cast<std::size_t>(j);
@@ -115,7 +113,7 @@ bool AddWeights(SkinBuilder& builder, const ExportMesh& mesh, const ConvertState
         for (std::uint32_t v = first; v < end; ++v) {
             for (int j = 0; j < kExportInfluencesPerVertex; ++j) {
                 const BoneInfluence& influence = influencesOf(v)[j];
-                const std::int32_t r = RigBoneOf(influence, state, modelBones);
+                const std::int32_t r = RigBoneOf(influence, bones);
                 if (r < 0) continue;
                 const std::size_t k = at[r]++;
                 fbx::FbxCluster* cluster = clusters[static_cast<std::size_t>(r)];
@@ -127,12 +125,13 @@ bool AddWeights(SkinBuilder& builder, const ExportMesh& mesh, const ConvertState
     return true;
 }
 
-// Walks up from every bone that weights vertices; the walk is bounded by the bone count so a
-// malformed parent chain cannot loop.
-bool AddAncestors(SkinBuilder& builder, const ConvertState& state, const std::vector<fbx::FbxCluster*>& clusters) {
-    const std::vector<RigBone>& bones = state.skeleton->bones;
-    for (const std::int32_t r : state.modelToRig) {
-        if (r < 0 || clusters[static_cast<std::size_t>(r)] == nullptr) continue;
+// Walks up from every bone that weights vertices, in model bone order; the walk is bounded by
+// the bone count.
+bool AddAncestors(SkinBuilder& builder, const ActorScene& scene, const std::vector<fbx::FbxCluster*>& clusters) {
+    const std::vector<SceneBone>& bones = scene.bones;
+    for (const std::int32_t r : scene.modelToRig) {
+        if (r < 0 || static_cast<std::size_t>(r) >= bones.size() || clusters[static_cast<std::size_t>(r)] == nullptr)
+            continue;
         std::int32_t p = bones[static_cast<std::size_t>(r)].parent;
         for (std::size_t steps = 0; p >= 0 && static_cast<std::size_t>(p) < bones.size() && steps < bones.size();
              ++steps) {
@@ -145,8 +144,8 @@ bool AddAncestors(SkinBuilder& builder, const ConvertState& state, const std::ve
 
 }  // namespace
 
-bool AddSkin(ConvertState& state, fbx::FbxMesh& fbxMesh, const ExportMesh& mesh, const Model& model) {
-    if ((mesh.flags & kExportInfluences) == 0 || state.skeleton == nullptr || state.boneNodes.empty()) return true;
+bool AddSkin(ConvertState& state, fbx::FbxMesh& fbxMesh, const ExportMesh& mesh, const ActorScene& scene) {
+    if ((mesh.flags & kExportInfluences) == 0 || scene.skeleton == nullptr || state.boneNodes.empty()) return true;
     fbx::FbxSkin* skin = fbx::FbxSkin::Create(state.scene, "");
     if (skin == nullptr) return false;
 
@@ -157,10 +156,8 @@ bool AddSkin(ConvertState& state, fbx::FbxMesh& fbxMesh, const ExportMesh& mesh,
         return false;
     }
     SkinBuilder builder(state, *skin, clusters);
-    const std::size_t modelBones =
-        model.bones.size() < state.modelToRig.size() ? model.bones.size() : state.modelToRig.size();
-    if (!AddWeights(builder, mesh, state, modelBones)) return false;
-    if (!AddAncestors(builder, state, clusters)) return false;
+    if (!AddWeights(builder, mesh, state)) return false;
+    if (!AddAncestors(builder, scene, clusters)) return false;
     fbxMesh.AddDeformer(skin);
     return true;
 }

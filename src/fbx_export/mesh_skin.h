@@ -3,12 +3,12 @@
 #pragma once
 
 #include "fbx_export/convert_state.h"
-#include "formats/formats.h"
+#include "scene/actor_scene.h"
 
 namespace tarvox {
 
-// Adds the skin when the mesh has influences and the state has a skeleton; otherwise nothing.
+// Adds the skin when the mesh has influences and the scene a skeleton; otherwise nothing.
 // False when a cluster cannot be created.
-bool AddSkin(ConvertState& state, fbx::FbxMesh& fbxMesh, const ExportMesh& mesh, const Model& model);
+bool AddSkin(ConvertState& state, fbx::FbxMesh& fbxMesh, const ExportMesh& mesh, const ActorScene& scene);
 
 }  // namespace tarvox

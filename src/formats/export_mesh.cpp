@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <new>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "formats/mesh_vectors.h"
 #include "formats/vertex_decode.h"
 #include "foundation/debug_print.h"
+#include "foundation/thread_pool.h"
 
 namespace tarvox {
 
@@ -156,27 +156,19 @@ void DecodeRange(const ExportElements& e, ExportMesh& out, std::uint32_t first, 
     }
 }
 
-// Vertices are independent, so large meshes are cut into one run per thread; small ones are not
-// worth a thread's start.
-constexpr std::uint32_t kVerticesPerThread = 32768;
-constexpr unsigned kMaxDecodeThreads = 8;
+// Vertices are independent, so large meshes are cut into runs that the shared pool's lanes
+// decode side by side; small ones are not worth the handing over.
+constexpr std::uint32_t kVerticesPerRun = 32768;
 
 void DecodeVertices(const ExportElements& e, ExportMesh& out) {
     const std::uint32_t n = out.vertexCount;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned threads = std::min({cores, kMaxDecodeThreads, std::max(1u, n / kVerticesPerThread)});
-    const std::uint32_t run = n / threads + 1;
-    std::vector<std::thread> pool;
-    std::uint32_t first = 0;
-    try {
-        pool.reserve(threads - 1);
-        for (unsigned t = 1; t < threads; ++t, first += run)
-            pool.emplace_back(DecodeRange, std::cref(e), std::ref(out), first, first + run);
-    } catch (const std::exception&) {
-        // Fewer threads than planned: the calling thread decodes what is left.
-    }
-    DecodeRange(e, out, first, n);
-    for (std::thread& t : pool) t.join();
+    ThreadPool& pool = ThreadPool::Shared();
+    const std::uint32_t runs = std::min(pool.Lanes(), std::max(1u, n / kVerticesPerRun));
+    pool.ParallelFor(runs, 0, [&](unsigned, std::size_t r) {
+        const auto first = static_cast<std::uint32_t>(std::uint64_t{n} * r / runs);
+        const auto end = static_cast<std::uint32_t>(std::uint64_t{n} * (r + 1) / runs);
+        DecodeRange(e, out, first, end);
+    });
 }
 
 // The palette's slots: slots below 65536 are a plain table; a palette that claims more keeps
@@ -213,15 +205,19 @@ class PaletteSlots {
     std::unordered_map<std::uint32_t, std::uint32_t> high_;
 };
 
+// Every resolved influence names a bone of the model: a slot no entry filled resolves to bone 0,
+// which a model without bones does not have.
 bool ResolveVertices(BoneInfluence* all, const PaletteSlots& slots, std::uint32_t first, std::uint32_t count,
-                     int influenceCount) {
+                     int influenceCount, std::size_t boneCount) {
     const std::uint32_t size = slots.Size();
     for (std::uint32_t v = first; v < first + count; ++v) {
         BoneInfluence* influences = all + static_cast<std::size_t>(v) * kExportInfluencesPerVertex;
         for (int j = 0; j < influenceCount; ++j) {
             const std::int32_t slot = influences[j].bone;
             if (slot < 0 || static_cast<std::uint32_t>(slot) >= size) return false;
-            influences[j].bone = static_cast<std::int32_t>(slots.Get(static_cast<std::uint32_t>(slot)));
+            const std::uint32_t bone = slots.Get(static_cast<std::uint32_t>(slot));
+            if (bone >= boneCount) return false;
+            influences[j].bone = static_cast<std::int32_t>(bone);
         }
     }
     return true;
@@ -253,12 +249,28 @@ bool ResolveInfluences(ExportMesh& out, const Model& model, const ModelMesh& mes
         for (std::uint32_t e = drawCall.FirstBoneMapEntry(); e < entryEnd; ++e) {
             const BoneMapEntry entry = model.boneMap[e];
             if (writeDiagnostics) DebugPrintW(u"%u - %u\n", entry.Slot(), entry.Bone());
+            // What a draw call puts in the palette must be a bone of the model.
+            if (entry.Bone() >= model.bones.size()) return false;
             // 32-bit sum, as the palette base and slot are stored.
             slots.Set((entry.Slot() + drawCall.PaletteBase()) % slots.Size(), entry.Bone());
         }
-        if (!ResolveVertices(all, slots, drawCall.FirstVertex(), drawCall.VertexCount(), influenceCount)) return false;
+        if (!ResolveVertices(all, slots, drawCall.FirstVertex(), drawCall.VertexCount(), influenceCount,
+                             model.bones.size()))
+            return false;
     }
     return true;
+}
+
+// The bytes the decoded fields of one vertex take.
+std::uint64_t DecodedBytesPerVertex(std::uint32_t flags) {
+    std::uint64_t bytes = sizeof(Float3);
+    if (flags & kExportNormals) bytes += sizeof(Float3);
+    if (flags & kExportTangentFrame) bytes += 2 * sizeof(Float3);
+    for (std::uint32_t k = 0; k < 8; ++k)
+        if (flags & ExportUvFlag(k)) bytes += sizeof(Float2);
+    if (flags & kExportColour) bytes += sizeof(Float4);
+    if (flags & kExportInfluences) bytes += kExportInfluencesPerVertex * sizeof(BoneInfluence);
+    return bytes;
 }
 
 bool AllocateFields(ExportMesh& out, std::uint32_t flags, std::uint32_t n) {
@@ -285,6 +297,7 @@ bool Build(ExportMesh& out, const Model& model, const ModelMesh& mesh, const Inp
     if (!FindAvailableElement(layout, mesh, kUsagePosition, 0, e.position)) return false;
     if (!StreamsHoldVertices(mesh)) return false;
     const std::uint32_t flags = FindElements(layout, mesh, propertyFlags, e);
+    if (DecodedBytesPerVertex(flags) * mesh.vertexCount > kDecodedBytesPerStreamByte * StreamBytes(mesh)) return false;
 
     if (!AllocateFields(out, flags, mesh.vertexCount)) return false;
     out.vertexCount = mesh.vertexCount;

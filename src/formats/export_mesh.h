@@ -68,9 +68,11 @@ struct ExportMesh {
 // bits, of which kPropertySkinned and kPropertyRigidSkinned count. Large meshes decode on several
 // threads; the result does not depend on their number. Fails, leaving the mesh empty, when memory
 // runs out, the index size is neither 2 nor 4, the layout is absent or empty, the "Position" 0
-// element is missing or does not fit, or the data breaks the bone palette's limits: a draw call's
-// bone-map entries or vertices outside the model, a palette of size 0 with something to resolve,
-// or a vertex's palette slot outside the palette.
+// element is missing or does not fit, the decoded vertices would take more than
+// kDecodedBytesPerStreamByte times the bytes the streams hold, or the data breaks the bone
+// palette's limits: a draw call's bone-map entries or vertices outside the model, a bone-map entry
+// naming no bone of the model, a palette of size 0 with something to resolve, or a vertex's
+// palette slot outside the palette or resolving to no bone.
 bool BuildExportMesh(ExportMesh& exportMesh, const Model& model, const ModelMesh& mesh, const InputLayout* layout,
                      std::uint32_t propertyFlags);
 

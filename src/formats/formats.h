@@ -10,7 +10,7 @@
 #include "formats/mesh_elements.h"
 #include "formats/mesh_vectors.h"
 #include "formats/model.h"
-#include "formats/palette_name_hash.h"
 #include "formats/preview_mesh.h"
 #include "formats/vector_types.h"
 #include "formats/vertex_decode.h"
+#include "foundation/name_hashes.h"

@@ -4,8 +4,8 @@
 #include <new>
 #include <string>
 
-#include "formats/palette_name_hash.h"
 #include "foundation/allocation.h"
+#include "foundation/name_hashes.h"
 
 namespace tarvox {
 

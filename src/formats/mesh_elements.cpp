@@ -33,6 +33,13 @@ bool StreamsHoldVertices(const ModelMesh& mesh) {
     return mesh.vertexCount <= total;
 }
 
+std::uint64_t StreamBytes(const ModelMesh& mesh) {
+    std::uint64_t total = 0;
+    for (const VertexStream& stream : mesh.streams)
+        total += static_cast<std::uint64_t>(stream.stride) * mesh.vertexCount;
+    return total;
+}
+
 bool WidenIndices(const ModelMesh& mesh, DecodedArray<std::uint32_t>& out) {
     out.Release();
     if (mesh.indexSize != 2 && mesh.indexSize != 4) return false;

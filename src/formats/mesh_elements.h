@@ -24,6 +24,16 @@ bool HasNormalSource(const InputLayout* layout, const ModelMesh& mesh);
 // to it.
 bool StreamsHoldVertices(const ModelMesh& mesh);
 
+// The bytes the mesh's streams hold for its vertices: stride * vertexCount summed over them.
+std::uint64_t StreamBytes(const ModelMesh& mesh);
+
+// Decoded vertices may take at most this many bytes per byte of the streams they are decoded
+// from. Honest layouts stay below 5 (a 4-byte colour decodes to 16 bytes, two 4-byte frame
+// elements to three vectors); elements of size zero, which decode to zeros from no bytes at all,
+// and elements laid over the same bytes would otherwise make a few bytes of file cost a hundred
+// times as much.
+inline constexpr std::uint64_t kDecodedBytesPerStreamByte = 6;
+
 // The mesh's indices widened to 32 bits (index size 2) or copied (index size 4); any other index
 // size, index data shorter than indexSize * indexCount or a failed allocation fails.
 bool WidenIndices(const ModelMesh& mesh, DecodedArray<std::uint32_t>& out);

@@ -244,6 +244,41 @@ bool CXMLStartTagGuard::Step(std::uint32_t c) {
     return true;
 }
 
+const unsigned char* CXMLStartTagGuard::Pass(const unsigned char* p, const unsigned char* end) const {
+    const auto find = [p, end](int c) {
+        const void* at = std::memchr(p, c, static_cast<std::size_t>(end - p));
+        return at != nullptr ? static_cast<const unsigned char*>(at) : end;
+    };
+    switch (state_) {
+        case State::Content:
+            return find('<');
+        case State::TagQuote:
+        case State::DeclQuote:
+        case State::SubsetQuote:
+            return find(static_cast<int>(quote_));
+        case State::Skip:
+            return matched_ == 0 ? find(static_cast<unsigned char>(terminator_[0])) : p;
+        case State::Tag:
+            while (p < end && *p != '=' && *p != '"' && *p != '\'' && *p != '>') ++p;
+            return p;
+        default:
+            return p;
+    }
+}
+
+void CXMLStartTagGuard::Advance(const unsigned char* from, const unsigned char* to) {
+    const unsigned char* last = nullptr;
+    for (const unsigned char* p = from;;) {
+        const void* at = std::memchr(p, '\n', static_cast<std::size_t>(to - p));
+        if (at == nullptr) break;
+        last = static_cast<const unsigned char*>(at);
+        ++line_;
+        p = last + 1;
+    }
+    column_ =
+        last != nullptr ? static_cast<std::uint32_t>(to - last - 1) : column_ + static_cast<std::uint32_t>(to - from);
+}
+
 // The parser tells the encoding from the first four bytes; those it would read as UCS-4 or
 // EBCDIC are refused, since the guard could not follow them.
 bool CXMLStartTagGuard::Detect() {
@@ -289,7 +324,17 @@ bool CXMLStartTagGuard::Feed(const unsigned char* bytes, std::size_t count) {
         if (firstCount_ < 4) return true;
         if (!Detect()) return false;
     }
+    const unsigned char* const end = bytes + count;
     for (; i < count; ++i) {
+        if (mode_ == Mode::Bytes && declaration_ == Declaration::Done) {
+            const unsigned char* from = bytes + i;
+            const unsigned char* to = Pass(from, end);
+            if (to != from) {
+                Advance(from, to);
+                i = static_cast<std::size_t>(to - bytes);
+                if (i == count) break;
+            }
+        }
         std::uint32_t c = bytes[i];
         if (mode_ != Mode::Bytes) {
             if (pendingByte_ < 0) {

@@ -65,6 +65,10 @@ class CXMLStartTagGuard {
     bool Take(std::uint32_t c);
     bool Step(std::uint32_t c);
     void SkipUntil(const char* terminator, State after);
+    // In a document read by bytes: the first byte from p on that may change the state (end
+    // when none does), and the place counted past the bytes before it.
+    const unsigned char* Pass(const unsigned char* p, const unsigned char* end) const;
+    void Advance(const unsigned char* from, const unsigned char* to);
     bool Detect();
     bool FollowDeclaration(std::uint32_t c);
     bool DeclaredEncodingAllowed();

@@ -1,6 +1,7 @@
 #include "foundation/xml_string_table.h"
 
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "foundation/allocation.h"
@@ -13,11 +14,16 @@ const char kEmptyText[1] = {'\0'};
 
 }  // namespace
 
+CXMLStringTable::Hold::Hold(std::atomic<bool>& busy) : busy_(busy) {
+    while (busy_.exchange(true, std::memory_order_acquire)) std::this_thread::yield();
+}
+
 CXMLStringTable::~CXMLStringTable() { MemFree(index_); }
 
 const char* CXMLStringTable::Read(XMLStringId id) const {
+    // No lock: the text returned is only good until the next store may grow the buffer, so a
+    // read while another thread stores could not be used safely however it was taken.
     if (id < 0) return kEmptyText;
-    std::lock_guard<std::recursive_mutex> hold(lock_);
     const auto n = static_cast<std::uint32_t>(id);
     if (n >= indexLength_) return kEmptyText;
     const std::uint32_t offset = index_[n];
@@ -50,7 +56,7 @@ bool CXMLStringTable::ReserveKeeping(std::uint32_t n) {
 }
 
 bool CXMLStringTable::ReserveText(std::uint32_t bytes) {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
+    Hold hold(busy_);
     const std::uint64_t wanted = std::uint64_t{buffer_.Size()} + bytes;
     if (wanted > 0xFFFFFFFFu) return false;
     if (wanted <= buffer_.Capacity()) return true;
@@ -63,7 +69,7 @@ XMLStringId CXMLStringTable::Store(const char* text) {
 
 XMLStringId CXMLStringTable::Store(const char* text, std::uint32_t length) {
     if (text == nullptr || length == 0) return kXMLEmptyText;
-    std::lock_guard<std::recursive_mutex> hold(lock_);
+    Hold hold(busy_);
     if (indexLength_ >= 0x7FFFFFFF || !GrowIndex(indexLength_ + 1)) return kXMLFailedText;
     const auto id = static_cast<XMLStringId>(indexLength_++);
     // A text copied from one node to another lies in this buffer, which may move when it grows.

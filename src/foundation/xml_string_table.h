@@ -2,8 +2,8 @@
 // are handed out in the order texts are stored; an index maps each id to its text's offset.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <mutex>
 
 #include "foundation/byte_buffer.h"
 
@@ -24,7 +24,7 @@ class CXMLStringTable {
     CXMLStringTable& operator=(const CXMLStringTable&) = delete;
 
     // The text of an id; the empty text for -2, -1, ids without text and ids never handed out.
-    // Valid until the buffer next grows.
+    // Valid until the buffer next grows, so not to be called while another thread stores.
     const char* Read(XMLStringId id) const;
     // Stores `length` bytes (no zero byte among them) and returns the new id; -2 for an empty
     // text, -1 when the index or the buffer cannot grow. The text may lie inside this table.
@@ -46,7 +46,19 @@ class CXMLStringTable {
     std::uint32_t* index_ = nullptr;
     std::uint32_t indexLength_ = 0;
     std::uint32_t indexCapacity_ = 0;
-    mutable std::recursive_mutex lock_;
+    // Taken around every store: one exchange when nobody else holds it, which is how a
+    // document is nearly always built.
+    class Hold {
+      public:
+        explicit Hold(std::atomic<bool>& busy);
+        ~Hold() { busy_.store(false, std::memory_order_release); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+      private:
+        std::atomic<bool>& busy_;
+    };
+    mutable std::atomic<bool> busy_{false};
 };
 
 }  // namespace tarvox

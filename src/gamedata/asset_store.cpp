@@ -55,21 +55,28 @@ bool AssetStore::OpenPacks(const char* assetsFolder) {
         return false;
     }
     ClosePacks();
+    // Every pack stays open while the title is loaded.
+    RaiseOpenFileLimit();
     TStringBufferA<261> folder;
     if (!NormalisePath(assetsFolder, folder)) {
         openFailure_ = "not enough memory for the folder name";
         return false;
     }
     PackScanner scanner(folder.Text());
-    for (std::uint32_t number = 0;; ++number) {
-        std::unique_ptr<PackScan> scan = scanner.Take(number);
-        if (scan != nullptr && !scan->found) return true;
-        if (!AddPack(scan.get(), number)) {
-            ClosePacks();
-            return false;
+    bool ok = true;
+    scanner.Run([&] {
+        for (std::uint32_t number = 0;; ++number) {
+            std::unique_ptr<PackScan> scan = scanner.Take(number);
+            if (scan != nullptr && !scan->found) return;
+            if (!AddPack(scan.get(), number)) {
+                ok = false;
+                return;
+            }
+            if (number == UINT32_MAX) return;
         }
-        if (number == UINT32_MAX) return true;
-    }
+    });
+    if (!ok) ClosePacks();
+    return ok;
 }
 
 bool AssetStore::AddPack(PackScan* scan, std::uint32_t number) {

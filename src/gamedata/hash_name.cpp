@@ -17,18 +17,6 @@ inline std::uint32_t Finish(std::uint32_t h) { return OneAtATimeFinish(h); }
 
 }  // namespace
 
-std::uint32_t HashName(const char* text) {
-    std::uint32_t h = 0;
-    for (; *text != '\0'; ++text) h = Step(h, *text);
-    return Finish(h);
-}
-
-std::uint32_t HashNameBytes(const char* bytes, std::size_t length) {
-    std::uint32_t h = 0;
-    for (std::size_t i = 0; i < length; ++i) h = Step(h, bytes[i]);
-    return Finish(h);
-}
-
 namespace {
 
 // Four names side by side over their common length, each in a register of its own, so that

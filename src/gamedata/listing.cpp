@@ -1,7 +1,11 @@
 #include "gamedata/listing.h"
 
 #include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
 
+#include "foundation/thread_pool.h"
 #include "gamedata/ascii_case.h"
 #include "gamedata/wildcard.h"
 
@@ -21,18 +25,49 @@ bool SetRigName(CStringBufferA& rigName, const char* name, std::size_t length) {
     return true;
 }
 
-void ListRig(ListingContext& context, const AssetStore& store, RigCatalog& catalog, const char* name,
-             const PackEntry* entry) {
-    const std::size_t length = std::strlen(name);
-    if (!SetRigName(context.rigName, name, length - 4)) return;
-    if (!AssetStore::ReadPackEntry(entry, context.buffer)) return;
-    if (!IsRigFile(context.buffer)) return;
+// A rig file of the index, read and parsed on one of the pool's lanes.
+struct RigFile {
+    const char* name = nullptr;
+    const PackEntry* entry = nullptr;
+    bool isRig = false;   // read whole and in the rig format
+    bool parsed = false;  // and its parse succeeded
+    Rig rig;
+};
+
+void ReadRig(RigFile& file, ByteBuffer& buffer) {
+    if (!AssetStore::ReadPackEntry(file.entry, buffer) || !IsRigFile(buffer)) return;
+    file.isRig = true;
+    file.parsed = static_cast<bool>(ParseRig(file.rig, buffer));
+}
+
+// Enters a read rig into the catalog as the one-by-one listing did: a rig file makes an entry
+// under its name without the extension (a later file of the same name takes it over), and one
+// whose parse failed takes the entry out again.
+void EnterRig(ListingContext& context, RigCatalog& catalog, RigFile& file) {
+    if (!file.isRig) return;
+    const std::size_t length = std::strlen(file.name);
+    if (!SetRigName(context.rigName, file.name, length - 4)) return;
     Rig* rig = catalog.FindOrInsert(context.rigName.Text());
     if (!rig) return;
-    if (ParseRig(*rig, context.buffer)) return;
+    if (file.parsed) {
+        *rig = std::move(file.rig);
+        return;
+    }
     CStringA key;
     key.Refer(context.rigName.Text());
     catalog.Erase(key);
+}
+
+// The rig files are independent until they enter the catalog: they are read and parsed side by
+// side, then entered in index order.
+void ListRigs(ListingContext& context, std::vector<RigFile>& files, RigCatalog& catalog) {
+    ThreadPool& pool = ThreadPool::Shared();
+    std::vector<ByteBuffer> buffers;
+    for (unsigned lane = 1; lane < pool.Lanes(); ++lane) buffers.emplace_back(8192);
+    pool.ParallelFor(files.size(), 0, [&](unsigned lane, std::size_t i) {
+        ReadRig(files[i], lane == 0 ? context.buffer : buffers[lane - 1]);
+    });
+    for (RigFile& file : files) EnterRig(context, catalog, file);
 }
 
 }  // namespace
@@ -46,13 +81,22 @@ bool HasExtension(const char* name, const char* extension) {
 }
 
 void ListGameData(ListingContext& context, const AssetStore& store, RigCatalog& catalog, IActorList& actors) {
-    store.ForEachEntry([&](const char* name, const PackEntry* entry) {
-        if (HasExtension(name, ".mrn"))
-            ListRig(context, store, catalog, name, entry);
-        else if (HasExtension(name, ".adr"))
-            AddActorLine(actors, name, entry);
-        return true;
-    });
+    std::vector<RigFile> rigs;
+    try {
+        store.ForEachEntry([&](const char* name, const PackEntry* entry) {
+            if (HasExtension(name, ".mrn")) {
+                rigs.emplace_back();
+                rigs.back().name = name;
+                rigs.back().entry = entry;
+            } else if (HasExtension(name, ".adr")) {
+                AddActorLine(actors, name, entry);
+            }
+            return true;
+        });
+        ListRigs(context, rigs, catalog);
+    } catch (const std::bad_alloc&) {
+        // Without memory for the rig files' places the catalog stays as far as it got.
+    }
 }
 
 void ListActors(const AssetStore& store, IActorList& actors) {

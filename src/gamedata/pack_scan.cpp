@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <exception>
 #include <new>
-#include <system_error>
 #include <utility>
 
+#include "foundation/thread_pool.h"
 #include "gamedata/asset_store.h"
 #include "gamedata/hash_name.h"
 #include "gamedata/pack_directory.h"
@@ -54,9 +54,16 @@ void HashRecords(PackScan& scan) {
 }  // namespace
 
 void ScanPack(const std::string& path, PackScan& scan) {
-    scan.file = File(OpenFileForRead(path.c_str()));
-    scan.found = scan.file.IsOpen();
+    FileOpenError openError;
+    scan.file = File(OpenFileForRead(path.c_str(), openError));
+    // Only a pack that is not there ends the sequence; one that is there but does not open fails
+    // the load.
+    scan.found = scan.file.IsOpen() || !openError.missing;
     if (!scan.found) return;
+    if (!scan.file.IsOpen()) {
+        scan.error = "cannot open it: " + openError.reason;
+        return;
+    }
     NameCollector collector(scan);
     const ReadResult read = ReadPackDirectory(scan.file, collector);
     scan.ok = read.Ok();
@@ -64,23 +71,29 @@ void ScanPack(const std::string& path, PackScan& scan) {
     if (scan.ok) HashRecords(scan);
 }
 
-PackScanner::PackScanner(std::string folder) : folder_(std::move(folder)) {
-    const unsigned cores = std::thread::hardware_concurrency();
-    const unsigned workers = std::min(kWorkers, cores > 1 ? cores - 1 : 0u);
-    try {
-        for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
-    } catch (const std::system_error&) {
-        // Fewer workers (possibly none) do the same job more slowly.
-    }
-}
+PackScanner::PackScanner(std::string folder) : folder_(std::move(folder)) {}
 
-PackScanner::~PackScanner() {
+void PackScanner::Stop() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
     }
     changed_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
+}
+
+void PackScanner::RunErased(void* context, void (*consume)(void*)) {
+    // Lane 0 is the caller's: it consumes; the other lanes scan until the consumer is done.
+    ThreadPool::Shared().ParallelFor(1 + kWorkers, 0, [&](unsigned, std::size_t i) {
+        if (i != 0) {
+            Work();
+            return;
+        }
+        struct StopAtEnd {
+            PackScanner* scanner;
+            ~StopAtEnd() { scanner->Stop(); }
+        } stop{this};
+        consume(context);
+    });
 }
 
 std::unique_ptr<PackScan> PackScanner::Scan(std::uint32_t number) const {

@@ -7,7 +7,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/file.h"
@@ -24,8 +23,8 @@ struct PackScan {
         std::uint32_t hash;  // HashName of the name
     };
 
-    bool found = false;  // the file opened
-    bool ok = false;     // its directory was read whole
+    bool found = false;  // the file exists (whether it opened or not)
+    bool ok = false;     // it opened and its directory was read whole
     std::string error;   // what was wrong when not ok
     File file;
     std::vector<char> names;
@@ -36,20 +35,29 @@ struct PackScan {
 void ScanPack(const std::string& path, PackScan& scan);
 
 // Scans the packs of a folder a few numbers ahead of the caller, which takes them in order
-// 0, 1, 2, ... and stops at the first one not found or not read. Without worker threads (none
-// could be started) Take scans the pack itself.
+// 0, 1, 2, ... and stops at the first one not found or not read. The scans run on lanes of the
+// shared thread pool while the caller consumes; without free lanes Take scans the pack itself.
 class PackScanner {
   public:
     explicit PackScanner(std::string folder);
-    ~PackScanner();
     PackScanner(const PackScanner&) = delete;
     PackScanner& operator=(const PackScanner&) = delete;
 
-    // The scan of pack `number`; null only when memory ran out.
+    // Calls consume() on the calling thread while the pool scans ahead; once it returns nothing
+    // more is scanned.
+    template <class Consume>
+    void Run(Consume&& consume) {
+        RunErased(&consume, [](void* c) { (*static_cast<Consume*>(c))(); });
+    }
+
+    // The scan of pack `number`; null only when memory ran out. Called from consume().
     std::unique_ptr<PackScan> Take(std::uint32_t number);
 
   private:
     static constexpr unsigned kWorkers = 3;
+
+    void RunErased(void* context, void (*consume)(void*));
+    void Stop();
     // How many packs may wait, scanned, for the caller; bounds the memory held ahead.
     static constexpr std::uint32_t kAhead = 8;
 
@@ -67,7 +75,6 @@ class PackScanner {
     std::uint64_t wanted_ = 0;        // the number the caller takes next
     std::uint64_t end_ = UINT64_MAX;  // the lowest number found missing or unreadable
     bool stopping_ = false;
-    std::vector<std::thread> workers_;
 };
 
 }  // namespace tarvox

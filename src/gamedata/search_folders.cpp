@@ -1,6 +1,7 @@
 #include "gamedata/search_folders.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 #include "gamedata/paths.h"
@@ -70,29 +71,11 @@ std::vector<SearchFolder> HomePrefixes(const std::string& home, const SearchNote
 }  // namespace
 
 std::string DescribeSearchFolder(const SearchFolder& folder) {
-    const char* what = "user data folder";
-    switch (folder.kind) {
-        case SearchFolderKind::UserData:
-            break;
-        case SearchFolderKind::DataFolder:
-            what = "data folder";
-            break;
-        case SearchFolderKind::WinePrefix:
-            what = "Wine prefix";
-            break;
-        case SearchFolderKind::ProtonPrefix:
-            what = "Proton prefix";
-            break;
-        case SearchFolderKind::LutrisPrefix:
-            what = "Lutris prefix";
-            break;
-        case SearchFolderKind::HeroicPrefix:
-            what = "Heroic prefix";
-            break;
-        case SearchFolderKind::BottlesPrefix:
-            what = "Bottles prefix";
-            break;
-    }
+    // In the order of SearchFolderKind.
+    static const char* const kWhat[] = {"user data folder", "data folder",   "Wine prefix",   "Proton prefix",
+                                        "Lutris prefix",    "Heroic prefix", "Bottles prefix"};
+    const auto kind = static_cast<std::size_t>(folder.kind);
+    const char* what = kind < std::size(kWhat) ? kWhat[kind] : "folder";
     return std::string(what) + " " + ToSystemPath(folder.path.empty() ? std::string("\\") : folder.path);
 }
 

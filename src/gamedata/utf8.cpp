@@ -24,7 +24,7 @@ std::uint32_t HighestBit(std::uint32_t value) {
 
 }  // namespace
 
-Utf8Char DecodeUtf8(const char* text) {
+Utf8Char DecodeUtf8Sequence(const char* text) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text);
     const std::uint8_t lead = bytes[0];
     if (lead <= 0x7F) return Utf8Char{lead, 1, true};

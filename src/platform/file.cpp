@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,25 +71,64 @@ std::string FromSystemPath(std::string_view path) {
     return out;
 }
 
-FileHandle OpenFile(const char* path, FileAccess access, FileOpening opening, FileSharing sharing) {
-    if (IsEmpty(path)) return kNoFile;
+namespace {
+
+FileHandle OpenWithReason(const char* path, FileAccess access, FileOpening opening, FileSharing sharing,
+                          FileOpenError* error) {
+    if (IsEmpty(path)) {
+        if (error) *error = {true, "no file name"};
+        return kNoFile;
+    }
     const std::string systemPath = ToSystemPath(path);
     int fd;
     do {
         fd = open(systemPath.c_str(), OpenFlags(access, opening), 0644);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return kNoFile;
+    if (fd < 0) {
+        if (error) *error = {errno == ENOENT || errno == ENOTDIR, std::strerror(errno)};
+        return kNoFile;
+    }
 
     struct stat info {};
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || !TakeSharingLock(fd, sharing)) {
+    const char* refused = nullptr;
+    if (fstat(fd, &info) != 0) {
+        refused = std::strerror(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        refused = "it is a folder";
+    } else if (!TakeSharingLock(fd, sharing)) {
+        refused = "another program holds it locked";
+    }
+    if (refused != nullptr) {
+        if (error) *error = {false, refused};
         close(fd);
         return kNoFile;
     }
     return FileHandle{fd};
 }
 
+}  // namespace
+
+FileHandle OpenFile(const char* path, FileAccess access, FileOpening opening, FileSharing sharing) {
+    return OpenWithReason(path, access, opening, sharing, nullptr);
+}
+
 FileHandle OpenFileForRead(const char* path) {
     return OpenFile(path, FileAccess::Read, FileOpening::ExistingOnly, FileSharing::ShareRead);
+}
+
+FileHandle OpenFileForRead(const char* path, FileOpenError& error) {
+    error = {};
+    return OpenWithReason(path, FileAccess::Read, FileOpening::ExistingOnly, FileSharing::ShareRead, &error);
+}
+
+void RaiseOpenFileLimit() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct rlimit limit {};
+        if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    });
 }
 
 bool ReadFileAt(FileHandle file, std::uint64_t offset, void* buffer, std::size_t count, std::size_t* bytesRead) {

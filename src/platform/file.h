@@ -39,6 +39,19 @@ FileHandle OpenFile(const char* path, FileAccess access, FileOpening opening, Fi
 // Read access, existing files only, shared for reading: how packs are opened.
 FileHandle OpenFileForRead(const char* path);
 
+// Why an open failed: a file that is not there differs from one that is there and cannot be
+// opened (no permission, out of descriptors, a folder of that name, an I/O error).
+struct FileOpenError {
+    bool missing = false;  // nothing of that name exists
+    std::string reason;    // the system's words for why not, e.g. "Permission denied"
+};
+// As above; on failure `error` says why.
+FileHandle OpenFileForRead(const char* path, FileOpenError& error);
+
+// Raises the process's soft limit of open files to its hard limit, so that a title of a thousand
+// packs, all kept open, fits under the usual defaults. Once per process; later calls do nothing.
+void RaiseOpenFileLimit();
+
 // Reads up to `count` bytes at `offset` without moving any file position. Stops early only at
 // the end of the file. `*bytesRead` (when given) receives what was read, also on failure.
 // False on an invalid handle or a read error.

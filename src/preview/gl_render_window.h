@@ -52,8 +52,7 @@ class CRenderWindow final : public IRenderWindow {
 
     void UnloadActor();
     bool AddPreviewMesh(const PaletteMaterial& material, const ModelMesh& mesh, const MaterialLibrary& library);
-    // The name of the palette texture the material's texture parameter of that name refers to.
-    static const char* FindTextureName(const PaletteMaterial& material, const char* parameterName);
+    // The cached texture of that palette texture name, read on first use; 0 for none.
     std::uint32_t GetTexture(const char* name);
 
     // From the surface: its context was made or is about to go. A window asked to initialise

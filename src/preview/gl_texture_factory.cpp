@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "preview/dds_reader.h"
+#include "textures/dds_reader.h"
 
 namespace tarvox {
 
@@ -78,8 +78,7 @@ std::uint32_t GlTextureFactory::CreateTexture(const std::uint8_t* bytes, std::ui
     if (!Current() || bytes == nullptr || size == 0) return 0;
     if (!IsDdsFile(bytes, size)) return UploadImage(bytes, size);
     DdsImage image;
-    std::string why;
-    if (!ReadDds(bytes, size, image, why)) return 0;
+    if (!ReadDds(bytes, size, image)) return 0;
     return UploadDds(image);
 }
 

@@ -6,10 +6,11 @@
 #include <new>
 
 #include "descriptors/descriptors.h"
-#include "fbx_export/fbx_export.h"
 #include "formats/formats.h"
 #include "preview/gl_render_window.h"
 #include "preview/preview_surface.h"
+#include "scene/input_layout_choice.h"
+#include "scene/material_textures.h"
 
 namespace tarvox {
 
@@ -137,27 +138,13 @@ bool CRenderWindow::AddPreviewMesh(const PaletteMaterial& material, const ModelM
         const PaletteTexture* texture = FindPaletteTexture(material, TextureParameterHash(parameter));
         if (texture != nullptr) infoText_.AppendFormat("%s\r\n", texture->name.Text());
     }
-    const char* name = FindTextureName(material, "baseDiffuse");
-    if (name == nullptr) name = FindTextureName(material, "BaseDiffuse");
+    const char* name = FindDiffuseTextureName(material);
     if (name != nullptr) buffers->texture = GetTexture(name);
 
     (lastMesh_ != nullptr ? lastMesh_->next : firstMesh_) = buffers;
     lastMesh_ = buffers;
     ++meshCount_;
     return true;
-}
-
-const char* CRenderWindow::FindTextureName(const PaletteMaterial& material, const char* parameterName) {
-    const std::uint32_t hash = ParameterNameHash(parameterName);
-    for (const MaterialParameter& parameter : material.parameters) {
-        if (parameter.nameHash != hash) continue;
-        if (!IsTextureParameter(parameter)) return nullptr;
-        const std::uint32_t textureHash = TextureParameterHash(parameter);
-        if (textureHash == 0) return nullptr;
-        const PaletteTexture* texture = FindPaletteTexture(material, textureHash);
-        return texture != nullptr ? texture->name.Text() : nullptr;
-    }
-    return nullptr;
 }
 
 std::uint32_t CRenderWindow::GetTexture(const char* name) { return textures_.GetTexture(name); }

@@ -1,6 +1,6 @@
 #include "preview/texture_cache.h"
 
-#include "descriptors/material_name_hash.h"
+#include "foundation/name_hashes.h"
 
 namespace tarvox {
 

@@ -52,7 +52,8 @@ struct SceneTexture {
     // The palette texture name the parameter resolves to: the pack entry of the texture file,
     // spelled as the palette has it.
     std::string entryName;
-    // The UV set the texture uses: 0 is the first UV set the mesh has ("UVChannel_1").
+    // The UV channel the texture uses: channel k is the mesh's UV set "UVChannel_<k+1>" and
+    // geometry.uvs[k]. The mesh's first UV channel (0, "UVChannel_1", on every mesh that has it).
     std::uint32_t uvSet = 0;
     // The texture's picture in ActorScene::images, or -1 when none was prepared (textures off).
     std::int32_t image = -1;

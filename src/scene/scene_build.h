@@ -43,9 +43,9 @@ SceneBuildResult BuildSceneMeshes(ActorScene& scene, Model& model, const Materia
                                   const MaterialLibrary& library);
 
 // Both steps in order.
-SceneBuildResult BuildActorScene(ActorScene& scene, const char* actorName, const ActorRuntime& descriptor,
-                                 Model& model, const MaterialPalette& palette, const MaterialLibrary& library,
-                                 const RigCatalog& rigs, const RigSelector& selectRig);
+SceneBuildResult BuildActorScene(ActorScene& scene, const char* actorName, const ActorRuntime& descriptor, Model& model,
+                                 const MaterialPalette& palette, const MaterialLibrary& library, const RigCatalog& rigs,
+                                 const RigSelector& selectRig);
 
 // Gives every texture of the scene's materials its picture in scene.images: one image per
 // distinct entry name (compared without regard to ASCII case), its fileName still empty and its

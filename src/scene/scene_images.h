@@ -2,6 +2,8 @@
 // and encoded as PNG on a thread of its own, while the conversion goes on with the meshes.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <thread>
 #include <vector>
 
@@ -26,6 +28,7 @@ class SceneImageWork {
 
   private:
     std::vector<std::thread> threads_;
+    std::atomic<std::size_t> next_{0};
 };
 
 // The same on the calling thread, one image after the other.

@@ -98,11 +98,11 @@ TEST_F(BatchConvertTest, EachWayWithExistingFiles) {
         bool kept;
     } cases[] = {
         {"refuse", ExistingFiles::kRefuse, false, "failed Knight.adr: {out}/Knight.fbx exists; ask first",
-         "1 converted, 1 failed", true},
-        {"replace", ExistingFiles::kReplace, true, "converted Knight.adr -> {out}/Knight.fbx", "2 converted, 0 failed",
-         false},
+         "1 converted, 1 failed, 0 textures missing", true},
+        {"replace", ExistingFiles::kReplace, true, "converted Knight.adr -> {out}/Knight.fbx",
+         "2 converted, 0 failed, 0 textures missing", false},
         {"skip", ExistingFiles::kSkip, false, "skipped Knight.adr: {out}/Knight.fbx exists",
-         "1 converted, 0 failed, 1 skipped", true},
+         "1 converted, 0 failed, 0 textures missing, 1 skipped", true},
     };
     for (const auto& c : cases) {
         fs::remove_all(out_);
@@ -135,7 +135,7 @@ TEST_F(BatchConvertTest, EveryActorReportsOneLineWithItsReason) {
         EXPECT_EQ(report.total, 3u);
     };
     const BatchSummary summary = Run(jobs, options, &lines);
-    EXPECT_EQ(SummaryLine(summary), "1 converted, 2 failed");
+    EXPECT_EQ(SummaryLine(summary), "1 converted, 2 failed, 0 textures missing");
     EXPECT_EQ(done, (std::vector<std::size_t>{1, 2, 3}));
     const std::set<std::string> got(lines.begin(), lines.end());
     EXPECT_EQ(got, (std::set<std::string>{"converted Knight.adr -> " + out_ + "/Knight.fbx",
@@ -152,7 +152,7 @@ TEST_F(BatchConvertTest, TheRigChooserDecidesPerActor) {
         asked.push_back(job.actor.name + ":" + std::to_string(candidates.size()));
         return RigChoice{RigChoice::kChosen, 1};
     };
-    EXPECT_EQ(SummaryLine(Run(jobs, options)), "1 converted, 0 failed");
+    EXPECT_EQ(SummaryLine(Run(jobs, options)), "1 converted, 0 failed, 0 textures missing");
     EXPECT_EQ(asked, std::vector<std::string>{"Borrower.adr:2"});
 #ifdef TARVOX_HAVE_ASSIMP
     EXPECT_TRUE(SkinnedToHand(out_ + "/Borrower.fbx"));
@@ -175,7 +175,7 @@ TEST_F(BatchConvertTest, UnwritableFolderGivesTheWritersReasonWithThePath) {
     BatchOptions options;
     options.replaceExisting = true;  // straight to the writer, which cannot create the file
     std::vector<std::string> lines;
-    EXPECT_EQ(SummaryLine(Run(jobs, options, &lines)), "0 converted, 1 failed");
+    EXPECT_EQ(SummaryLine(Run(jobs, options, &lines)), "0 converted, 1 failed, 0 textures missing");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("failed Knight.adr: ", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find(out_ + "/missing/Knight.fbx"), std::string::npos) << lines[0];

@@ -86,7 +86,7 @@ TEST_F(InitGameDataTest, EachFailedStepLogsItsLineAndStops) {
         std::function<void(InitGameDataTest&)> prepare;
         std::vector<std::string> lines;
         // The line after them that says why, when the step can tell: its beginning.
-        std::string reason;
+        std::string reason = {};
     };
     std::string unreadable;
     packtest::PutU32(unreadable, 0);

@@ -64,8 +64,8 @@ const std::vector<std::string> kDemoActors = {"Guard.adr", "Hero.adr", "Hero_Cri
 struct PlacedTitle {
     std::string searched;  // the folder discovery searches, system form
     std::string native;    // the install folder it must find, system form
-    std::optional<std::string> winePrefix, dataDirs;
-    std::vector<std::string> dataFolders;
+    std::optional<std::string> winePrefix = {}, dataDirs = {};
+    std::vector<std::string> dataFolders = {};
 };
 
 struct KindCase {

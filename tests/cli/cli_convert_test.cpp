@@ -172,7 +172,7 @@ TEST_F(CliConvert, AllActorsIntoAFolderWithASummaryLast) {
     EXPECT_EQ(first.exitCode, 1);
     const std::vector<std::string> lines = SplitLines(first.out);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "1 converted, 2 failed") << first.out;
+    EXPECT_EQ(lines.back(), "1 converted, 2 failed, 0 textures missing") << first.out;
     EXPECT_TRUE(HasLine(first.out, "converted Knight.adr -> " + out_ + "/Knight.fbx")) << first.out;
     EXPECT_NE(first.err.find("failed Lost.adr: Error reading \"Missing.dmod\"."), std::string::npos) << first.err;
     EXPECT_NE(first.err.find("failed Borrower.adr: several skeletons fit"), std::string::npos) << first.err;
@@ -192,19 +192,19 @@ TEST_F(CliConvert, AllActorsKeepExistingFilesUnlessForced) {
     WriteText(out_ + "/Knight.fbx", "keep me");
     const auto kept = Convert({"--all", "-o", out_, "--pattern", "nig"});
     EXPECT_EQ(kept.exitCode, 1);
-    EXPECT_EQ(SplitLines(kept.out).back(), "0 converted, 1 failed") << kept.out;
+    EXPECT_EQ(SplitLines(kept.out).back(), "0 converted, 1 failed, 0 textures missing") << kept.out;
     EXPECT_NE(kept.err.find("failed Knight.adr: " + out_ + "/Knight.fbx exists; give --force"), std::string::npos)
         << kept.err;
     EXPECT_EQ(clitest::ReadText(out_ + "/Knight.fbx"), "keep me");
 
     const auto forced = Convert({"--all", "-o", out_, "--pattern", "NIG", "--force"});
     EXPECT_EQ(forced.exitCode, 0) << forced.err;
-    EXPECT_EQ(SplitLines(forced.out).back(), "1 converted, 0 failed") << forced.out;
+    EXPECT_EQ(SplitLines(forced.out).back(), "1 converted, 0 failed, 0 textures missing") << forced.out;
     EXPECT_NE(clitest::ReadText(out_ + "/Knight.fbx"), "keep me");
 
     const auto none = Convert({"--all", "-o", out_, "--pattern", "Nobody"});
     EXPECT_EQ(none.exitCode, 1);
-    EXPECT_EQ(SplitLines(none.out).back(), "0 converted, 0 failed") << none.out;
+    EXPECT_EQ(SplitLines(none.out).back(), "0 converted, 0 failed, 0 textures missing") << none.out;
     EXPECT_NE(none.err.find("no actor matches *Nobody*"), std::string::npos) << none.err;
 }
 
@@ -212,7 +212,7 @@ TEST_F(CliConvert, AllActorsOfOneBaseNameWriteOneFile) {
     WriteTitle({{"Old\\Knight.adr", ActorXml("Knight.dmod", "", "Knight_Rig.mrn", "combat")}});
     const auto result = Convert({"--all", "-o", out_, "--pattern", "Knight"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(SplitLines(result.out).back(), "1 converted, 1 failed") << result.out;
+    EXPECT_EQ(SplitLines(result.out).back(), "1 converted, 1 failed, 0 textures missing") << result.out;
     EXPECT_NE(result.err.find(": same output file as "), std::string::npos) << result.err;
     EXPECT_TRUE(fs::exists(out_ + "/Knight.fbx"));
 }
@@ -236,6 +236,67 @@ TEST_F(CliConvert, UsageErrors) {
     };
     for (const auto& args : cases) EXPECT_EQ(Convert(args).exitCode, 2) << ::testing::PrintToString(args);
     EXPECT_FALSE(fs::exists(out_ + "/k.fbx"));
+}
+
+}  // namespace
+}  // namespace tarvox::exporttest
+
+namespace tarvox::exporttest {
+namespace {
+
+std::string FileStart(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string start(4, '\0');
+    in.read(start.data(), 4);
+    return in ? start : std::string();
+}
+
+TEST_F(CliConvert, ExtensionOrFormatPicksTheWriter) {
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        const char* written;  // the file made, relative to the output folder
+        const char* magic;    // its first four bytes
+    } cases[] = {
+        {"a .glb file", {"Knight.adr", "-o", "/k.glb"}, "/k.glb", "glTF"},
+        {"in any letter case", {"Knight.adr", "-o", "/k.GLB"}, "/k.GLB", "glTF"},
+        {"a .fbx file", {"Knight.adr", "-o", "/k.fbx"}, "/k.fbx", "Kayd"},
+        {"no extension: FBX as before", {"Knight.adr", "-o", "/plain"}, "/plain.fbx", "Kayd"},
+        {"no extension with --format glb", {"Knight.adr", "-o", "/named", "--format", "glb"}, "/named.glb", "glTF"},
+        {"--all with --format glb",
+         {"--all", "-o", "/all_glb", "--pattern", "Knight", "--format", "glb"},
+         "/all_glb/Knight.glb",
+         "glTF"},
+        {"--all without --format", {"--all", "-o", "/all_fbx", "--pattern", "Knight"}, "/all_fbx/Knight.fbx", "Kayd"},
+    };
+    for (auto c : cases) {
+        for (std::string& arg : c.args)
+            if (!arg.empty() && arg[0] == '/') arg = out_ + arg;
+        const auto result = Convert(c.args);
+        EXPECT_EQ(result.exitCode, 0) << c.what << ": " << result.err;
+        EXPECT_EQ(FileStart(out_ + c.written), c.magic) << c.what;
+    }
+}
+
+TEST_F(CliConvert, FormatThatIsNotKnownOrDisagreesIsAUsageError) {
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {"another extension", {"Knight.adr", "-o", "/k.obj"}, "give a .fbx or .glb file"},
+        {"an unknown --format", {"--all", "-o", "/all", "--format", "obj"}, "--format obj: give fbx or glb"},
+        {"--format against the extension", {"Knight.adr", "-o", "/k.fbx", "--format", "glb"}, "does not match"},
+    };
+    for (auto c : cases) {
+        for (std::string& arg : c.args)
+            if (!arg.empty() && arg[0] == '/') arg = out_ + arg;
+        const auto result = Convert(c.args);
+        EXPECT_EQ(result.exitCode, 2) << c.what << ": " << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.what << ": " << result.err;
+        EXPECT_FALSE(fs::exists(out_ + "/k.obj")) << c.what;
+        EXPECT_FALSE(fs::exists(out_ + "/k.fbx")) << c.what;
+    }
 }
 
 }  // namespace

@@ -37,8 +37,10 @@ inline const std::vector<std::string>& IsolatedDiscoveryEnvironment() {
     return entries;
 }
 
-// Runs tarvox-cli with `args`; `environment` entries ("NAME=value") replace or add variables.
-inline CliResult RunCli(const std::vector<std::string>& args, const std::vector<std::string>& given = {}) {
+// Runs the built program `name` with `args`; `environment` entries ("NAME=value") replace or
+// add variables.
+inline CliResult RunProgram(const std::string& name, const std::vector<std::string>& args,
+                            const std::vector<std::string>& given = {}) {
     std::vector<std::string> environment = given;
     for (const std::string& entry : IsolatedDiscoveryEnvironment()) {
         bool overridden = false;
@@ -66,7 +68,7 @@ inline CliResult RunCli(const std::vector<std::string>& args, const std::vector<
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    std::string program = TARVOX_BIN_DIR "/tarvox-cli";
+    std::string program = TARVOX_BIN_DIR "/" + name;
     std::vector<std::string> words = {program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -90,6 +92,11 @@ inline CliResult RunCli(const std::vector<std::string>& args, const std::vector<
     unlink(outPath);
     unlink(errPath);
     return result;
+}
+
+// Runs tarvox-cli with `args`, as RunProgram.
+inline CliResult RunCli(const std::vector<std::string>& args, const std::vector<std::string>& environment = {}) {
+    return RunProgram("tarvox-cli", args, environment);
 }
 
 inline std::vector<std::string> Lines(const std::string& text) {

@@ -70,8 +70,9 @@ class PackCommandsTest : public ::testing::Test {
         ASSERT_TRUE(titlegen::WritePackSet(set, assets_, error)) << error;
     }
 
-    RunResult Run(const std::vector<std::string>& args) {
-        std::string command = Quote(std::string(TARVOX_BIN_DIR) + "/tarvox-cli");
+    // `shellFirst`, when given, runs in the shell before the tool (to lower a limit).
+    RunResult Run(const std::vector<std::string>& args, const std::string& shellFirst = "") {
+        std::string command = shellFirst + Quote(std::string(TARVOX_BIN_DIR) + "/tarvox-cli");
         for (const std::string& arg : args) command += " " + Quote(arg);
         const fs::path out = root_ / "stdout.txt";
         const fs::path err = root_ / "stderr.txt";
@@ -170,6 +171,50 @@ TEST_F(PackCommandsTest, EntriesFailsOnPacksThatDoNotOpen) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find("assets_002.pack"), std::string::npos) << result.err;
+}
+
+// Only a pack that is not there ends the sequence: one that is there and does not open fails the
+// load, naming the pack and why.
+TEST_F(PackCommandsTest, APackThatExistsButDoesNotOpenFailsTheLoad) {
+    WriteTwoPacks();
+    fs::create_directory(fs::path(assets_) / "assets_002.pack");
+    const RunResult folder = Run({"entries", "--assets", assets_});
+    EXPECT_EQ(folder.exitCode, 1);
+    EXPECT_EQ(folder.out, "");
+    EXPECT_NE(folder.err.find("assets_002.pack: cannot open it: it is a folder"), std::string::npos) << folder.err;
+
+    // Out of file descriptors: 300 packs under a hard limit of 256.
+    fs::remove_all(assets_);
+    titlegen::PackSet set;
+    for (int i = 0; i < 300; ++i) {
+        titlegen::PackLayout pack;
+        pack.entries = {Entry("entry_" + std::to_string(i), "x")};
+        set.packs.push_back(pack);
+    }
+    std::string error;
+    ASSERT_TRUE(titlegen::WritePackSet(set, assets_, error)) << error;
+    const RunResult exhausted = Run({"entries", "--assets", assets_}, "ulimit -n 256 && ");
+    EXPECT_EQ(exhausted.exitCode, 1);
+    EXPECT_EQ(exhausted.out, "");
+    EXPECT_NE(exhausted.err.find("cannot open it: Too many open files"), std::string::npos) << exhausted.err;
+    EXPECT_NE(exhausted.err.find(".pack: "), std::string::npos) << exhausted.err;
+}
+
+// Every pack stays open while the title is loaded: a title of a thousand packs loads under a
+// soft limit far below that, as the usual default of 1024 would be.
+TEST_F(PackCommandsTest, AThousandPacksOpenUnderALowSoftLimit) {
+    titlegen::PackSet set;
+    for (int i = 0; i < 1000; ++i) {
+        titlegen::PackLayout pack;
+        pack.entries = {Entry("entry_" + std::to_string(i), "x")};
+        set.packs.push_back(pack);
+    }
+    std::string error;
+    ASSERT_TRUE(titlegen::WritePackSet(set, assets_, error)) << error;
+    const RunResult result = Run({"entries", "--assets", assets_}, "ulimit -Sn 128 && ");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1000);
+    EXPECT_NE(result.out.find("entry_999\t999\t"), std::string::npos);
 }
 
 TEST_F(PackCommandsTest, BadUsageAndMissingDataAreTold) {

@@ -90,6 +90,33 @@ class BinaryLayout : public ::testing::Test {
     std::map<std::int64_t, const FbxNodeRecord*> byId_;
 };
 
+// A zero byte in text is only the separator of an object's "Name\0\1Class"; the implicit root's
+// stand-in on the Objects record carries its plain name.
+void ExpectNoStrayZeroBytes(const FbxNodeRecord& record, std::vector<std::string>& stray) {
+    for (const test::FbxValue& value : record.props) {
+        if (value.type != 'S') continue;
+        const std::size_t zero = value.s.find('\0');
+        if (zero == std::string::npos) continue;
+        const bool objectName = value.s.compare(zero, 2, std::string("\0\x01", 2)) == 0 &&
+                                value.s.find('\0', zero + 1) == std::string::npos;
+        if (!objectName) stray.push_back(record.name);
+    }
+    for (const FbxNodeRecord& child : record.children) ExpectNoStrayZeroBytes(child, stray);
+}
+
+TEST_F(BinaryLayout, TheObjectsRecordNamesTheRootPlainlyAndNoTextHasAStrayZeroByte) {
+    const FbxNodeRecord& objects = Top("Objects");
+    ASSERT_EQ(objects.props.size(), 3u);
+    EXPECT_EQ(objects.props[0].i, 0);
+    EXPECT_EQ(objects.props[1].s, "RootNode");
+    EXPECT_EQ(objects.props[2].s, "Null");
+    std::vector<std::string> stray;
+    ExpectNoStrayZeroBytes(objects, stray);
+    for (const FbxNodeRecord& top : file_.root.children)
+        if (top.name != "Objects") ExpectNoStrayZeroBytes(top, stray);
+    EXPECT_TRUE(stray.empty()) << stray.front();
+}
+
 TEST_F(BinaryLayout, LaysOutTheSectionsOfVersion7200) {
     EXPECT_EQ(file_.version, 7200u);
     std::vector<std::string> names;

@@ -94,7 +94,7 @@ class BlenderImport : public ::testing::Test {
   protected:
     void SetUp() override {
         blender_ = FindOnPath("blender");
-        if (blender_.empty()) GTEST_SKIP() << "blender is not on PATH: the Blender import check does not run";
+        ASSERT_FALSE(blender_.empty()) << "blender is not on PATH: the Blender import check cannot run";
         dir_ = fs::temp_directory_path() / ("tarvox_fbx_blender_" + std::to_string(getpid()) + "_" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);

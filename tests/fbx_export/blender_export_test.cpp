@@ -1,5 +1,6 @@
 // The standard actor as Blender imports it: armature, bone heads, vertex groups with their
-// weights, UV layers, normals and the yellow material. Skipped where Blender is not installed.
+// weights, UV layers, normals and the yellow material. Fails where Blender is not installed
+// (`./tarvox setup` installs it).
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -44,7 +45,7 @@ std::string RunBlender(const std::string& blender, const std::string& fbx, const
 
 TEST(BlenderImport, StandardActorKeepsItsRigSkinUvsAndMaterial) {
     const std::string blender = FindBlender();
-    if (blender.empty()) GTEST_SKIP() << "blender is not on PATH: the Blender import check does not run";
+    ASSERT_FALSE(blender.empty()) << "blender is not on PATH: the Blender import check cannot run";
 
     // Vertex 1 splits its weight between Hand and Spine.
     titlegen::ModelData model = StandardModel();

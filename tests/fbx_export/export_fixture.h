@@ -22,6 +22,7 @@
 #include "foundation/byte_buffer.h"
 #include "gamedata/gamedata.h"
 #include "gamedata/rig_catalog.h"
+#include "scene/scene_build.h"
 #include "titlegen/model_writer.h"
 #include "titlegen/network_writer.h"
 #include "titlegen/palette_writer.h"
@@ -269,16 +270,32 @@ inline bool StandardInputs(ExportInputs& inputs, const titlegen::ModelData& mode
     return true;
 }
 
+// The actor scene's skeleton built from the inputs and added to the state, as a conversion does.
+inline bool InitRig(ConvertState& state, ActorScene& scene, ExportInputs& inputs,
+                    const RigSelector& selector = nullptr) {
+    const std::string actorName = std::string(state.name.Text()) + ".adr";
+    if (BuildSceneSkeleton(scene, actorName.c_str(), inputs.descriptor, inputs.model.model, inputs.rigs, selector)
+            .status != SceneBuildStatus::kBuilt)
+        return false;
+    return InitRigState(state, scene);
+}
+
+// Every mesh decoded into the scene and added to the state; false when one fails either step.
+inline bool ConvertMeshes(ConvertState& state, ActorScene& scene, ExportInputs& inputs) {
+    if (BuildSceneMeshes(scene, inputs.model.model, inputs.model.palette, inputs.library).status !=
+        SceneBuildStatus::kBuilt)
+        return false;
+    for (SceneMesh& mesh : scene.meshes)
+        if (!AddMeshToScene(state, mesh, scene)) return false;
+    return true;
+}
+
 inline std::string ExportScene(const std::string& actorName, ExportInputs& inputs, const std::string& path) {
     ConvertState state;
+    ActorScene scene;
     if (!InitConvertState(state, actorName.c_str())) return "state";
-    if (!InitRigState(state, inputs.descriptor, inputs.model.model, inputs.rigs, nullptr)) return "rig";
-    const Model& model = inputs.model.model;
-    for (std::uint32_t i = 0; i < model.meshes.size(); ++i) {
-        const PaletteMaterial* material = PaletteMaterialAt(inputs.model.palette, i);
-        if (material == nullptr || !ConvertMesh(state, inputs.library, *material, model.meshes[i], model, i))
-            return "mesh " + std::to_string(i);
-    }
+    if (!InitRig(state, scene, inputs)) return "rig";
+    if (!ConvertMeshes(state, scene, inputs)) return "mesh";
     fbx::FbxWriteOptions options;
     options.threads = 1;
     const bool written = ExportFbxFile(

@@ -270,7 +270,7 @@ TEST(MeshExport, WithoutSkeletonTheMeshHasNoSkin) {
 
 #endif  // TARVOX_HAVE_ASSIMP
 
-// Meshes that cannot be converted, each failing ConvertMesh (and so the conversion). The data is
+// Meshes that cannot be converted, each failing the conversion. The data is
 // spoiled before it is written, the inputs after they are read.
 struct FailureCase {
     const char* what;
@@ -292,12 +292,10 @@ TEST_P(MeshFailures, StopTheConversion) {
     ASSERT_TRUE(StandardInputs(inputs, model, error)) << error;
     c.spoilInputs(inputs);
     ConvertState state;
+    ActorScene scene;
     ASSERT_TRUE(InitConvertState(state, "Knight.adr"));
-    ASSERT_TRUE(InitRigState(state, inputs.descriptor, inputs.model.model, inputs.rigs, nullptr));
-    const PaletteMaterial* material = PaletteMaterialAt(inputs.model.palette, 0);
-    ASSERT_NE(material, nullptr);
-    EXPECT_FALSE(ConvertMesh(state, inputs.library, *material, inputs.model.model.meshes[0], inputs.model.model, 0))
-        << c.what;
+    ASSERT_TRUE(InitRig(state, scene, inputs));
+    EXPECT_FALSE(ConvertMeshes(state, scene, inputs)) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -17,9 +17,7 @@ class RigState : public ::testing::Test {
         ASSERT_TRUE(InitConvertState(state_, "Actors\\Knight.adr"));
     }
 
-    bool Init(const RigSelector& selector = nullptr) {
-        return InitRigState(state_, inputs_.descriptor, inputs_.model.model, inputs_.rigs, selector);
-    }
+    bool Init(const RigSelector& selector = nullptr) { return InitRig(state_, scene_, inputs_, selector); }
 
     std::vector<std::string> RootChildren() const {
         std::vector<std::string> names;
@@ -30,6 +28,7 @@ class RigState : public ::testing::Test {
 
     ExportInputs inputs_;
     ConvertState state_;
+    ActorScene scene_;
 };
 
 TEST_F(RigState, RootNodeIsNamedAfterTheActorUnderTheSceneRoot) {
@@ -44,10 +43,11 @@ TEST_F(RigState, RootNodeIsNamedAfterTheActorUnderTheSceneRoot) {
 TEST_F(RigState, SetNameMatchesSkeletonNamesInAnyCase) {
     for (const char* set : {"combat", "COMBAT", "Combat"}) {
         ConvertState state;
+        ActorScene scene;
         ASSERT_TRUE(InitConvertState(state, "Knight.adr"));
         inputs_.descriptor.animSetName.Assign(set);
-        ASSERT_TRUE(InitRigState(state, inputs_.descriptor, inputs_.model.model, inputs_.rigs, nullptr));
-        EXPECT_NE(state.skeleton, nullptr) << set;
+        ASSERT_TRUE(InitRig(state, scene, inputs_));
+        EXPECT_NE(scene.skeleton, nullptr) << set;
         EXPECT_EQ(state.boneNodes.size(), 5u) << set;
     }
 }
@@ -78,6 +78,7 @@ TEST_P(NoSkeleton, LeavesTheRootNodeAlone) {
     inputs.descriptor.animSetName.Assign(c.set);
     inputs.descriptor.borrowSkeleton = c.borrow;
     ConvertState state;
+    ActorScene scene;
     ASSERT_TRUE(InitConvertState(state, "Knight.adr"));
     bool asked = false;
     const RigSelector selector = [&](const Model&, const RigSkeleton*& chosen) {
@@ -85,8 +86,8 @@ TEST_P(NoSkeleton, LeavesTheRootNodeAlone) {
         chosen = nullptr;
         return true;
     };
-    ASSERT_TRUE(InitRigState(state, inputs.descriptor, inputs.model.model, inputs.rigs, selector)) << c.what;
-    EXPECT_EQ(state.skeleton, nullptr) << c.what;
+    ASSERT_TRUE(InitRig(state, scene, inputs, selector)) << c.what;
+    EXPECT_EQ(scene.skeleton, nullptr) << c.what;
     EXPECT_TRUE(state.boneNodes.empty()) << c.what;
     EXPECT_EQ(state.rootNode->GetChildCount(), 0) << c.what;
     EXPECT_EQ(state.scene->GetPoseCount(), 0) << c.what;
@@ -110,7 +111,7 @@ TEST_F(RigState, BorrowingActorTakesTheSelectedSkeleton) {
         chosen = offered;
         return true;
     }));
-    EXPECT_EQ(state_.skeleton, offered);
+    EXPECT_EQ(scene_.skeleton, offered);
     EXPECT_EQ(state_.boneNodes.size(), 5u);
 }
 
@@ -160,7 +161,7 @@ TEST_F(RigState, BindPoseHoldsTheRootThenEveryBoneWithItsGlobalMatrix) {
 TEST_F(RigState, ModelBonesMapToTheirRigBonesByNameHash) {
     ASSERT_TRUE(Init());
     // Model bones hand, Spine, Loose; rig bones Root, Spine, Arm, Hand, Prop.
-    EXPECT_EQ(state_.modelToRig, (std::vector<std::int32_t>{3, 1, -1}));
+    EXPECT_EQ(scene_.modelToRig, (std::vector<std::int32_t>{3, 1, -1}));
 }
 
 TEST(RigStateBones, TwoModelBonesOfOneNameLeaveTheSecondUnmatched) {
@@ -170,9 +171,10 @@ TEST(RigStateBones, TwoModelBonesOfOneNameLeaveTheSecondUnmatched) {
     std::string error;
     ASSERT_TRUE(StandardInputs(inputs, data, error)) << error;
     ConvertState state;
+    ActorScene scene;
     ASSERT_TRUE(InitConvertState(state, "Knight.adr"));
-    ASSERT_TRUE(InitRigState(state, inputs.descriptor, inputs.model.model, inputs.rigs, nullptr));
-    EXPECT_EQ(state.modelToRig, (std::vector<std::int32_t>{3, -1}));
+    ASSERT_TRUE(InitRig(state, scene, inputs));
+    EXPECT_EQ(scene.modelToRig, (std::vector<std::int32_t>{3, -1}));
 }
 
 TEST(RigStateBones, TwoRigBonesClaimingOneModelBoneFail) {
@@ -187,8 +189,9 @@ TEST(RigStateBones, TwoRigBonesClaimingOneModelBoneFail) {
     inputs.descriptor.animationNetworkFileName.Assign("Twice_Rig.mrn");
     inputs.descriptor.animSetName.Assign("Twice");
     ConvertState state;
+    ActorScene scene;
     ASSERT_TRUE(InitConvertState(state, "Knight.adr"));
-    EXPECT_FALSE(InitRigState(state, inputs.descriptor, inputs.model.model, inputs.rigs, nullptr));
+    EXPECT_FALSE(InitRig(state, scene, inputs));
 }
 
 TEST_F(RigState, EveryRigBoneIsReportedOnTheDebuggerOutput) {

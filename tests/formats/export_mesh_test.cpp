@@ -6,6 +6,7 @@
 
 #include "formats/mesh_vectors.h"
 #include "foundation/allocation.h"
+#include "foundation/counting_allocator.h"
 #include "mesh_fixture.h"
 #include "titlegen/shapes.h"
 
@@ -393,6 +394,7 @@ TEST(BuildExportMesh, LargePalettesResolveHighSlots) {
         100000, 1);
     raw.drawCalls = {{0, 0, 2, 69999, 0, 0, 3, 0, 0}};
     raw.boneMap = {0x00000004u, 0x00010002u};  // slot 0 -> 69999, slot 1 -> 70000
+    raw.bones.resize(5);
     ExportMesh mesh;
     ASSERT_TRUE(Build(raw,
                       {kPosition,
@@ -401,6 +403,69 @@ TEST(BuildExportMesh, LargePalettesResolveHighSlots) {
                       mesh, kPropertySkinned));
     EXPECT_EQ(mesh.VertexAt(0).influences[0].bone, 2);
     EXPECT_EQ(mesh.VertexAt(1).influences[0].bone, 0);
+}
+
+// Influences come out naming bones of the model or the mesh fails: a bone-map entry beyond the
+// bones, or a slot no entry filled (bone 0) in a model without bones.
+TEST(BuildExportMesh, InfluencesNamingNoBoneOfTheModelFail) {
+    ExportMesh mesh;
+    RawModel tooFewBones = SkinnedModel(4, {2, 0, 3});
+    tooFewBones.bones.resize(9);  // the entry for slot 1 names bone 9
+    EXPECT_FALSE(Build(tooFewBones, kSkinnedLayout, mesh, kPropertySkinned));
+    EXPECT_EQ(mesh.vertexCount, 0u);
+
+    RawModel noBones = SkinnedModel(4, {2, 0, 3});
+    noBones.boneMap.clear();
+    noBones.drawCalls = {{0, 0, 0, 0, 0, 0, 3, 0, 0}};
+    noBones.bones.clear();
+    EXPECT_FALSE(Build(noBones, kSkinnedLayout, mesh, kPropertySkinned));
+    noBones.bones.resize(1);
+    EXPECT_TRUE(Build(noBones, kSkinnedLayout, mesh, kPropertySkinned));
+    EXPECT_EQ(mesh.VertexAt(1).influences[0].bone, 0);
+}
+
+// Elements of size zero decode to zeros from no bytes at all; a layout that gives them for every
+// usage must not make each byte of the streams cost a hundred times as much. What reading and
+// assembling the model asks of the allocation table stays within 16 times the model's size.
+TEST(BuildExportMesh, ElementsOfSizeZeroCostNoMoreThanTheStreamsHold) {
+    constexpr std::uint32_t kVertices = 100000;
+    titlegen::VertexLayout zeroSized;
+    const VertexUsage usages[] = {VertexUsage::Position,    VertexUsage::Normal, VertexUsage::Binormal,
+                                  VertexUsage::Tangent,     VertexUsage::Color,  VertexUsage::BlendWeight,
+                                  VertexUsage::BlendIndices};
+    for (VertexUsage usage : usages) zeroSized.push_back({0, VertexType::Udec3, usage, 0});
+    for (std::uint32_t k = 0; k < 8; ++k) zeroSized.push_back({0, VertexType::Dec3n, VertexUsage::Texcoord, k});
+
+    struct Case {
+        const char* what;
+        std::uint32_t stride;
+        titlegen::VertexLayout layout;
+        bool builds;
+    };
+    const Case cases[] = {
+        {"every usage of size zero over one byte a vertex", 1, zeroSized, false},
+        {"an honest position", 12, {kPosition}, true},
+    };
+    for (const Case& c : cases) {
+        RawModel raw;
+        raw.meshes.push_back(
+            titlegen::MakeRawMesh({RawStream{c.stride, std::string(std::size_t{c.stride} * kVertices, '\1')}},
+                                  kVertices, 2, Indices16({0, 1, 2})));
+        const std::string file = titlegen::WriteRawModel(raw);
+        InputLayout layout = MakeLayout(c.layout);
+        ExportMesh mesh;
+        std::size_t cost = 0;
+        bool built = false;
+        {
+            test::CountingAllocator counter;
+            LoadedModel loaded;
+            ASSERT_TRUE(testing::LoadModel(file, loaded)) << c.what;
+            built = BuildExportMesh(mesh, loaded.model, loaded.model.meshes[0], &layout, kPropertySkinned);
+            cost = counter.Bytes();
+        }
+        EXPECT_EQ(built, c.builds) << c.what;
+        EXPECT_LE(cost, 16 * file.size()) << c.what;
+    }
 }
 
 TEST(BuildExportMesh, MeshWhoseStreamsHoldNoBytesForItsVerticesFails) {

@@ -4,8 +4,8 @@
 
 #include "buffer_of.h"
 #include "formats/material_palette.h"
-#include "formats/palette_name_hash.h"
 #include "foundation/allocation.h"
+#include "foundation/name_hashes.h"
 #include "titlegen/palette_writer.h"
 
 namespace tarvox {

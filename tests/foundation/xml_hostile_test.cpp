@@ -161,6 +161,20 @@ TEST(XMLHostile, StartTagWithTooManyAttributesFailsBeforeTheParserSeesIt) {
     ExpectRefused(LoadXML(Utf16WithBom("<r" + Attributes(1100, "a") + "/>", true)));
 }
 
+TEST(XMLHostile, TheRefusalSaysTheSamePlaceInEveryEncodingItReads) {
+    // Lines end inside content, quotes, comments, CDATA sections and instructions before the tag.
+    const std::string text =
+        "<r>\n text\n<a b=\"x\ny\" c='\n'/><!-- a\n-- b --\n--><![CDATA[\n]]\n]]><?pi a\n?>\n  <e" +
+        Attributes(1100, "a") + "/></r>";
+    const LoadedXML utf8 = LoadXML(text);
+    const LoadedXML utf16 = LoadXML(Utf16WithBom(text, false));
+    ExpectRefused(utf8);
+    ExpectRefused(utf16);
+    const std::string report = utf8.document->GetLastError();
+    EXPECT_EQ(report, utf16.document->GetLastError());
+    EXPECT_NE(report.find("at line 11, position "), std::string::npos) << report;
+}
+
 TEST(XMLHostile, EqualSignsOutsideStartTagsAreNotCounted) {
     const std::string many(5000, '=');
     const std::string texts[] = {

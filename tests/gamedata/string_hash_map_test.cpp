@@ -221,24 +221,6 @@ TEST(StringHashMap, AFailedGrowthLeavesTheMapAsItWas) {
     EXPECT_EQ(map.ValueAt(map.Find("one")), 1);
 }
 
-TEST(HashName, IsTheSignedByteOneAtATimeHash) {
-    struct Case {
-        const char* text;
-        std::uint32_t hash;
-    };
-    const Case cases[] = {
-        {"", 0x00000000},
-        {"a", 0xca2e9442},
-        {"materials_3.xml", 0x90b1cd57},
-        {"Materials_3.xml", 0x06cb903d},
-        {"\xc3\xa9t\xe9", 0x3e2a1c44},  // bytes above 0x7F count as negative
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(HashName(c.text), c.hash) << c.text;
-        EXPECT_EQ(HashNameBytes(c.text, std::char_traits<char>::length(c.text)), c.hash) << c.text;
-    }
-}
-
 }  // namespace
 }  // namespace tarvox
 

@@ -160,7 +160,7 @@ struct SquareModel {
 };
 
 // A top-level widget holding a preview control of the given size, shown. Usable() is false
-// when the platform gives the control no OpenGL surface or context.
+// when the platform gives the control no OpenGL surface or context, which fails a test.
 class ShownPreview {
   public:
     explicit ShownPreview(int width = 320, int height = 240) : top_(std::make_unique<QWidget>()) {
@@ -204,7 +204,7 @@ class ShownPreview {
     IRenderWindow* window_ = nullptr;
 };
 
-#define TARVOX_SKIP_WITHOUT_GL(preview) \
-    if (!(preview).Usable()) GTEST_SKIP() << "no OpenGL context on this platform"
+// The drawing tests fail, never skip, when the control got no OpenGL context.
+#define TARVOX_REQUIRE_GL(preview) ASSERT_TRUE((preview).Usable()) << "the preview control got no OpenGL context"
 
 }  // namespace tarvox::previewtest

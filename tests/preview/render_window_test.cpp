@@ -49,7 +49,7 @@ TEST(PreviewControlTest, AWindowThatOutlivesItsControlDrawsAndLoadsNothing) {
     std::string error;
     ASSERT_TRUE(title.LoadDemo(error)) << error;
     ShownPreview preview;
-    TARVOX_SKIP_WITHOUT_GL(preview);
+    TARVOX_REQUIRE_GL(preview);
     ASSERT_TRUE(preview.Window()->Initialize(&title.store));
     ASSERT_TRUE(preview.Window()->LoadActor("Supply_Crate.adr", &title.materials));
     preview.DestroyControl();
@@ -124,13 +124,13 @@ TEST_F(RenderWindowTest, InitializeWorksRightAfterTheWindowIsShown) {
     const bool usable = surface != nullptr && surface->context() != nullptr;
     const bool initialised = window->Initialize(&demo.store);
     window->Release();
-    if (!usable) GTEST_SKIP() << "no OpenGL context on this platform";
+    ASSERT_TRUE(usable) << "the preview control got no OpenGL context";
     EXPECT_TRUE(initialised);
 }
 
 TEST_F(RenderWindowTest, BeforeAnyModelAFrameShowsOnlyTheClearColour) {
     ShownPreview preview;
-    TARVOX_SKIP_WITHOUT_GL(preview);
+    TARVOX_REQUIRE_GL(preview);
     ASSERT_TRUE(preview.Window()->Initialize(&demo.store));
     const QImage frame = preview.Frame();
     ASSERT_FALSE(frame.isNull());
@@ -145,7 +145,7 @@ TEST_F(RenderWindowTest, BeforeAnyModelAFrameShowsOnlyTheClearColour) {
 
 TEST_F(RenderWindowTest, WithoutADeviceTheFrameIsTheClearGreyAllOver) {
     ShownPreview preview;
-    TARVOX_SKIP_WITHOUT_GL(preview);
+    TARVOX_REQUIRE_GL(preview);
     auto expectGrey = [](const QImage& frame, const char* when) {
         ASSERT_FALSE(frame.isNull()) << when;
         for (QPoint at : {QPoint(0, 0), QPoint(frame.width() / 2, frame.height() / 2),
@@ -194,8 +194,8 @@ TEST_F(RenderWindowTest, TheDeviceComesBackInEachNewContextUntilShutdown) {
     first.resize(320, 240);
     first.show();
     settle();
-    if (surface == nullptr || surface->context() == nullptr || !surface->context()->isValid())
-        GTEST_SKIP() << "no OpenGL context on this platform";
+    ASSERT_TRUE(surface != nullptr && surface->context() != nullptr && surface->context()->isValid())
+        << "the preview control got no OpenGL context";
     EXPECT_TRUE(render->HasDevice());
     ASSERT_TRUE(window->LoadActor("Supply_Crate.adr", &demo.materials));
     EXPECT_FALSE(Near(centre(), kClearGrey, kClearGrey, kClearGrey, 1));
@@ -221,7 +221,7 @@ TEST_F(RenderWindowTest, TheDeviceComesBackInEachNewContextUntilShutdown) {
 
 TEST_F(RenderWindowTest, InitializingAgainReleasesTheLoadedModelAndKeepsItsDescription) {
     ShownPreview preview;
-    TARVOX_SKIP_WITHOUT_GL(preview);
+    TARVOX_REQUIRE_GL(preview);
     ASSERT_TRUE(preview.Window()->Initialize(&demo.store));
     ASSERT_TRUE(preview.Window()->LoadActor("Supply_Crate.adr", &demo.materials));
     ASSERT_EQ(preview.Render()->MeshCount(), 1u);
@@ -243,7 +243,7 @@ TEST_F(RenderWindowTest, InitializingAgainReleasesTheLoadedModelAndKeepsItsDescr
 
 TEST_F(RenderWindowTest, InitializeSetsTheProjectionAndTheFieldsOfViewForTheControlsSize) {
     ShownPreview preview(400, 200);
-    TARVOX_SKIP_WITHOUT_GL(preview);
+    TARVOX_REQUIRE_GL(preview);
     ASSERT_TRUE(preview.Window()->Initialize(&demo.store));
     const CRenderWindow& window = *preview.Render();
     EXPECT_FLOAT_EQ(window.FieldOfViewY(), 1.0471976f);
@@ -267,7 +267,7 @@ TEST_F(RenderWindowTest, InitializeSetsTheProjectionAndTheFieldsOfViewForTheCont
 
 TEST_F(RenderWindowTest, LoadsTheDemoActorsWithTheirDescriptions) {
     ShownPreview preview;
-    TARVOX_SKIP_WITHOUT_GL(preview);
+    TARVOX_REQUIRE_GL(preview);
     ASSERT_TRUE(preview.Window()->Initialize(&demo.store));
     struct Case {
         const char* actor;
@@ -302,7 +302,7 @@ TEST_F(RenderWindowTest, LoadsTheDemoActorsWithTheirDescriptions) {
 
 TEST_F(RenderWindowTest, LoadingFramesTheModelInTheResetOrientation) {
     ShownPreview preview;
-    TARVOX_SKIP_WITHOUT_GL(preview);
+    TARVOX_REQUIRE_GL(preview);
     ASSERT_TRUE(preview.Window()->Initialize(&demo.store));
     ASSERT_TRUE(preview.Window()->LoadActor("Supply_Crate.adr", &demo.materials));
     // Turn and pan, then load again.
@@ -359,7 +359,7 @@ TEST_F(RenderWindowTest, AFailedLoadLeavesNothingLoaded) {
     LoadSquares({{"Two", two}, {"One", one}}, extra);
 
     ShownPreview preview;
-    TARVOX_SKIP_WITHOUT_GL(preview);
+    TARVOX_REQUIRE_GL(preview);
     ASSERT_TRUE(preview.Window()->Initialize(&squares.store));
     const std::string loaded = "Info for One.adr\r\n\r\n-- Textures for mesh 0\r\n";
     for (const char* actor :
@@ -398,7 +398,7 @@ TEST_F(RenderWindowTest, AMeshWhoseIndicesPassItsVerticesIsRefused) {
                                     error))
         << error;
     ShownPreview preview;
-    TARVOX_SKIP_WITHOUT_GL(preview);
+    TARVOX_REQUIRE_GL(preview);
     ASSERT_TRUE(preview.Window()->Initialize(&squares.store));
     EXPECT_FALSE(preview.Window()->LoadActor("Far.adr", &squares.materials));
     EXPECT_EQ(preview.Render()->MeshCount(), 0u);
@@ -417,7 +417,7 @@ TEST_F(RenderWindowTest, TheDiffuseTextureComesFromBaseDiffuseThenFromItsCapital
     };
     LoadSquares({{"Six", model}}, {{"a.dds", texture}, {"b.dds", texture}, {"c.dds", texture}});
     ShownPreview preview;
-    TARVOX_SKIP_WITHOUT_GL(preview);
+    TARVOX_REQUIRE_GL(preview);
     ASSERT_TRUE(preview.Window()->Initialize(&squares.store));
     ASSERT_TRUE(preview.Window()->LoadActor("Six.adr", &squares.materials));
     EXPECT_STREQ(preview.Window()->GetInfoText(),
@@ -445,7 +445,7 @@ TEST_F(RenderWindowTest, AModelWithoutMeshesLoadsAsAnEmptyPicture) {
     SquareModel empty;
     LoadSquares({{"Empty", empty}});
     ShownPreview preview;
-    TARVOX_SKIP_WITHOUT_GL(preview);
+    TARVOX_REQUIRE_GL(preview);
     ASSERT_TRUE(preview.Window()->Initialize(&squares.store));
     ASSERT_TRUE(preview.Window()->LoadActor("Empty.adr", &squares.materials));
     EXPECT_STREQ(preview.Window()->GetInfoText(), "Info for Empty.adr\r\n\r\n");
@@ -488,7 +488,7 @@ TEST_F(RenderWindowTest, SurfacesAreLitByTheOneLightAndNeverDarkerThanAQuarter) 
                  {"garbled.dds", red.substr(0, 100)}});
 
     ShownPreview preview;
-    TARVOX_SKIP_WITHOUT_GL(preview);
+    TARVOX_REQUIRE_GL(preview);
     ASSERT_TRUE(preview.Window()->Initialize(&squares.store));
     struct Case {
         const char* actor;

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "descriptors/material_name_hash.h"
+#include "foundation/name_hashes.h"
 #include "preview_fixture.h"
 
 namespace tarvox {

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 class TitlegenCommandTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!fs::exists(Binary())) GTEST_SKIP() << Binary() << " is not built";
+        ASSERT_TRUE(fs::exists(Binary())) << Binary() << " is not built";
         std::string pattern = (fs::temp_directory_path() / "tarvox-titlegen-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root_ = pattern;

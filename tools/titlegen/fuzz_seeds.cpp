@@ -63,8 +63,8 @@ Seeds WithSuffix(const Entries& entries, std::string_view suffix) {
 bool ActorPackSeeds(const Entries& entries, Seeds& seeds, std::string& error) {
     for (const DemoActor& actor : DemoActors()) {
         Entries chosen;
-        for (const std::string& name : {std::string("materials_3.xml"), actor.name, actor.model, actor.palette,
-                                         actor.network}) {
+        for (const std::string& name :
+             {std::string("materials_3.xml"), actor.name, actor.model, actor.palette, actor.network}) {
             const auto found = entries.find(name);
             if (found != entries.end()) chosen.insert(*found);
         }
@@ -129,8 +129,8 @@ Seeds TextSeeds(std::initializer_list<std::string_view> texts) {
 // Text and pattern are split by a NUL.
 Seeds WildcardSeeds() {
     using namespace std::string_literals;
-    return {"Actors\\Hero.adr\0*hero*"s, "abc\0a?c"s,      "x1y\0x#y"s,       "\xC3\xA9t\xC3\xA9\0?t?"s,
-            "aaaaaaaaaaaa\0*a*a*a*b"s,   "\xFF\xFE\0??"s, "empty\0**"s,      "\0*"s};
+    return {"Actors\\Hero.adr\0*hero*"s, "abc\0a?c"s,     "x1y\0x#y"s,  "\xC3\xA9t\xC3\xA9\0?t?"s,
+            "aaaaaaaaaaaa\0*a*a*a*b"s,   "\xFF\xFE\0??"s, "empty\0**"s, "\0*"s};
 }
 
 bool WriteSeeds(const std::filesystem::path& folder, const Seeds& seeds, std::string& error) {

@@ -44,8 +44,8 @@ class BatchRigAsker : public QObject {
     std::mutex questionLock_;  // one question at a time
     std::mutex lock_;
     std::condition_variable answered_;
-    bool abandoned_ = false;                     // under lock_
-    std::map<SkeletonSet, RigChoice> keptFor_;   // under questionLock_
+    bool abandoned_ = false;                    // under lock_
+    std::map<SkeletonSet, RigChoice> keptFor_;  // under questionLock_
 };
 
 }  // namespace tarvox

@@ -41,7 +41,8 @@ TEST(FbxSaveDialog, AsksForAnFbxFileAndAddsTheExtension) {
         seen = &dialog;
         EXPECT_EQ(dialog.parentWidget(), &owner);
         EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
-        EXPECT_EQ(dialog.nameFilters(), QStringList{"FBX (*.fbx)"});
+        EXPECT_EQ(dialog.nameFilters(), (QStringList{"FBX (*.fbx)", "glTF binary (*.glb)"}));
+        EXPECT_EQ(dialog.selectedNameFilter(), "FBX (*.fbx)");
         EXPECT_EQ(dialog.defaultSuffix(), "fbx");
         EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite)) << "asks before replacing";
         dialog.selectFile(QString::fromStdString(folder.File("hero")));
@@ -51,6 +52,37 @@ TEST(FbxSaveDialog, AsksForAnFbxFileAndAddsTheExtension) {
     ASSERT_TRUE(ChooseFbxFileName(&owner, fileName));
     EXPECT_NE(seen, nullptr);
     EXPECT_EQ(fileName, folder.File("hero.fbx"));
+}
+
+TEST(FbxSaveDialog, GltfFilterWritesAGlbFile) {
+    struct Case {
+        OutputFormat initial;
+        const char* pick;  // the filter the user picks, or null to keep the first one
+        const char* typed;
+        const char* expectFile;
+        OutputFormat expectFormat;
+    };
+    const Case cases[] = {
+        {OutputFormat::kFbx, "glTF binary (*.glb)", "hero", "hero.glb", OutputFormat::kGlb},
+        {OutputFormat::kGlb, nullptr, "hero", "hero.glb", OutputFormat::kGlb},
+        {OutputFormat::kGlb, "FBX (*.fbx)", "hero", "hero.fbx", OutputFormat::kFbx},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expectFile);
+        packtest::ScratchFolder folder;
+        QWidget owner;
+        owner.show();
+        AnswerSaveDialog([&](QFileDialog& dialog) {
+            if (c.pick != nullptr) dialog.selectNameFilter(c.pick);
+            dialog.selectFile(QString::fromStdString(folder.File(c.typed)));
+            static_cast<QDialog&>(dialog).accept();
+        });
+        std::string fileName;
+        OutputFormat format = c.initial;
+        ASSERT_TRUE(ChooseOutputFileName(&owner, fileName, format));
+        EXPECT_EQ(fileName, folder.File(c.expectFile));
+        EXPECT_EQ(format, c.expectFormat);
+    }
 }
 
 TEST(FbxSaveDialog, CancelLeavesTheNameAsItWas) {

@@ -513,14 +513,18 @@ TEST_F(MainDialogTest, ConvertLogsTheFileWrittenOrWhyNotAndNothingWhenCancelled)
     // The exporter's own lines stay on standard output.
     EXPECT_EQ(printed.rfind("FBX file format version ", 0), 0u) << printed;
 
-    // A folder that cannot be written: the writer's reason, with the path.
-    const std::string locked = root_.File("missing") + "/hero.fbx";
+    // A place no file can be made (below a plain file): the writer's reason, with the path.
+    std::ofstream(root_.File("plain")) << "not a folder";
+    const std::string locked = root_.File("plain") + "/hero.fbx";
     answer = locked;
     logged = Log().size();
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(dialog_->ConvertSelectedActor(), ConvertOutcome::kWriteFailed);
     const std::string failurePrinted = ::testing::internal::GetCapturedStdout();
-    ASSERT_EQ(Log().size(), logged + 1);
+    ASSERT_GT(Log().size(), logged);
+    // The lines before it, if any, are about the textures that could not go with it.
+    for (std::size_t i = logged; i + 1 < Log().size(); ++i)
+        EXPECT_EQ(Log()[i].rfind("converted", 0), std::string::npos);
     EXPECT_EQ(Log().back().rfind("failed Hero.adr: ", 0), 0u) << Log().back();
     EXPECT_NE(Log().back().find(locked), std::string::npos) << Log().back();
     EXPECT_NE(failurePrinted.find("Call to FbxExporter::Initialize() failed."), std::string::npos) << failurePrinted;

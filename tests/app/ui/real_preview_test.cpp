@@ -1,10 +1,9 @@
 // The window with the real preview control: its drawing state can be made as soon as the
 // window is shown, which is when the window initialises.
-#include <QGuiApplication>
+#include <QEventLoop>
 #include <QListView>
 #include <QOpenGLContext>
 #include <QPlainTextEdit>
-#include <QEventLoop>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -19,7 +18,6 @@ namespace tarvox {
 namespace {
 
 TEST(MainDialogWithPreview, ThePreviewInitialisesOnceTheWindowIsShown) {
-    if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "no OpenGL on the offscreen platform";
     GameData data;
     packtest::ScratchFolder empty;
     auto dialog = std::make_unique<MainDialog>(data);
@@ -34,7 +32,6 @@ TEST(MainDialogWithPreview, ThePreviewInitialisesOnceTheWindowIsShown) {
 }
 
 TEST(MainDialogWithPreview, SelectingADemoActorDescribesItsModel) {
-    if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "no OpenGL on the offscreen platform";
     packtest::ScratchFolder root;
     std::string error;
     ASSERT_TRUE(titlegen::WriteDemoInstall(root.Path(), error)) << error;
@@ -65,7 +62,6 @@ double ProcessCpuSeconds() {
 // A model on screen and nothing happening: the window and its preview leave the processor
 // alone, below 1 % of a core over 10 s.
 TEST(MainDialogWithPreview, AtRestWithAModelShownItTakesUnderOnePercentOfACore) {
-    if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "no OpenGL on the offscreen platform";
     packtest::ScratchFolder root;
     std::string error;
     ASSERT_TRUE(titlegen::WriteDemoInstall(root.Path(), error)) << error;

@@ -1,4 +1,4 @@
-#include "preview/dds_reader.h"
+#include "textures/dds_reader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,7 +40,9 @@ std::string DdsFile(std::uint32_t width, std::uint32_t height, std::uint32_t mip
 }
 
 bool Read(const std::string& bytes, DdsImage& image, std::string& why) {
-    return ReadDds(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image, why);
+    const ReadResult read = ReadDds(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image);
+    why = read.Describe();
+    return read.Ok();
 }
 
 TEST(DdsReaderTest, CompressedLevelsKeepTheirBlocksAndChainDownToOnePixel) {
@@ -135,7 +137,7 @@ TEST(DdsReaderTest, EveryCutOfAFileIsRefusedOrReadWithinItsBytes) {
     for (std::size_t size = 0; size <= whole.size(); ++size) {
         DdsImage image;
         std::string why;
-        const bool read = ReadDds(reinterpret_cast<const std::uint8_t*>(whole.data()), size, image, why);
+        const bool read = Read(whole.substr(0, size), image, why);
         std::size_t used = 128;
         for (const DdsLevel& level : image.levels) used += level.bytes.size();
         EXPECT_LE(used, std::max<std::size_t>(size, 128)) << size;

@@ -1,4 +1,4 @@
-#include "fbx_export/file_base_name.h"
+#include "scene/file_base_name.h"
 
 #include <cstring>
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/read_result.h"
+
 namespace tarvox {
 
 enum class DdsFormat { kDxt1, kDxt3, kDxt5, kRgba8 };
@@ -26,9 +28,10 @@ struct DdsImage {
 constexpr std::uint32_t kMaxDdsEdge = 16384;
 
 bool IsDdsFile(const std::uint8_t* bytes, std::size_t size);
-// False, with `why` naming what was malformed, for a file that is not a two-dimensional DDS
-// texture of a supported format or whose first level is cut off.
-bool ReadDds(const std::uint8_t* bytes, std::size_t size, DdsImage& image, std::string& why);
+// Fails, naming what was malformed and the byte where, for a file that is not a two-dimensional
+// DDS texture of a supported format or whose first level is cut off. At most maxLevels levels
+// are kept (the first alone is enough for a picture).
+ReadResult ReadDds(const std::uint8_t* bytes, std::size_t size, DdsImage& image, std::uint32_t maxLevels = 0xFFFFFFFFu);
 
 // Bytes of one level: 8 or 16 per 4x4 block, 4 per converted pixel.
 std::uint64_t DdsLevelSize(DdsFormat format, std::uint32_t width, std::uint32_t height);

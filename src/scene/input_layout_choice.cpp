@@ -1,4 +1,4 @@
-#include "fbx_export/input_layout_choice.h"
+#include "scene/input_layout_choice.h"
 
 namespace tarvox {
 

@@ -1,7 +1,9 @@
-#include "preview/dds_reader.h"
+#include "textures/dds_reader.h"
 
 #include <algorithm>
 #include <cstring>
+
+#include "foundation/byte_cursor.h"
 
 namespace tarvox {
 
@@ -28,10 +30,11 @@ constexpr std::uint32_t FourCc(char a, char b, char c, char d) {
            static_cast<std::uint32_t>(static_cast<unsigned char>(d)) << 24;
 }
 
-std::uint32_t Word(const std::uint8_t* p, std::uint32_t offset) {
-    p += offset;
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+// A word of the header; the callers have checked that the header is there, so a word past the
+// end (which reads as 0) only follows from a fault of this file.
+std::uint32_t Word(const ByteCursor& bytes, std::uint64_t offset) {
+    std::uint32_t value = 0;
+    return bytes.U32At(offset, value) ? value : 0;
 }
 
 // One channel of an uncompressed pixel: where its bits are and how many.
@@ -97,13 +100,16 @@ bool FormatFromDx10(std::uint32_t dxgiFormat, PixelLayout& layout) {
     }
 }
 
-bool FormatFromPixelFormat(const std::uint8_t* pf, PixelLayout& layout, bool& dx10, std::string& why) {
-    const std::uint32_t flags = Word(pf, 4);
+constexpr std::uint64_t kPixelFormatAt = 4 + 72;
+
+ReadResult FormatFromPixelFormat(const ByteCursor& bytes, PixelLayout& layout, bool& dx10) {
+    const std::uint64_t pf = kPixelFormatAt;
+    const std::uint32_t flags = Word(bytes, pf + 4);
     if (flags & kPixelFourCc) {
-        const std::uint32_t code = Word(pf, 8);
+        const std::uint32_t code = Word(bytes, pf + 8);
         if (code == FourCc('D', 'X', '1', '0')) {
             dx10 = true;
-            return true;
+            return ReadResult::Success();
         }
         if (code == FourCc('D', 'X', 'T', '1'))
             layout.format = DdsFormat::kDxt1;
@@ -111,27 +117,19 @@ bool FormatFromPixelFormat(const std::uint8_t* pf, PixelLayout& layout, bool& dx
             layout.format = DdsFormat::kDxt3;
         else if (code == FourCc('D', 'X', 'T', '4') || code == FourCc('D', 'X', 'T', '5'))
             layout.format = DdsFormat::kDxt5;
-        else {
-            why = "unsupported compressed format";
-            return false;
-        }
-        return true;
+        else
+            return ReadResult::AtByte(pf + 8, "unsupported compressed format");
+        return ReadResult::Success();
     }
-    if ((flags & kPixelRgb) == 0) {
-        why = "unsupported pixel format";
-        return false;
-    }
-    const std::uint32_t bitCount = Word(pf, 12);
-    if (bitCount != 32 && bitCount != 24) {
-        why = "unsupported bit count";
-        return false;
-    }
+    if ((flags & kPixelRgb) == 0) return ReadResult::AtByte(pf + 4, "unsupported pixel format");
+    const std::uint32_t bitCount = Word(bytes, pf + 12);
+    if (bitCount != 32 && bitCount != 24) return ReadResult::AtByte(pf + 12, "unsupported bit count");
     layout.bytesPerPixel = bitCount / 8;
-    layout.red = Word(pf, 16);
-    layout.green = Word(pf, 20);
-    layout.blue = Word(pf, 24);
-    layout.alpha = (flags & kPixelAlpha) ? Word(pf, 28) : 0;
-    return true;
+    layout.red = Word(bytes, pf + 16);
+    layout.green = Word(bytes, pf + 20);
+    layout.blue = Word(bytes, pf + 24);
+    layout.alpha = (flags & kPixelAlpha) ? Word(bytes, pf + 28) : 0;
+    return ReadResult::Success();
 }
 
 void ConvertPixels(const PixelLayout& layout, const std::uint8_t* source, DdsLevel& level) {
@@ -172,87 +170,69 @@ std::uint64_t DdsLevelSize(DdsFormat format, std::uint32_t width, std::uint32_t 
 }
 
 bool IsDdsFile(const std::uint8_t* bytes, std::size_t size) {
-    return bytes != nullptr && size >= 4 && Word(bytes, 0) == kMagic;
+    return bytes != nullptr && size >= 4 && Word(ByteCursor(bytes, size), 0) == kMagic;
 }
 
-bool ReadDds(const std::uint8_t* bytes, std::size_t size, DdsImage& image, std::string& why) {
+ReadResult ReadDds(const std::uint8_t* data, std::size_t size, DdsImage& image, std::uint32_t maxLevels) {
     image.levels.clear();
-    if (!IsDdsFile(bytes, size)) {
-        why = "not a DDS file";
-        return false;
-    }
-    if (size < kDataStart) {
-        why = "header cut off";
-        return false;
-    }
-    const std::uint8_t* header = bytes + 4;
-    if (Word(header, 0) != kHeaderSize || Word(header, 72) != kPixelFormatSize) {
-        why = "bad header size";
-        return false;
-    }
-    const std::uint32_t flags = Word(header, 4);
-    const std::uint32_t height = Word(header, 8);
-    const std::uint32_t width = Word(header, 12);
-    const std::uint32_t depth = Word(header, 20);
-    const std::uint32_t caps2 = Word(header, 108);
-    if (width == 0 || height == 0 || width > kMaxDdsEdge || height > kMaxDdsEdge) {
-        why = "bad texture size";
-        return false;
-    }
-    if ((caps2 & (kCaps2CubeMap | kCaps2Volume)) != 0 || ((flags & kFlagDepth) != 0 && depth > 1)) {
-        why = "not a two-dimensional texture";
-        return false;
-    }
+    if (!IsDdsFile(data, size)) return ReadResult::AtByte(0, "not a DDS file");
+    const ByteCursor bytes(data, size);
+    if (size < kDataStart) return ReadResult::AtByte(size, "header cut off");
+    constexpr std::uint64_t header = 4;
+    if (Word(bytes, header) != kHeaderSize) return ReadResult::AtByte(header, "bad header size");
+    if (Word(bytes, header + 72) != kPixelFormatSize) return ReadResult::AtByte(header + 72, "bad header size");
+    const std::uint32_t flags = Word(bytes, header + 4);
+    const std::uint32_t height = Word(bytes, header + 8);
+    const std::uint32_t width = Word(bytes, header + 12);
+    const std::uint32_t depth = Word(bytes, header + 20);
+    const std::uint32_t caps2 = Word(bytes, header + 108);
+    if (width == 0 || height == 0 || width > kMaxDdsEdge || height > kMaxDdsEdge)
+        return ReadResult::AtByte(header + 8,
+                                  "bad texture size " + std::to_string(width) + "x" + std::to_string(height));
+    if ((caps2 & (kCaps2CubeMap | kCaps2Volume)) != 0 || ((flags & kFlagDepth) != 0 && depth > 1))
+        return ReadResult::AtByte(header + 108, "not a two-dimensional texture");
 
     PixelLayout layout;
     bool dx10 = false;
-    if (!FormatFromPixelFormat(header + 72, layout, dx10, why)) return false;
+    if (ReadResult format = FormatFromPixelFormat(bytes, layout, dx10); !format) return format;
     std::size_t offset = kDataStart;
     if (dx10) {
-        if (size < kDataStart + kDx10HeaderSize) {
-            why = "extended header cut off";
-            return false;
-        }
-        const std::uint8_t* extended = bytes + kDataStart;
-        const std::uint32_t dimension = Word(extended, 4);
-        const std::uint32_t arraySize = Word(extended, 12);
-        if (dimension != 3 || arraySize > 1 || (Word(extended, 8) & 0x4) != 0) {
-            why = "not a two-dimensional texture";
-            return false;
-        }
-        if (!FormatFromDx10(Word(extended, 0), layout)) {
-            why = "unsupported format";
-            return false;
-        }
+        if (size < kDataStart + kDx10HeaderSize) return ReadResult::AtByte(size, "extended header cut off");
+        const std::uint64_t extended = kDataStart;
+        const std::uint32_t dimension = Word(bytes, extended + 4);
+        const std::uint32_t arraySize = Word(bytes, extended + 12);
+        if (dimension != 3 || arraySize > 1 || (Word(bytes, extended + 8) & 0x4) != 0)
+            return ReadResult::AtByte(extended + 4, "not a two-dimensional texture");
+        if (!FormatFromDx10(Word(bytes, extended), layout)) return ReadResult::AtByte(extended, "unsupported format");
         offset += kDx10HeaderSize;
     }
     image.format = layout.bytesPerPixel == 0 ? layout.format : DdsFormat::kRgba8;
 
     // The chain ends at 1x1 whatever the header claims, and wherever the bytes end.
-    std::uint32_t declared = (flags & kFlagMipMapCount) ? Word(header, 24) : 1;
+    std::uint32_t declared = (flags & kFlagMipMapCount) ? Word(bytes, header + 24) : 1;
     if (declared == 0) declared = 1;
+    declared = std::min(declared, std::max(1u, maxLevels));
     std::uint32_t w = width, h = height;
     for (std::uint32_t level = 0; level < declared; ++level) {
         const std::uint64_t stored = StoredLevelSize(layout, w, h);
-        if (stored > size - offset) break;
+        const std::uint8_t* levelBytes = nullptr;
+        ByteCursor at(data, size, offset);
+        if (!at.ReadBytes(stored, levelBytes)) break;
         DdsLevel out;
         out.width = w;
         out.height = h;
         if (layout.bytesPerPixel == 0)
-            out.bytes.assign(bytes + offset, bytes + offset + stored);
+            out.bytes.assign(levelBytes, levelBytes + stored);
         else
-            ConvertPixels(layout, bytes + offset, out);
+            ConvertPixels(layout, levelBytes, out);
         image.levels.push_back(std::move(out));
         offset += static_cast<std::size_t>(stored);
         if (w == 1 && h == 1) break;
         w = std::max(1u, w / 2);
         h = std::max(1u, h / 2);
     }
-    if (image.levels.empty()) {
-        why = "pixel data cut off";
-        return false;
-    }
-    return true;
+    if (image.levels.empty()) return ReadResult::AtByte(offset, "pixel data cut off");
+    return ReadResult::Success();
 }
 
 }  // namespace tarvox

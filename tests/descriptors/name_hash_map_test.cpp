@@ -1,45 +1,11 @@
+#include "descriptors/name_hash_map.h"
+
 #include <gtest/gtest.h>
 
-#include "descriptors/material_name_hash.h"
-#include "descriptors/name_hash_map.h"
 #include "descriptors/vertex_element_types.h"
 
 namespace tarvox {
 namespace {
-
-TEST(NameHash, KnownValuesAndCaseFolding) {
-    EXPECT_EQ(NoCaseNameHash("abc"), 0x178856E1u);
-    EXPECT_EQ(NoCaseNameHash("ABC"), 0x178856E1u);
-    EXPECT_EQ(ExactNameHash("abc"), 0xED131F5Bu);
-    EXPECT_NE(ExactNameHash("ABC"), ExactNameHash("abc"));
-    EXPECT_EQ(NoCaseNameHash(""), 0u);
-    EXPECT_EQ(NoCaseNameHash(nullptr), 0u);
-    EXPECT_EQ(ExactNameHash(""), 0u);
-    EXPECT_EQ(ExactNameHash(nullptr), 0u);
-    // Only ASCII letters fold; bytes from 0x80 count as unsigned values and stay apart.
-    EXPECT_NE(NoCaseNameHash("\xE9"), NoCaseNameHash("\xC9"));
-    EXPECT_EQ(NoCaseNameHash("x\xE9y"), NoCaseNameHash("X\xE9Y"));
-}
-
-TEST(NameHash, ShiftsKeepTheSignOfTheState) {
-    // A reference of the one-at-a-time scheme with sign-propagating shifts, written out on
-    // 64-bit signed arithmetic.
-    auto reference = [](const char* text) {
-        std::int64_t h = 0;
-        auto wrap = [](std::int64_t v) {
-            return static_cast<std::int64_t>(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
-        };
-        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-            h = wrap((h + *p) * 1025);
-            h = wrap(h ^ (h >> 6));
-        }
-        h = wrap(h * 9);
-        h = wrap(h ^ (h >> 11));
-        return static_cast<std::uint32_t>(wrap(h * 32769));
-    };
-    for (const char* text : {"Vehicle_Skinned_PNTBW", "normal", "\xFF\xFE\x80 long enough to go negative", "z"})
-        EXPECT_EQ(ExactNameHash(text), reference(text)) << text;
-}
 
 TEST(NameHashMap, GrowsByTheRuleAndKeepsInsertionOrder) {
     TNameHashMap<int> map;

@@ -1,0 +1,174 @@
+// Batch conversion scaling: tarvox-cli convert --all of 64 actors of 20,000 vertices, as a whole
+// process on one core and on several (the process's CPU affinity narrowed to them), and the
+// efficiency: the speed-up over one core divided by the cores used.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/thread_pool.h"
+#include "peer_process.h"
+#include "titlegen/model_writer.h"
+#include "titlegen/network_writer.h"
+#include "titlegen/pack_writer.h"
+#include "titlegen/palette_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace titlegen = tarvox::titlegen;
+using titlegen::VertexType;
+using titlegen::VertexUsage;
+
+constexpr int kActors = 64;
+constexpr int kGrid = 142;  // 142 x 142 = 20,164 vertices
+constexpr int kBones = 20;
+constexpr unsigned kCores = 6;
+
+const char* kMaterials = R"(<Object class="MaterialDefinitionCollection">
+ <array name="InputLayouts">
+  <Object class="InputLayout" Name="BatchSkinned">
+   <Array Name="entries">
+    <object Class="LayoutEntry" Type="Float3" usage="Position" Stream="0" UsageIndex="0"/>
+    <object Class="LayoutEntry" Type="Ubyte4n" usage="Normal" Stream="0" UsageIndex="0"/>
+    <object Class="LayoutEntry" Type="Float16_2" usage="Texcoord" Stream="1" UsageIndex="0"/>
+    <object Class="LayoutEntry" Type="Ubyte4" usage="BlendIndices" Stream="2" UsageIndex="0"/>
+    <object Class="LayoutEntry" Type="Ubyte4n" usage="BlendWeight" Stream="2" UsageIndex="0"/>
+   </Array>
+  </Object>
+ </array>
+ <array name="MaterialDefinitions">
+  <Object class="MaterialDefinition" Name="BatchSkin">
+   <array Name="DrawStyles"><object Class="DrawStyle" Effect="skin" InputLayout="BatchSkinned" Name="normal"/></array>
+  </Object>
+ </array>
+</Object>
+)";
+
+std::string BoneName(int i) { return "Bone_" + std::to_string(i); }
+
+titlegen::ModelData MakeModel(int actor) {
+    titlegen::MeshData mesh;
+    mesh.layout = {{0, VertexType::Float3, VertexUsage::Position, 0},
+                   {0, VertexType::Ubyte4n, VertexUsage::Normal, 0},
+                   {1, VertexType::Float16_2, VertexUsage::Texcoord, 0},
+                   {2, VertexType::Ubyte4, VertexUsage::BlendIndices, 0},
+                   {2, VertexType::Ubyte4n, VertexUsage::BlendWeight, 0}};
+    mesh.indexSize = 4;
+    titlegen::MeshVertices& v = mesh.vertices;
+    v.uvs.resize(1);
+    for (int y = 0; y < kGrid; ++y) {
+        for (int x = 0; x < kGrid; ++x) {
+            const float u = static_cast<float>(x) / (kGrid - 1);
+            const float w = static_cast<float>(y) / (kGrid - 1);
+            v.positions.push_back({u, w, 0.05f * std::sin(u * (10.0f + actor)) * std::cos(w * 7.0f)});
+            v.normals.push_back({0, 0, 1});
+            v.uvs[0].push_back({u, w});
+            const float along = u * (kBones - 1);
+            const int first = std::min(static_cast<int>(along), kBones - 2);
+            const float blend = along - static_cast<float>(first);
+            v.blendIndices.push_back({static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(first + 1), 0, 0});
+            v.blendWeights.push_back({1.0f - blend, blend, 0, 0});
+        }
+    }
+    for (int y = 0; y + 1 < kGrid; ++y)
+        for (int x = 0; x + 1 < kGrid; ++x) {
+            const auto a = static_cast<std::uint32_t>(y * kGrid + x);
+            const std::uint32_t c = a + kGrid;
+            mesh.indices.insert(mesh.indices.end(), {a, a + 1, c + 1, a, c + 1, c});
+        }
+    std::vector<std::uint16_t> palette;
+    for (int i = 0; i < kBones; ++i) palette.push_back(static_cast<std::uint16_t>(i));
+    mesh.drawCalls = {titlegen::DrawAll(static_cast<std::uint32_t>(kGrid * kGrid), palette)};
+    titlegen::ModelData model;
+    model.meshes.push_back(std::move(mesh));
+    for (int i = 0; i < kBones; ++i) model.bones.push_back(titlegen::BoneAt(BoneName(i), 0.05f * i, 0, 0));
+    titlegen::PaletteData paletteData;
+    paletteData.materials = {titlegen::MaterialNamed("BatchSkin")};
+    model.palette = titlegen::WritePalette(paletteData);
+    return model;
+}
+
+std::string MakeNetwork() {
+    titlegen::NetworkSkeleton skeleton;
+    skeleton.id = 1;
+    for (int i = 0; i < kBones; ++i) {
+        titlegen::NetworkBone bone;
+        bone.name = BoneName(i);
+        bone.parent = i - 1;
+        bone.translation = {i == 0 ? 0.0f : 0.05f, 0, 0, 0};
+        skeleton.bones.push_back(bone);
+    }
+    titlegen::NetworkData network;
+    network.skeletons = {skeleton};
+    network.names = {{"Batch", 1}};
+    return titlegen::WriteNetwork(network);
+}
+
+bool WriteTitle(const std::string& folder) {
+    titlegen::PackSet set;
+    set.packs.emplace_back();
+    auto add = [&](const std::string& name, std::string data) {
+        titlegen::PackEntryData entry;
+        entry.name = name;
+        entry.data = std::move(data);
+        set.packs.back().entries.push_back(std::move(entry));
+    };
+    std::string error;
+    add("materials_3.xml", kMaterials);
+    add("Batch_Rig.mrn", MakeNetwork());
+    for (int a = 0; a < kActors; ++a) {
+        const std::string name = "Actor" + std::to_string(a);
+        std::string model;
+        if (!titlegen::WriteModel(MakeModel(a), model, error)) {
+            std::fprintf(stderr, "bench_batch: %s\n", error.c_str());
+            return false;
+        }
+        add(name + ".adr", "<ActorRuntime><Base fileName=\"" + name +
+                               ".dmod\"/><AnimationNetwork fileName=\"Batch_Rig.mrn\" animSetName=\"Batch\"/>"
+                               "</ActorRuntime>");
+        add(name + ".dmod", std::move(model));
+    }
+    if (!titlegen::WritePackSet(set, folder, error)) {
+        std::fprintf(stderr, "bench_batch: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (tarvox::bench::IsMeasureCall(argc, argv)) return tarvox::bench::MeasureMain(argc, argv);
+    std::string root = (fs::temp_directory_path() / "tarvox-bench-batch-XXXXXX").string();
+    if (mkdtemp(root.data()) == nullptr) return 1;
+    const std::string assets = root + "/assets";
+    const std::string out = root + "/out";
+    int status = 1;
+    if (WriteTitle(assets)) {
+        const std::string cli =
+            (fs::path(tarvox::bench::peer_detail::SelfPath()).parent_path() / "tarvox-cli").string();
+        const std::vector<std::string> convert = {cli, "convert", "--assets", assets, "--all", "-o", out, "--force"};
+        const unsigned cores = std::min(kCores, tarvox::UsableCores());
+        const auto one = tarvox::bench::RunProcess(convert, 3, 1);
+        const auto several = tarvox::bench::RunProcess(convert, 3, static_cast<int>(cores));
+        const double efficiency = one.ms / (several.ms * cores);
+        std::printf("convert --all of %d actors of %d vertices: 1 core %.0f ms, %u cores %.0f ms%s\n", kActors,
+                    kGrid * kGrid, one.ms, cores, several.ms, one.ok && several.ok ? "" : " (a run FAILED)");
+        std::printf("processor time: 1 core %.0f ms, %u cores %.0f ms (what the cores' runs add in work)\n", one.cpuMs,
+                    cores, several.cpuMs);
+        std::printf("RATIO batch efficiency on %u cores (speed-up / cores) %6.2f (goal: at least 0.90)\n", cores,
+                    efficiency);
+        status = one.ok && several.ok ? 0 : 1;
+    }
+    std::error_code ec;
+    if (std::getenv("TARVOX_BENCH_KEEP_TITLE") != nullptr)
+        std::printf("title kept in %s\n", root.c_str());
+    else
+        fs::remove_all(root, ec);
+    return status;
+}

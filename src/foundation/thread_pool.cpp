@@ -1,0 +1,94 @@
+#include "foundation/thread_pool.h"
+
+#include <algorithm>
+#include <sched.h>
+#include <system_error>
+
+namespace tarvox {
+
+unsigned UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0) return static_cast<unsigned>(count);
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+ThreadPool& ThreadPool::Shared() {
+    static ThreadPool pool(UsableCores() - 1);
+    return pool;
+}
+
+ThreadPool::ThreadPool(unsigned workers) {
+    try {
+        threads_.reserve(workers);
+        for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { WorkerMain(); });
+    } catch (const std::system_error&) {
+        // Fewer workers (possibly none): the loops run on fewer threads.
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+ThreadPool::~ThreadPool() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+}
+
+void ThreadPool::Work(Loop& loop, unsigned lane, std::unique_lock<std::mutex>& lock) {
+    ++loop.working;
+    while (loop.next < loop.n) {
+        const std::size_t i = loop.next++;
+        lock.unlock();
+        try {
+            loop.call(loop.context, lane, i);
+        } catch (...) {
+            lock.lock();
+            if (!loop.failure) loop.failure = std::current_exception();
+            // The rest is not started once a call has failed.
+            loop.next = loop.n;
+            continue;
+        }
+        lock.lock();
+    }
+    --loop.working;
+    // Nothing is left to claim: no thread need join it any more.
+    const auto it = std::find(queue_.begin(), queue_.end(), &loop);
+    if (it != queue_.end()) queue_.erase(it);
+}
+
+void ThreadPool::Run(Loop& loop, unsigned maxLanes) {
+    if (loop.n == 0) return;
+    const unsigned lanes = maxLanes == 0 ? Lanes() : std::min(maxLanes, Lanes());
+    loop.lanes = static_cast<unsigned>(std::min<std::size_t>(lanes, loop.n));
+    loop.joined = 1;
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (loop.lanes > 1) {
+        queue_.push_back(&loop);
+        wake_.notify_all();
+    }
+    Work(loop, 0, lock);
+    done_.wait(lock, [&] { return loop.working == 0; });
+    if (loop.failure) std::rethrow_exception(loop.failure);
+}
+
+void ThreadPool::WorkerMain() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        // The oldest loop first: the outermost loops started first and hold the most work.
+        Loop& loop = *queue_.front();
+        const unsigned lane = loop.joined++;
+        if (loop.joined >= loop.lanes) queue_.pop_front();
+        Work(loop, lane, lock);
+        done_.notify_all();
+    }
+}
+
+}  // namespace tarvox

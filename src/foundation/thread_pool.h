@@ -1,0 +1,79 @@
+// The one pool of worker threads every parallel loop of the program takes its work from, sized
+// to the cores the process may run on (its CPU affinity), so that loops started from inside
+// other loops (a conversion inside a batch) never put more threads to work than there are cores,
+// and one loop on its own still uses them all.
+//
+// A loop's caller works on it too, and waits only for what others took: a loop started from a
+// worker cannot deadlock the pool, and a pool that is busy or has no workers runs the loop on the
+// calling thread alone.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+namespace tarvox {
+
+// The cores this process may run on, at least 1.
+unsigned UsableCores();
+
+class ThreadPool {
+  public:
+    // The process's pool: UsableCores() - 1 workers beside the thread that calls.
+    static ThreadPool& Shared();
+
+    explicit ThreadPool(unsigned workers);
+    ~ThreadPool();
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
+
+    // The most threads one loop can have: the workers and the caller.
+    unsigned Lanes() const { return static_cast<unsigned>(threads_.size()) + 1; }
+
+    // Calls work(lane, i) for every i below n, on at most maxLanes threads at once (0: as many as
+    // there are); each thread on the loop has a lane of its own below that bound, so per-lane
+    // state needs no lock, and the calling thread has lane 0. Returns when every call has; the
+    // first exception a call throws is thrown again here once the others are done.
+    template <class Work>
+    void ParallelFor(std::size_t n, unsigned maxLanes, Work&& work) {
+        using W = std::remove_reference_t<Work>;
+        Loop loop;
+        loop.n = n;
+        loop.context = const_cast<void*>(static_cast<const void*>(std::addressof(work)));
+        loop.call = [](void* context, unsigned lane, std::size_t i) { (*static_cast<W*>(context))(lane, i); };
+        Run(loop, maxLanes);
+    }
+
+  private:
+    struct Loop {
+        std::size_t n = 0;
+        void* context = nullptr;
+        void (*call)(void*, unsigned, std::size_t) = nullptr;
+        std::size_t next = 0;  // the next index to claim
+        unsigned lanes = 0;    // how many threads may work on it
+        unsigned joined = 0;   // lanes handed out
+        unsigned working = 0;  // threads on it now
+        std::exception_ptr failure;
+    };
+
+    void Run(Loop& loop, unsigned maxLanes);
+    // Works on the loop in `lane` until its indexes are all claimed; the lock is held on entry
+    // and on return.
+    void Work(Loop& loop, unsigned lane, std::unique_lock<std::mutex>& lock);
+    void WorkerMain();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;  // for the workers: a loop was queued, or the pool stops
+    std::condition_variable done_;  // for callers: a thread left a loop
+    std::deque<Loop*> queue_;       // the loops with lanes and indexes left
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace tarvox

@@ -1,0 +1,87 @@
+#include "foundation/thread_pool.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace tarvox {
+namespace {
+
+TEST(ThreadPool, UsesTheCoresOfTheProcesssAffinity) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    EXPECT_EQ(UsableCores(), static_cast<unsigned>(CPU_COUNT(&set)));
+    EXPECT_EQ(ThreadPool::Shared().Lanes(), UsableCores());
+    // With one core allowed the process counts one, whatever the machine has.
+    std::thread narrowed([] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        EXPECT_EQ(UsableCores(), 1u);
+    });
+    narrowed.join();
+}
+
+TEST(ThreadPool, CallsEveryIndexOnceWithinItsLanes) {
+    ThreadPool pool(3);
+    ASSERT_EQ(pool.Lanes(), 4u);
+    for (unsigned maxLanes : {0u, 1u, 2u, 9u}) {
+        std::vector<std::atomic<int>> calls(1000);
+        std::vector<std::atomic<int>> inLane(4);
+        std::atomic<bool> shared{false};
+        pool.ParallelFor(calls.size(), maxLanes, [&](unsigned lane, std::size_t i) {
+            ASSERT_LT(lane, maxLanes == 0 ? 4u : std::min(maxLanes, 4u));
+            if (inLane[lane]++ != 0) shared = true;
+            ++calls[i];
+            --inLane[lane];
+        });
+        for (const auto& c : calls) ASSERT_EQ(c.load(), 1);
+        EXPECT_FALSE(shared) << "two threads in one lane at once";
+    }
+    pool.ParallelFor(0, 0, [](unsigned, std::size_t) { FAIL(); });
+}
+
+TEST(ThreadPool, ALoopInsideALoopFinishesOnABusyPool) {
+    ThreadPool pool(2);
+    std::atomic<int> inner{0};
+    pool.ParallelFor(16, 0,
+                     [&](unsigned, std::size_t) { pool.ParallelFor(50, 0, [&](unsigned, std::size_t) { ++inner; }); });
+    EXPECT_EQ(inner.load(), 16 * 50);
+}
+
+TEST(ThreadPool, APoolWithoutWorkersRunsOnTheCaller) {
+    ThreadPool pool(0);
+    EXPECT_EQ(pool.Lanes(), 1u);
+    const std::thread::id caller = std::this_thread::get_id();
+    int calls = 0;
+    pool.ParallelFor(10, 0, [&](unsigned lane, std::size_t) {
+        EXPECT_EQ(lane, 0u);
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+        ++calls;
+    });
+    EXPECT_EQ(calls, 10);
+}
+
+TEST(ThreadPool, TheFirstFailureComesBackToTheCaller) {
+    ThreadPool pool(3);
+    std::atomic<int> started{0};
+    EXPECT_THROW(pool.ParallelFor(1000, 0,
+                                  [&](unsigned, std::size_t i) {
+                                      ++started;
+                                      if (i == 3) throw std::runtime_error("index 3");
+                                  }),
+                 std::runtime_error);
+    // The pool still works afterwards.
+    std::atomic<int> calls{0};
+    pool.ParallelFor(100, 0, [&](unsigned, std::size_t) { ++calls; });
+    EXPECT_EQ(calls.load(), 100);
+}
+
+}  // namespace
+}  // namespace tarvox
