@@ -124,11 +124,11 @@ QPushButton* Child(QWidget* parent, const char* name) {
 
 void Click(QAbstractItemView* view, int row, Qt::KeyboardModifiers modifiers) {
     const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, modifiers);
+    QMouseEvent press(QEvent::MouseButtonPress, at, view->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      modifiers);
     QCoreApplication::sendEvent(view->viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, modifiers);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, view->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        modifiers);
     QCoreApplication::sendEvent(view->viewport(), &release);
 }
 
@@ -236,8 +236,8 @@ TEST_F(BatchWindowTest, ExistingFilesAreReplacedSkippedOrLeftAloneAsAnsweredOnce
     } cases[] = {
         {"replace all", ExistingFilesAnswer::kReplaceAll, true, false, "converted Copy00.adr -> ",
          "2 converted, 0 failed, 0 textures missing"},
-        {"skip existing", ExistingFilesAnswer::kSkipExisting, true, true, "skipped Copy00.adr: ",
-         "1 converted, 0 failed, 0 textures missing, 1 skipped"},
+        {"skip existing", ExistingFilesAnswer::kSkipExisting, true, true,
+         "skipped Copy00.adr: ", "1 converted, 0 failed, 0 textures missing, 1 skipped"},
         {"cancel", ExistingFilesAnswer::kCancel, false, true, nullptr, nullptr},
     };
     for (const auto& c : cases) {
@@ -266,9 +266,9 @@ TEST_F(BatchWindowTest, ExistingFilesAreReplacedSkippedOrLeftAloneAsAnsweredOnce
         }
         ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
         EXPECT_EQ(lines.back(), c.summary);
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                                [&](const std::string& line) { return line.rfind(c.copyLine, 0) == 0; }))
-            << ::testing::PrintToString(lines);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.rfind(c.copyLine, 0) == 0;
+        })) << ::testing::PrintToString(lines);
         EXPECT_TRUE(fs::exists(out_ + "/Copy01.fbx"));
     }
 }
