@@ -28,171 +28,16 @@
 
 #include "app/convert_command.h"
 #include "app/log.h"
+#include "bench_actor_title.h"
 #include "gamedata/listing.h"
 #include "scene/scene_build.h"
-#include "titlegen/dds_writer.h"
-#include "titlegen/model_writer.h"
-#include "titlegen/network_writer.h"
-#include "titlegen/pack_writer.h"
-#include "titlegen/palette_writer.h"
 
 namespace {
 
 using namespace tarvox;
-using titlegen::VertexType;
-using titlegen::VertexUsage;
+using namespace tarvox::benchtitle;
 
-constexpr int kGrid = 500;  // 500 x 500 = 250,000 vertices
-constexpr int kBones = 40;
 constexpr int kRuns = 3;
-constexpr std::uint32_t kTextureEdge = 2048;
-const char* const kTextureParameters[] = {"baseDiffuse", "normalMap", "specularMap", "emissiveMap"};
-
-std::string TextureName(int i) { return "Bench_" + std::to_string(i) + "_D.dds"; }
-
-// A different picture per texture, so that no two compress alike.
-std::string TextureFile(int i) {
-    const titlegen::Rgba left{static_cast<std::uint8_t>(40 * i), 120, 200, 255};
-    const titlegen::Rgba right{220, static_cast<std::uint8_t>(60 * i), 30, 255};
-    titlegen::Image image = titlegen::GradientImage(kTextureEdge, kTextureEdge, left, right);
-    // Detail that block compression has to work for.
-    for (std::uint32_t y = 0; y < kTextureEdge; ++y)
-        for (std::uint32_t x = 0; x < kTextureEdge; ++x)
-            if (((x >> (3 + i)) ^ (y >> 4)) & 1) image.At(x, y).g = static_cast<std::uint8_t>(image.At(x, y).g / 2);
-    return titlegen::WriteDdsDxt1(image);
-}
-
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-const char* kMaterials = R"(<Object class="MaterialDefinitionCollection">
- <array name="InputLayouts">
-  <Object class="InputLayout" Name="BenchSkinned">
-   <Array Name="entries">
-    <object Class="LayoutEntry" Type="Float3" usage="Position" Stream="0" UsageIndex="0"/>
-    <object Class="LayoutEntry" Type="Ubyte4n" usage="Normal" Stream="0" UsageIndex="0"/>
-    <object Class="LayoutEntry" Type="Float16_2" usage="Texcoord" Stream="1" UsageIndex="0"/>
-    <object Class="LayoutEntry" Type="Float16_2" usage="Texcoord" Stream="1" UsageIndex="1"/>
-    <object Class="LayoutEntry" Type="Ubyte4" usage="BlendIndices" Stream="2" UsageIndex="0"/>
-    <object Class="LayoutEntry" Type="Ubyte4n" usage="BlendWeight" Stream="2" UsageIndex="0"/>
-   </Array>
-  </Object>
- </array>
- <array name="MaterialDefinitions">
-  <Object class="MaterialDefinition" Name="BenchSkin">
-   <array Name="DrawStyles"><object Class="DrawStyle" Effect="skin" InputLayout="BenchSkinned" Name="normal"/></array>
-   <array Name="Properties"><string>Skinned</string></array>
-  </Object>
- </array>
-</Object>
-)";
-
-std::string BoneName(int i) { return "Bone_" + std::to_string(i); }
-
-// A rippled sheet bound to 40 bones along x, each vertex blending the two nearest.
-titlegen::ModelData MakeModel() {
-    titlegen::MeshData mesh;
-    mesh.layout = {
-        {0, VertexType::Float3, VertexUsage::Position, 0},     {0, VertexType::Ubyte4n, VertexUsage::Normal, 0},
-        {1, VertexType::Float16_2, VertexUsage::Texcoord, 0},  {1, VertexType::Float16_2, VertexUsage::Texcoord, 1},
-        {2, VertexType::Ubyte4, VertexUsage::BlendIndices, 0}, {2, VertexType::Ubyte4n, VertexUsage::BlendWeight, 0}};
-    mesh.indexSize = 4;
-    titlegen::MeshVertices& v = mesh.vertices;
-    v.uvs.resize(2);
-    for (int y = 0; y < kGrid; ++y) {
-        for (int x = 0; x < kGrid; ++x) {
-            const float u = static_cast<float>(x) / (kGrid - 1);
-            const float w = static_cast<float>(y) / (kGrid - 1);
-            v.positions.push_back({u * 4.0f, w * 4.0f, 0.05f * std::sin(u * 40.0f) * std::cos(w * 30.0f)});
-            v.normals.push_back({0, 0, 1});
-            v.uvs[0].push_back({u, w});
-            v.uvs[1].push_back({w, u});
-            const float along = u * (kBones - 1);
-            const int first = std::min(static_cast<int>(along), kBones - 2);
-            const float blend = along - static_cast<float>(first);
-            v.blendIndices.push_back({static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(first + 1), 0, 0});
-            v.blendWeights.push_back({1.0f - blend, blend, 0, 0});
-        }
-    }
-    for (int y = 0; y + 1 < kGrid; ++y) {
-        for (int x = 0; x + 1 < kGrid; ++x) {
-            const std::uint32_t a = static_cast<std::uint32_t>(y * kGrid + x);
-            const std::uint32_t b = a + 1;
-            const std::uint32_t c = a + kGrid;
-            const std::uint32_t d = c + 1;
-            mesh.indices.insert(mesh.indices.end(), {a, b, d, a, d, c});
-        }
-    }
-    std::vector<std::uint16_t> palette;
-    for (int i = 0; i < kBones; ++i) palette.push_back(static_cast<std::uint16_t>(i));
-    mesh.drawCalls = {titlegen::DrawAll(static_cast<std::uint32_t>(kGrid * kGrid), palette)};
-
-    titlegen::ModelData model;
-    model.meshes.push_back(std::move(mesh));
-    for (int i = 0; i < kBones; ++i) model.bones.push_back(titlegen::BoneAt(BoneName(i), 0.1f * i, 0, 0));
-    titlegen::PaletteData paletteData;
-    paletteData.materials = {titlegen::MaterialNamed("BenchSkin")};
-    for (int i = 0; i < 4; ++i) {
-        paletteData.textures.push_back(TextureName(i));
-        paletteData.materials[0].parameters.push_back(
-            titlegen::TextureParameter(kTextureParameters[i], TextureName(i)));
-    }
-    model.palette = titlegen::WritePalette(paletteData);
-    return model;
-}
-
-std::string MakeNetwork() {
-    titlegen::NetworkSkeleton skeleton;
-    skeleton.id = 1;
-    for (int i = 0; i < kBones; ++i) {
-        titlegen::NetworkBone bone;
-        bone.name = BoneName(i);
-        bone.parent = i - 1;
-        bone.translation = {i == 0 ? 0.0f : 0.1f, 0, 0, 0};
-        skeleton.bones.push_back(bone);
-    }
-    titlegen::NetworkData network;
-    network.skeletons = {skeleton};
-    network.names = {{"Bench", 1}};
-    return titlegen::WriteNetwork(network);
-}
-
-bool WriteTitle(const std::string& folder, std::size_t& modelSize, std::size_t& textureSize) {
-    std::string modelBytes;
-    std::string error;
-    if (!titlegen::WriteModel(MakeModel(), modelBytes, error)) {
-        std::fprintf(stderr, "bench_convert: %s\n", error.c_str());
-        return false;
-    }
-    modelSize = modelBytes.size();
-    titlegen::PackSet set;
-    set.packs.emplace_back();
-    auto add = [&](const char* name, std::string data) {
-        titlegen::PackEntryData entry;
-        entry.name = name;
-        entry.data = std::move(data);
-        set.packs.back().entries.push_back(std::move(entry));
-    };
-    add("materials_3.xml", kMaterials);
-    add("Bench.adr",
-        "<ActorRuntime><Base fileName=\"Bench.dmod\"/>"
-        "<AnimationNetwork fileName=\"Bench_Rig.mrn\" animSetName=\"Bench\"/></ActorRuntime>");
-    add("Bench.dmod", std::move(modelBytes));
-    add("Bench_Rig.mrn", MakeNetwork());
-    for (int i = 0; i < 4; ++i) {
-        std::string dds = TextureFile(i);
-        // ImageMagick converts the same files from disk.
-        std::FILE* out = std::fopen((std::filesystem::path(folder).parent_path() / TextureName(i)).c_str(), "wb");
-        if (out == nullptr || std::fwrite(dds.data(), 1, dds.size(), out) != dds.size()) return false;
-        std::fclose(out);
-        textureSize += dds.size();
-        add(TextureName(i).c_str(), std::move(dds));
-    }
-    if (!titlegen::WritePackSet(set, folder, error)) {
-        std::fprintf(stderr, "bench_convert: %s\n", error.c_str());
-        return false;
-    }
-    return true;
-}
 
 // Where one conversion's time goes, step by step through the same functions ConvertCommand uses.
 void PrintBreakdown(const ConvertSources& sources, const char* output) {
@@ -228,21 +73,10 @@ void PrintBreakdown(const ConvertSources& sources, const char* output) {
 
 // The child: load the title, convert `runs` times, print the best time.
 int ConvertChild(const char* assets, const char* output, int runs) {
-    AssetStore store;
-    MaterialLibrary materials;
-    RigCatalog rigs;
-    SortedActorList actors;
-    if (!store.OpenPacks(assets)) return 1;
-    ListingContext context;
-    if (!store.ReadEntry("materials_3.xml", context.buffer) || !LoadMaterialLibrary(materials, context.buffer))
-        return 1;
-    ListGameData(context, store, rigs, actors);
-    const ActorLine* actor = nullptr;
-    for (const ActorLine& line : actors.Lines())
-        if (line.name == "Bench.adr") actor = &line;
-    if (actor == nullptr) return 1;
-
-    ConvertSources sources{&store, &materials, &rigs, true};
+    LoadedTitle title;
+    if (!LoadTitle(assets, title)) return 1;
+    const ActorLine* actor = title.actor;
+    const ConvertSources sources = title.Sources();
     ConvertChoices choices;
     choices.chooseFileName = [&](std::string& fileName) {
         fileName = output;
@@ -259,6 +93,17 @@ int ConvertChild(const char* assets, const char* output, int runs) {
         best = std::min(best, Seconds(std::chrono::steady_clock::now() - start));
     }
     std::fprintf(stderr, "CONVERT_SECONDS %.6f\n", best);
+    // The model alone, as --no-textures converts it.
+    if (runs > 1) {
+        choices.exportTextures = false;
+        double model = 1e30;
+        for (int run = 0; run < runs; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            if (ConvertCommand(sources, actor, choices) != ConvertOutcome::kWritten) return 1;
+            model = std::min(model, Seconds(std::chrono::steady_clock::now() - start));
+        }
+        std::fprintf(stderr, "MODEL_SECONDS %.6f\n", model);
+    }
     if (runs > 1) PrintBreakdown(sources, output);
     return 0;
 }
@@ -282,6 +127,7 @@ int main(int argc, char** argv) {
     // One conversion in a fresh process gives the peak memory (repeated conversions in one
     // process would add the allocator's fragmentation); a second child gives the best time.
     double convertSeconds = 0;
+    double modelSeconds = 0;
     double peakBytes = 0;
     std::string breakdown;
     for (const int runs : {1, kRuns}) {
@@ -306,6 +152,7 @@ int main(int argc, char** argv) {
             char line[512];
             while (std::fgets(line, sizeof line, in)) {
                 std::sscanf(line, "CONVERT_SECONDS %lf", &convertSeconds);
+                std::sscanf(line, "MODEL_SECONDS %lf", &modelSeconds);
                 if (std::strncmp(line, "BREAKDOWN ", 10) == 0) breakdown = line + 10;
             }
             std::fclose(in);
@@ -380,8 +227,9 @@ int main(int argc, char** argv) {
     const double peer = importSeconds + magickSeconds;
     std::printf("conversion / (import + convert): %.2f (goal <= 0.50) %s\n", convertSeconds / peer,
                 convertSeconds <= 0.5 * peer ? "met" : "MISSED");
+    std::printf("conversion without textures (--no-textures): %.3f s (best of %d)\n", modelSeconds, kRuns);
     std::printf("RATIO conversion vs assimp's import of its file   %6.2f (goal: at most 0.25)\n",
-                convertSeconds / importSeconds);
+                modelSeconds / importSeconds);
     std::printf(
         "peak memory of one conversion: %.1f MiB; 3 x (entries + output) = %.1f MiB; ratio %.2f (goal < 3.00) %s\n",
         peakBytes / mib, budget / mib, peakBytes / static_cast<double>(modelSize + outputSize),

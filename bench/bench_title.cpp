@@ -177,6 +177,7 @@ std::string CliPath() {
 void Report(const char* what, const tarvox::bench::ProcessRun& ours, const tarvox::bench::ProcessRun& floor,
             const char* goal) {
     std::printf("%-40s %8.1f ms   floor %8.1f ms%s\n", what, ours.ms, floor.ms, ours.ok && floor.ok ? "" : "  FAILED");
+    std::printf("  processor time (user and system)       %8.1f ms   floor %8.1f ms\n", ours.cpuMs, floor.cpuMs);
     std::printf("RATIO %-44s %6.2f (goal: %s)\n", what, ours.ms / floor.ms, goal);
 }
 

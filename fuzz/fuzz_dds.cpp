@@ -1,14 +1,21 @@
-// DDS textures, with every level checked against the size its format gives it.
+// Texture files: the DDS reader, with every level checked against the size its format gives it,
+// and the decoding into RGBA pixels that the outputs use.
 #include "fuzz_input.h"
-#include "preview/dds_reader.h"
+#include "textures/dds_reader.h"
+#include "textures/texture_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const tarvox::fuzz::HeapBound bound(size);
+    // A compressed picture may expand as far as deflate lets it (about 1032 times), no further.
+    const tarvox::fuzz::HeapBound bound(size, 1100);
     using namespace tarvox;
+    RgbaImage picture;
+    std::string why;
+    if (DecodeTexture(data, size, picture, why) &&
+        picture.pixels.size() != std::size_t{picture.width} * picture.height * 4)
+        __builtin_trap();
     if (!IsDdsFile(data, size)) return 0;
     DdsImage image;
-    std::string why;
-    if (!ReadDds(data, size, image, why)) return 0;
+    if (!fuzz::Succeeded(ReadDds(data, size, image), size)) return 0;
     if (image.levels.empty()) __builtin_trap();
     for (const DdsLevel& level : image.levels)
         if (level.bytes.size() != DdsLevelSize(image.format, level.width, level.height)) __builtin_trap();

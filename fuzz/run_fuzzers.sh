@@ -17,7 +17,9 @@ if [ "${1:-}" = "--one" ]; then
     # Hand-made inputs that once showed a fault are run first, every time.
     [ -d "$src/reproducers/$name" ] && corpora+=("$src/reproducers/$name")
     status=0
-    "$build/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=2048 \
+    # The texture decoding's block decompressor parallelises with OpenMP, whose spinning threads
+    # would take most of a run's time; one input at a time needs none.
+    OMP_NUM_THREADS=1 "$build/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=2048 \
         -dict="$build/fuzz-dictionaries/$name.dict" -artifact_prefix="$runs/$name/" -print_final_stats=1 \
         "${corpora[@]}" >"$runs/$name.log" 2>&1 || status=$?
     echo "$status" >"$runs/$name.status"

@@ -33,6 +33,8 @@ fi
 # The actors convert side by side; their lines are shown in actor order.
 grep -hE '^converted ' "$DEMO/convert.out" | sort || true
 grep -hE '^(failed |    [0-9]+  )' "$DEMO/convert.err" || true
+# Textures that could not be had, or went under another name, are logged per actor.
+grep -hE '^Texture |holds another picture' "$DEMO/convert.err" || true
 tail -n 1 "$DEMO/convert.out"
 # An actor that several skeletons fit is converted on its own with the first candidate; when that
 # fails too, the lines that say why are shown without the diagnostics.
@@ -45,6 +47,12 @@ grep -hE '^failed .*: several skeletons fit' "$DEMO/convert.err" | sed -E 's/^fa
         fi
         grep -v -e '^FBX file format version' -e '^$' "$DEMO/rig0.out" || true
     done
+echo "== the textures written beside the models (one folder for every model)"
+if [ -d "$DEMO/fbx/textures" ]; then
+    (cd "$DEMO/fbx/textures" && ls -1)
+else
+    echo "(none)"
+fi
 echo "== titles discovery finds under the demo's user data folder"
 # The user data folder must be given as an absolute path.
 DATA_HOME="XDG_DATA_HOME=$(cd "$DEMO" && pwd)/userdata"

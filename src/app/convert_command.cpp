@@ -214,9 +214,13 @@ ConvertOutcome ConvertCommand(const ConvertSources& sources, const ActorLine* se
         return written ? ConvertOutcome::kWritten : ConvertOutcome::kWriteFailed;
     }
     if (!AddFbxMeshes(work)) return ConvertOutcome::kFailed;
-    if (textures) {
+    // Without the model file's folder the model's own write fails and says why; nothing goes
+    // beside it.
+    const std::filesystem::path modelFolder = std::filesystem::path(fileName).parent_path();
+    std::error_code ec;
+    if (textures && std::filesystem::is_directory(modelFolder.empty() ? "." : modelFolder, ec)) {
         work.images.Wait();
-        const std::string beside = (std::filesystem::path(fileName).parent_path() / "textures").string();
+        const std::string beside = (modelFolder / "textures").string();
         TextureFolder ownFolder(beside, choices.replaceTextures);
         TextureFolder& folder = choices.textureFolder != nullptr ? *choices.textureFolder : ownFolder;
         const std::size_t missing = PlaceTextures(work.scene, folder, selected->name);

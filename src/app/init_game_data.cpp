@@ -1,8 +1,10 @@
 #include "app/init_game_data.h"
 
+#include <memory>
 #include <utility>
 
 #include "app/log.h"
+#include "foundation/thread_pool.h"
 #include "platform/file.h"
 
 namespace tarvox {
@@ -26,10 +28,58 @@ bool InitGameData(GameData& data, int titleIndex, const InstallFolders& installF
     return LoadGameDataFolder(data, titleIndex, title, assetsFolder.Text(), actors, clearSearch);
 }
 
+namespace {
+
+// The material file is parsed on the shared pool as soon as a pack holding it is indexed, while
+// the later packs are read. Only a parse of the entry the finished index still names is used; a
+// later pack that replaced it (or a read that failed) leaves the load to read and parse it then.
+class EarlyMaterialParse {
+  public:
+    void StartOnceIndexed(const AssetStore& store) {
+        if (started_) return;
+        const PackEntry* entry = store.FindEntry("materials_3.xml");
+        if (entry == nullptr) return;
+        started_ = true;
+        place_ = *entry;
+        if (!AssetStore::ReadPackEntry(entry, bytes_)) return;
+        work_ = ThreadPool::Shared().Start(1, 1, [this](unsigned, std::size_t) {
+            document_ = ParseMaterialDocument(bytes_);
+            parsed_ = true;
+        });
+    }
+
+    // Waits for the parse; its document, or null when none was made.
+    const MaterialDocument* Finish() {
+        if (!work_) return nullptr;
+        work_->Wait();
+        work_.reset();
+        return parsed_ ? &document_ : nullptr;
+    }
+
+    bool StillIndexed(const AssetStore& store) const {
+        const PackEntry* entry = store.FindEntry("materials_3.xml");
+        return entry != nullptr && entry->file == place_.file && entry->packNumber == place_.packNumber &&
+               entry->offset == place_.offset && entry->length == place_.length;
+    }
+
+  private:
+    bool started_ = false;
+    bool parsed_ = false;
+    PackEntry place_;
+    ByteBuffer bytes_{8192};
+    MaterialDocument document_;
+    std::unique_ptr<ThreadPool::BackgroundLoop> work_;
+};
+
+}  // namespace
+
 bool LoadGameDataFolder(GameData& data, int titleIndex, const char* title, const char* assetsFolder, IActorList& actors,
                         const std::function<void()>& clearSearch) {
     Log("Initializing game data for %s", title);
-    if (!data.store.OpenPacks(assetsFolder)) {
+    EarlyMaterialParse early;
+    const bool opened = data.store.OpenPacks(assetsFolder, [&] { early.StartOnceIndexed(data.store); });
+    const MaterialDocument* parsed = early.Finish();
+    if (!opened) {
         Log("Failed to load assets for %s", title);
         // Which pack, and what was wrong with it.
         Log("%s", data.store.OpenFailure().c_str());
@@ -38,7 +88,9 @@ bool LoadGameDataFolder(GameData& data, int titleIndex, const char* title, const
     Log("Loaded assets for %s", title);
 
     ByteBuffer buffer(8192);
-    if (!data.store.ReadEntry("materials_3.xml", buffer)) {
+    MaterialDocument again;
+    const bool earlyParse = parsed != nullptr && early.StillIndexed(data.store);
+    if (!earlyParse && !data.store.ReadEntry("materials_3.xml", buffer)) {
         Log("Failed to read materials_3.xml.");
         // The user looks where the load looked: the folder as the system spells it.
         const std::string folder = ToSystemPath(assetsFolder);
@@ -48,7 +100,11 @@ bool LoadGameDataFolder(GameData& data, int titleIndex, const char* title, const
             Log("None of the %u packs in %s holds it.", data.store.PackCount(), folder.c_str());
         return false;
     }
-    if (ReadResult loaded = LoadMaterialLibrary(data.materials, buffer); !loaded) {
+    if (!earlyParse) {
+        again = ParseMaterialDocument(buffer);
+        parsed = &again;
+    }
+    if (ReadResult loaded = FillMaterialLibrary(data.materials, *parsed); !loaded) {
         Log("Failed to parse materials_3.xml.");
         Log("%s", loaded.InEntry("materials_3.xml").Describe().c_str());
         return false;

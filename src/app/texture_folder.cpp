@@ -91,10 +91,11 @@ bool TextureFolder::Place(const std::string& baseName, const std::vector<std::ui
     const std::size_t hash = HashOf(png);
     std::lock_guard<std::mutex> guard(lock_);
     if (!made_) {
+        // Only the folder itself: a missing folder above it is the model's to report.
         std::error_code ec;
-        std::filesystem::create_directories(path_, ec);
+        std::filesystem::create_directory(path_, ec);
         if (!std::filesystem::is_directory(path_, ec)) {
-            why = "cannot make the folder " + path_;
+            why = "cannot make the folder " + path_ + (ec ? ": " + ec.message() : std::string());
             return false;
         }
         made_ = true;

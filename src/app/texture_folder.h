@@ -16,8 +16,8 @@ namespace tarvox {
 
 class TextureFolder {
   public:
-    // `path` is the folder (made on first use); `replace` lets files from before this run that
-    // hold other pixels be overwritten.
+    // `path` is the folder, made on first use inside its existing parent; `replace` lets files
+    // from before this run that hold other pixels be overwritten.
     TextureFolder(std::string path, bool replace);
 
     const std::string& Path() const { return path_; }

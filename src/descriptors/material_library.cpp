@@ -162,12 +162,25 @@ bool IsMaterialCollection(IXMLData* root) {
 
 }  // namespace
 
-ReadResult LoadMaterialLibrary(MaterialLibrary& library, const ByteBuffer& buffer) {
+MaterialDocument ParseMaterialDocument(const ByteBuffer& buffer) {
+    MaterialDocument parsed;
     CMemoryStream stream(buffer);
-    TXMLRef<IXML> document(CreateXMLDocument());
-    if (!document) return ReadResult::OutOfMemory();
-    if (!document->LoadStream(&stream)) return document->GetLastLoadResult();
-    IXMLData* root = document->GetRoot();
+    parsed.document.Reset(CreateXMLDocument());
+    if (!parsed.document) {
+        parsed.parsed = ReadResult::OutOfMemory();
+    } else if (!parsed.document->LoadStream(&stream)) {
+        parsed.parsed = parsed.document->GetLastLoadResult();
+    }
+    return parsed;
+}
+
+ReadResult LoadMaterialLibrary(MaterialLibrary& library, const ByteBuffer& buffer) {
+    return FillMaterialLibrary(library, ParseMaterialDocument(buffer));
+}
+
+ReadResult FillMaterialLibrary(MaterialLibrary& library, const MaterialDocument& parsed) {
+    if (!parsed.parsed) return parsed.parsed;
+    IXMLData* root = parsed.document->GetRoot();
     if (!XMLNamesEqual(root->GetName(), "Object"))
         return ReadResult::Failure(std::string("the root element is \"") + root->GetName() + "\", not \"Object\"");
     if (!IsMaterialCollection(root)) {

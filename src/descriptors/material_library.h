@@ -9,6 +9,7 @@
 #include "descriptors/name_hash_map.h"
 #include "foundation/byte_buffer.h"
 #include "foundation/read_result.h"
+#include "foundation/xml.h"
 
 namespace tarvox {
 
@@ -32,6 +33,15 @@ struct MaterialLibrary {
 // not an "Object" of class "MaterialDefinitionCollection" (nothing is added then); succeeds
 // otherwise, even when single layouts or definitions were left out.
 ReadResult LoadMaterialLibrary(MaterialLibrary& library, const ByteBuffer& buffer);
+
+// LoadMaterialLibrary in two steps, so that the document can be parsed on another thread while
+// the library is in use: the parse of the file's text, then the library's fill from it.
+struct MaterialDocument {
+    TXMLRef<IXML> document;
+    ReadResult parsed;  // why the text did not parse; the document is then not to be used
+};
+MaterialDocument ParseMaterialDocument(const ByteBuffer& buffer);
+ReadResult FillMaterialLibrary(MaterialLibrary& library, const MaterialDocument& parsed);
 
 // The layout stored under NoCaseNameHash(name), or null. Names are not compared beyond hashes.
 const InputLayout* FindInputLayout(const MaterialLibrary& library, const char* name);

@@ -258,6 +258,10 @@ bool ResolveInfluences(ExportMesh& out, const Model& model, const ModelMesh& mes
                              model.bones.size()))
             return false;
     }
+    // A vertex no draw call covers keeps its slot numbers: they too must name bones of the model.
+    const std::size_t boneCount = model.bones.size();
+    for (std::size_t i = 0; i < std::size_t{out.vertexCount} * kExportInfluencesPerVertex; ++i)
+        if (all[i].bone < -1 || (all[i].bone >= 0 && static_cast<std::size_t>(all[i].bone) >= boneCount)) return false;
     return true;
 }
 

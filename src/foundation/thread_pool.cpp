@@ -77,6 +77,61 @@ void ThreadPool::Run(Loop& loop, unsigned maxLanes) {
     if (loop.failure) std::rethrow_exception(loop.failure);
 }
 
+void ThreadPool::Finish(Loop& loop, std::unique_lock<std::mutex>& lock) {
+    if (loop.joined < loop.lanes && loop.next < loop.n) {
+        const unsigned lane = loop.joined++;
+        if (loop.joined >= loop.lanes) {
+            const auto it = std::find(queue_.begin(), queue_.end(), &loop);
+            if (it != queue_.end()) queue_.erase(it);
+        }
+        Work(loop, lane, lock);
+    }
+    done_.wait(lock, [&] { return loop.working == 0 && loop.next >= loop.n; });
+}
+
+std::unique_ptr<ThreadPool::BackgroundLoop> ThreadPool::Start(std::size_t n, unsigned maxLanes,
+                                                              std::function<void(unsigned, std::size_t)> work) {
+    try {
+        auto loop = std::make_unique<Loop>();
+        loop->n = n;
+        const unsigned lanes = maxLanes == 0 ? Lanes() : std::min(maxLanes, Lanes());
+        loop->lanes = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(lanes, n)));
+        auto handle = std::make_unique<BackgroundLoop>(*this, std::move(loop), std::move(work));
+        return handle;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+ThreadPool::BackgroundLoop::BackgroundLoop(ThreadPool& pool, std::unique_ptr<Loop> loop,
+                                           std::function<void(unsigned, std::size_t)> work)
+    : pool_(pool), work_(std::move(work)), loop_(std::move(loop)) {
+    loop_->context = &work_;
+    loop_->call = [](void* context, unsigned lane, std::size_t i) {
+        (*static_cast<std::function<void(unsigned, std::size_t)>*>(context))(lane, i);
+    };
+    if (loop_->n == 0) return;
+    std::lock_guard<std::mutex> lock(pool_.mutex_);
+    pool_.queue_.push_back(loop_.get());
+    pool_.wake_.notify_all();
+}
+
+ThreadPool::BackgroundLoop::~BackgroundLoop() {
+    try {
+        Wait();
+    } catch (...) {
+        // The failure was the caller's to ask for.
+    }
+}
+
+void ThreadPool::BackgroundLoop::Wait() {
+    if (waited_) return;
+    waited_ = true;
+    std::unique_lock<std::mutex> lock(pool_.mutex_);
+    pool_.Finish(*loop_, lock);
+    if (loop_->failure) std::rethrow_exception(loop_->failure);
+}
+
 void ThreadPool::WorkerMain() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -51,6 +52,34 @@ class ThreadPool {
     }
 
   private:
+    struct Loop;
+
+  public:
+    // A loop started without its caller: the pool's workers take its indexes meanwhile; Wait
+    // (or the end of the handle) works on what is left and returns when every call has.
+    class BackgroundLoop {
+      public:
+        BackgroundLoop(ThreadPool& pool, std::unique_ptr<Loop> loop, std::function<void(unsigned, std::size_t)> work);
+        ~BackgroundLoop();
+        BackgroundLoop(const BackgroundLoop&) = delete;
+        BackgroundLoop& operator=(const BackgroundLoop&) = delete;
+
+        // Rethrows the first exception a call threw, once; the destructor swallows it.
+        void Wait();
+
+      private:
+        ThreadPool& pool_;
+        std::function<void(unsigned, std::size_t)> work_;
+        std::unique_ptr<Loop> loop_;
+        bool waited_ = false;
+    };
+
+    // Starts work(lane, i) for every i below n on at most maxLanes of the workers (0: all), and
+    // returns at once. Null only when memory runs out (nothing is then started).
+    std::unique_ptr<BackgroundLoop> Start(std::size_t n, unsigned maxLanes,
+                                          std::function<void(unsigned, std::size_t)> work);
+
+  private:
     struct Loop {
         std::size_t n = 0;
         void* context = nullptr;
@@ -63,6 +92,8 @@ class ThreadPool {
     };
 
     void Run(Loop& loop, unsigned maxLanes);
+    // Joins the loop on the calling thread when a lane is left, then waits for it to end.
+    void Finish(Loop& loop, std::unique_lock<std::mutex>& lock);
     // Works on the loop in `lane` until its indexes are all claimed; the lock is held on entry
     // and on return.
     void Work(Loop& loop, unsigned lane, std::unique_lock<std::mutex>& lock);

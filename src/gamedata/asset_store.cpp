@@ -48,7 +48,9 @@ AssetStore::~AssetStore() {
     index_.Destroy();
 }
 
-bool AssetStore::OpenPacks(const char* assetsFolder) {
+bool AssetStore::OpenPacks(const char* assetsFolder) { return OpenPacks(assetsFolder, {}); }
+
+bool AssetStore::OpenPacks(const char* assetsFolder, const std::function<void()>& packIndexed) {
     openFailure_.clear();
     if (assetsFolder == nullptr) {
         openFailure_ = "no assets folder";
@@ -72,6 +74,7 @@ bool AssetStore::OpenPacks(const char* assetsFolder) {
                 ok = false;
                 return;
             }
+            if (packIndexed) packIndexed();
             if (number == UINT32_MAX) return;
         }
     });

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@ class AssetStore {
     // no pack at all); false for a null folder, no memory, or a pack whose directory cannot be
     // read, and then nothing stays open and OpenFailure() says why.
     bool OpenPacks(const char* assetsFolder);
+    // The same, calling packIndexed() on the calling thread after each pack has been indexed, so
+    // that a caller can start on entries while later packs are read (a later pack may still
+    // replace any entry).
+    bool OpenPacks(const char* assetsFolder, const std::function<void()>& packIndexed);
     // Empties the index (its storage stays) and closes every pack.
     void ClosePacks();
 

@@ -72,23 +72,32 @@ void ListRigs(ListingContext& context, std::vector<RigFile>& files, RigCatalog& 
 
 }  // namespace
 
-bool HasExtension(const char* name, const char* extension) {
-    const std::size_t length = std::strlen(name);
+namespace {
+
+// HasExtension for a name whose length is known: the listing asks it twice of every name.
+bool HasExtensionOfLength(const char* name, std::size_t length, const char* extension) {
     const char* tail = length < 4 ? name : name + length - 4;
     for (; *tail && *extension; ++tail, ++extension)
         if (FoldAsciiCase(*tail) != FoldAsciiCase(*extension)) return false;
     return *tail == *extension;
 }
 
+}  // namespace
+
+bool HasExtension(const char* name, const char* extension) {
+    return HasExtensionOfLength(name, std::strlen(name), extension);
+}
+
 void ListGameData(ListingContext& context, const AssetStore& store, RigCatalog& catalog, IActorList& actors) {
     std::vector<RigFile> rigs;
     try {
         store.ForEachEntry([&](const char* name, const PackEntry* entry) {
-            if (HasExtension(name, ".mrn")) {
+            const std::size_t length = std::strlen(name);
+            if (HasExtensionOfLength(name, length, ".mrn")) {
                 rigs.emplace_back();
                 rigs.back().name = name;
                 rigs.back().entry = entry;
-            } else if (HasExtension(name, ".adr")) {
+            } else if (HasExtensionOfLength(name, length, ".adr")) {
                 AddActorLine(actors, name, entry);
             }
             return true;

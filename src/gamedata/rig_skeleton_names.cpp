@@ -89,7 +89,7 @@ ReadResult ReadSkeletonNames(const ByteCursor& nameTable, const ByteCursor& defi
         rig.skeletonNames[i].name.Assign(name, static_cast<std::uint32_t>(length));
         if (rig.skeletonNames[i].name.Length() != length) throw std::bad_alloc();
         if (!ResolveId(definition, lookup, i, rig.skeletonNames[i].id))
-            return RigFailure(definition, lookup.records, "skeleton id record outside the network definition");
+            return RigFailure(definition, lookup.node + 32, "skeleton id record outside the network definition");
     }
     return ReadResult::Success();
 }

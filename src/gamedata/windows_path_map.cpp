@@ -30,7 +30,6 @@ bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 
 std::string ResolveNoCase(const std::string& base, const std::string& relative) {
     std::string path = base;
-    bool matching = true;  // until a name matches nothing
     std::size_t at = 0;
     while (at <= relative.size()) {
         std::size_t end = relative.find('\\', at);
@@ -39,17 +38,23 @@ std::string ResolveNoCase(const std::string& base, const std::string& relative) 
         at = end + 1;
         if (name.empty()) continue;
         std::string exact = Joined(path, name);
-        if (matching && GetPathKind(exact.c_str()) == PathKind::Missing) {
+        if (GetPathKind(exact.c_str()) == PathKind::Missing) {
             std::string found;
             if (FindNoCase(path, name, found)) {
                 path = Joined(path, found);
                 continue;
             }
-            matching = false;
+            // Nothing further down can exist: the rest goes on as written, in one piece.
+            path = std::move(exact);
+            if (at < relative.size()) path = Joined(path, relative.substr(at));
+            break;
         }
         path = std::move(exact);
     }
-    return path;
+    CStringBufferA normal;
+    NormalisePath(path.c_str(), normal);
+    // The root folder normalises to nothing but its one separator.
+    return normal.Empty() && !path.empty() ? std::string("\\") : std::string(normal.Text());
 }
 
 bool MapWindowsPath(const std::string& prefix, const std::string& windowsPath, std::string& nativePath,
@@ -73,11 +78,7 @@ bool MapWindowsPath(const std::string& prefix, const std::string& windowsPath, s
         return false;
     }
     const std::string rest = windowsPath.size() > 3 ? windowsPath.substr(3) : std::string();
-    CStringBufferA normal;
-    NormalisePath(ResolveNoCase(root, rest).c_str(), normal);
-    nativePath = normal.Text();
-    // The root folder itself normalises to nothing but its one separator.
-    if (nativePath.empty()) nativePath = "\\";
+    nativePath = ResolveNoCase(root, rest);
     return true;
 }
 

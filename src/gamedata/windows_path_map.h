@@ -9,6 +9,7 @@ namespace tarvox {
 // `base` followed by the '\\'-separated `relative` path, each name taken as it is where it
 // exists and otherwise matched to an entry of its folder without regard to ASCII case, as
 // Windows would. From the first name that matches nothing, the rest is appended unchanged.
+// The result is normalised.
 std::string ResolveNoCase(const std::string& base, const std::string& relative);
 
 // Maps `windowsPath` ("X:\\dir\\..." or "X:") to a folder of this system through the prefix's

@@ -1,9 +1,9 @@
 #include "scene/scene_images.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "foundation/byte_buffer.h"
+#include "foundation/thread_pool.h"
 #include "textures/texture_image.h"
 
 namespace tarvox {
@@ -19,51 +19,35 @@ void PrepareImage(SceneImage& image, const AssetStore& store) {
         image.problem = "not found in the packs";
         return;
     }
-    RgbaImage pixels;
     std::string why;
-    if (!DecodeTexture(bytes.Data(), bytes.Size(), pixels, why)) {
-        image.failed = true;
-        image.problem = why;
-        return;
-    }
+    const bool encoded = TextureToPng(bytes.Data(), bytes.Size(), image.png, image.width, image.height, why);
     bytes.Release();
-    if (!EncodePng(pixels, image.png, why)) {
+    if (!encoded) {
         image.failed = true;
         image.problem = why;
         return;
     }
-    image.width = pixels.width;
-    image.height = pixels.height;
 }
 
 }  // namespace
 
-// A few threads take the images one after the other, so that an actor with many textures
-// holds only a few decoded pictures at a time.
-constexpr unsigned kMaxThreads = 4;
+// A few lanes of the shared pool take the images one after the other, so that an actor with
+// many textures holds only a few decoded pictures at a time.
+constexpr unsigned kMaxLanes = 4;
 
 void SceneImageWork::Start(ActorScene& scene, const AssetStore& store) {
     Wait();
-    next_ = 0;
     std::vector<SceneImage>* images = &scene.images;
-    auto work = [this, images, &store] {
-        for (std::size_t i = next_++; i < images->size(); i = next_++) PrepareImage((*images)[i], store);
-    };
-    const std::size_t wanted = std::min<std::size_t>(kMaxThreads, images->size());
-    for (std::size_t t = 0; t < wanted; ++t) {
-        try {
-            threads_.emplace_back(work);
-        } catch (const std::exception&) {
-            break;
-        }
-    }
-    // Without any thread, this one does the work.
-    if (threads_.empty()) work();
+    const AssetStore* from = &store;
+    work_ = ThreadPool::Shared().Start(images->size(), kMaxLanes,
+                                       [images, from](unsigned, std::size_t i) { PrepareImage((*images)[i], *from); });
+    // Without memory to hand the work over, this thread does it.
+    if (!work_) PrepareSceneImages(scene, store);
 }
 
 void SceneImageWork::Wait() {
-    for (std::thread& thread : threads_) thread.join();
-    threads_.clear();
+    if (work_) work_->Wait();
+    work_.reset();
 }
 
 void PrepareSceneImages(ActorScene& scene, const AssetStore& store) {

@@ -1,12 +1,12 @@
 // Preparing the scene's texture pictures: each image's entry is read from the packs, decoded
-// and encoded as PNG on a thread of its own, while the conversion goes on with the meshes.
+// and encoded as PNG on the shared pool, while the conversion goes on with the meshes.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
-#include <thread>
+#include <memory>
 #include <vector>
 
+#include "foundation/thread_pool.h"
 #include "gamedata/asset_store.h"
 #include "scene/actor_scene.h"
 
@@ -27,8 +27,7 @@ class SceneImageWork {
     void Wait();
 
   private:
-    std::vector<std::thread> threads_;
-    std::atomic<std::size_t> next_{0};
+    std::unique_ptr<ThreadPool::BackgroundLoop> work_;
 };
 
 // The same on the calling thread, one image after the other.

@@ -2,6 +2,7 @@
 #include <new>
 #include <spng.h>
 
+#include "textures/png_row_writer.h"
 #include "textures/texture_image.h"
 
 namespace tarvox {
@@ -22,34 +23,22 @@ bool Failed(int error, const char* step, std::string& why) {
     return true;
 }
 
-}  // namespace
-
-bool EncodePng(const RgbaImage& image, std::vector<std::uint8_t>& png, std::string& why) {
-    png.clear();
-    if (image.width == 0 || image.height == 0 || image.pixels.size() != std::size_t{image.width} * image.height * 4) {
-        why = "no picture to encode";
-        return false;
-    }
-    SpngContext encoder(SPNG_CTX_ENCODER);
-    if (encoder.ctx == nullptr) {
-        why = "out of memory";
-        return false;
-    }
-    spng_ctx* ctx = encoder.ctx;
+bool StartEncoder(spng_ctx* ctx, std::uint32_t width, std::uint32_t height, std::string& why) {
     spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
     // Fast: the lowest compression level with one cheap filter for every row costs a fraction of
     // the adaptive default and loses little on game textures.
     spng_set_option(ctx, SPNG_IMG_COMPRESSION_LEVEL, 1);
     spng_set_option(ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_SUB);
     spng_ihdr header{};
-    header.width = image.width;
-    header.height = image.height;
+    header.width = width;
+    header.height = height;
     header.bit_depth = 8;
     header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    if (Failed(spng_set_ihdr(ctx, &header), "PNG header", why)) return false;
-    if (Failed(spng_encode_image(ctx, image.pixels.data(), image.pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE),
-               "PNG encoding", why))
-        return false;
+    return !Failed(spng_set_ihdr(ctx, &header), "PNG header", why);
+}
+
+// The finished file's bytes, copied out of the encoder's buffer.
+bool TakePng(spng_ctx* ctx, std::vector<std::uint8_t>& png, std::string& why) {
     std::size_t size = 0;
     int error = 0;
     void* bytes = spng_get_png_buffer(ctx, &size, &error);
@@ -66,6 +55,51 @@ bool EncodePng(const RgbaImage& image, std::vector<std::uint8_t>& png, std::stri
     }
     std::free(bytes);
     return true;
+}
+
+}  // namespace
+
+PngRowWriter::PngRowWriter(std::uint32_t width, std::uint32_t height)
+    : ctx_(spng_ctx_new(SPNG_CTX_ENCODER)), width_(width), height_(height) {}
+
+PngRowWriter::~PngRowWriter() { spng_ctx_free(ctx_); }
+
+bool PngRowWriter::Start(std::string& why) {
+    if (ctx_ == nullptr) {
+        why = "out of memory";
+        return false;
+    }
+    if (!StartEncoder(ctx_, width_, height_, why)) return false;
+    return !Failed(spng_encode_image(ctx_, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE),
+                   "PNG encoding", why);
+}
+
+bool PngRowWriter::Row(const std::uint8_t* rgba, std::string& why) {
+    const int error = spng_encode_row(ctx_, rgba, std::size_t{width_} * 4);
+    // The last row ends the image.
+    if (error == SPNG_EOI) return true;
+    return !Failed(error, "PNG encoding", why);
+}
+
+bool PngRowWriter::Finish(std::vector<std::uint8_t>& png, std::string& why) { return TakePng(ctx_, png, why); }
+
+bool EncodePng(const RgbaImage& image, std::vector<std::uint8_t>& png, std::string& why) {
+    png.clear();
+    if (image.width == 0 || image.height == 0 || image.pixels.size() != std::size_t{image.width} * image.height * 4) {
+        why = "no picture to encode";
+        return false;
+    }
+    SpngContext encoder(SPNG_CTX_ENCODER);
+    if (encoder.ctx == nullptr) {
+        why = "out of memory";
+        return false;
+    }
+    spng_ctx* ctx = encoder.ctx;
+    if (!StartEncoder(ctx, image.width, image.height, why)) return false;
+    if (Failed(spng_encode_image(ctx, image.pixels.data(), image.pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE),
+               "PNG encoding", why))
+        return false;
+    return TakePng(ctx, png, why);
 }
 
 bool DecodePng(const std::uint8_t* bytes, std::size_t size, RgbaImage& image, std::string& why) {

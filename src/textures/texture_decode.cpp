@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <climits>
 #include <new>
 #include <squish.h>
 #include <stb_image.h>
 
 #include "textures/dds_reader.h"
+#include "textures/png_row_writer.h"
 #include "textures/texture_image.h"
 
 namespace tarvox {
@@ -84,6 +86,76 @@ bool DecodeTexture(const std::uint8_t* bytes, std::size_t size, RgbaImage& image
         return decoded;
     } catch (const std::bad_alloc&) {
         image = RgbaImage();
+        why = "out of memory";
+        return false;
+    }
+}
+
+namespace {
+
+int SquishFlags(DdsFormat format) {
+    return format == DdsFormat::kDxt1 ? squish::kDxt1 : format == DdsFormat::kDxt3 ? squish::kDxt3 : squish::kDxt5;
+}
+
+// Each row of blocks is decoded into four rows of pixels and handed on before the next.
+bool BlocksToPng(const DdsLevel& level, DdsFormat format, std::vector<std::uint8_t>& png, std::string& why) {
+    const int flags = SquishFlags(format);
+    const std::size_t blockBytes = format == DdsFormat::kDxt1 ? 8 : 16;
+    const std::uint32_t blocksAcross = (level.width + 3) / 4;
+    const std::uint32_t blocksDown = (level.height + 3) / 4;
+    if (level.bytes.size() < std::size_t{blocksAcross} * blocksDown * blockBytes) {
+        why = "pixel data cut off";
+        return false;
+    }
+    std::vector<std::uint8_t> rows(std::size_t{level.width} * 4 * 4);
+    PngRowWriter writer(level.width, level.height);
+    if (!writer.Start(why)) return false;
+    const std::uint8_t* block = level.bytes.data();
+    for (std::uint32_t by = 0; by < blocksDown; ++by) {
+        for (std::uint32_t bx = 0; bx < blocksAcross; ++bx, block += blockBytes) {
+            std::uint8_t pixels[64];
+            squish::Decompress(pixels, block, flags);
+            // Edge blocks reach past the picture; only what lies inside is kept.
+            const std::uint32_t columns = std::min(4u, level.width - bx * 4);
+            for (std::uint32_t y = 0; y < 4; ++y)
+                std::copy(pixels + 16 * y, pixels + 16 * y + 4 * columns,
+                          rows.data() + (std::size_t{y} * level.width + bx * 4) * 4);
+        }
+        const std::uint32_t lines = std::min(4u, level.height - by * 4);
+        for (std::uint32_t y = 0; y < lines; ++y)
+            if (!writer.Row(rows.data() + std::size_t{y} * level.width * 4, why)) return false;
+    }
+    return writer.Finish(png, why);
+}
+
+}  // namespace
+
+bool TextureToPng(const std::uint8_t* bytes, std::size_t size, std::vector<std::uint8_t>& png, std::uint32_t& width,
+                  std::uint32_t& height, std::string& why) {
+    png.clear();
+    width = height = 0;
+    try {
+        if (IsDdsFile(bytes, size)) {
+            DdsImage dds;
+            if (ReadResult read = ReadDds(bytes, size, dds, 1); !read) {
+                why = read.Describe();
+                return false;
+            }
+            const DdsLevel& level = dds.levels.front();
+            if (dds.format != DdsFormat::kRgba8) {
+                if (!BlocksToPng(level, dds.format, png, why)) return false;
+                width = level.width;
+                height = level.height;
+                return true;
+            }
+        }
+        RgbaImage image;
+        if (!DecodeTexture(bytes, size, image, why) || !EncodePng(image, png, why)) return false;
+        width = image.width;
+        height = image.height;
+        return true;
+    } catch (const std::bad_alloc&) {
+        png.clear();
         why = "out of memory";
         return false;
     }

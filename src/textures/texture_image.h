@@ -31,6 +31,12 @@ constexpr std::uint32_t kMaxTextureEdge = 16384;
 // empty or inconsistent or memory runs out.
 bool EncodePng(const RgbaImage& image, std::vector<std::uint8_t>& png, std::string& why);
 
+// DecodeTexture and EncodePng in one: the texture file's picture as a PNG file, with its size.
+// Block-compressed levels are decoded four rows at a time as they are compressed, so that the
+// whole picture is never held uncompressed.
+bool TextureToPng(const std::uint8_t* bytes, std::size_t size, std::vector<std::uint8_t>& png, std::uint32_t& width,
+                  std::uint32_t& height, std::string& why);
+
 // Decodes a PNG into RGBA bytes (the texture folder compares pictures with it).
 bool DecodePng(const std::uint8_t* bytes, std::size_t size, RgbaImage& image, std::string& why);
 

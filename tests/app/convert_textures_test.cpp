@@ -197,6 +197,25 @@ TEST(ConvertTextures, EachRoleConnectsToItsPropertyAndOthersAreNamedInTheLog) {
 }
 #endif  // TARVOX_HAVE_ASSIMP
 
+TEST(ConvertTextures, BlenderLoadsTheBaseColourAndNormalMapTextures) {
+    const std::string blender = FindBlender();
+    if (blender.empty()) GTEST_SKIP() << "blender is not on PATH: the Blender import check does not run";
+    const Converted converted = Convert(
+        TexturedEntries({{"baseDiffuse", "K_D.dds"}, {"normalMap", "K_N.dds"}},
+                        {{"K_D.dds", titlegen::WriteDdsBgra(Picture(12, 8))},
+                         {"K_N.dds", titlegen::WriteDdsDxt1(titlegen::SolidImage(16, 4, {128, 128, 255, 255}))}}),
+        "blender");
+    ASSERT_EQ(converted.outcome, ConvertOutcome::kWritten);
+    const std::string expect = fs::path(converted.fbx).parent_path() / "expect.json";
+    WriteFile(expect, R"({"Mesh_0": {"base_colour": [12, 8], "normal_map": true}})");
+    int exitCode = -1;
+    const std::string output =
+        RunBlenderScript(blender, std::string(TARVOX_SOURCE_DIR) + "/tests/app/blender_texture_check.py", converted.fbx,
+                         expect, exitCode);
+    EXPECT_EQ(exitCode, 0) << output;
+    EXPECT_NE(output.find("BLENDER TEXTURE CHECK: OK"), std::string::npos) << output;
+}
+
 TEST(ConvertTextures, ATextureThatCannotBeReadIsOneLineAndTheModelIsStillWritten) {
     const Converted converted = Convert(TexturedEntries({{"baseDiffuse", "Gone_D.dds"}, {"normalMap", "Bad_N.dds"}},
                                                         {{"Bad_N.dds", std::string("DDS ") + std::string(40, '\x7f')}}),
@@ -211,6 +230,32 @@ TEST(ConvertTextures, ATextureThatCannotBeReadIsOneLineAndTheModelIsStillWritten
 #ifdef TARVOX_HAVE_ASSIMP
     EXPECT_EQ(TexturePath(converted.fbx, aiTextureType_DIFFUSE), "");
 #endif
+}
+
+TEST(ConvertTextures, AMissingOutputFolderFailsTheModelAndMakesNoFolder) {
+    const std::string dds = titlegen::WriteDdsBgra(Picture(4, 4));
+    DiskTitle title;
+    std::string error;
+    ASSERT_TRUE(title.Load(TexturedEntries({{"baseDiffuse", "K_D.dds"}}, {{"K_D.dds", dds}}), error)) << error;
+    const std::string missing = TempPath("absent") + "/not/there";
+    ConvertChoices choices;
+    choices.chooseFileName = [&](std::string& fileName) {
+        fileName = missing + "/Knight.fbx";
+        return true;
+    };
+    LogCapture capture;
+    std::string problem;
+    EXPECT_EQ(ConvertCommand(title.Sources(), title.Actor("Knight.adr"), choices, &problem),
+              ConvertOutcome::kWriteFailed);
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_TRUE(capture.lines.empty());
+
+    // A shared folder inside a missing one is not made either.
+    TextureFolder folder(missing + "/textures", false);
+    std::string name;
+    std::vector<std::string> notes;
+    EXPECT_FALSE(folder.Place("K_D", Bytes{1, 2, 3}, name, notes, error));
+    EXPECT_FALSE(fs::exists(missing));
 }
 
 TEST(ConvertTextures, WithoutTexturesOnlyTheModelIsWritten) {
@@ -235,6 +280,7 @@ Bytes Png(const titlegen::Image& picture) {
 
 TEST(TextureFolderTest, SamePicturesShareAFileOthersGetTheirOwnName) {
     const std::string path = TempPath("shared") + "/textures";
+    fs::create_directories(fs::path(path).parent_path());
     const Bytes red = Png(titlegen::SolidImage(4, 4, {255, 0, 0, 255}));
     const Bytes blue = Png(titlegen::SolidImage(4, 4, {0, 0, 255, 255}));
     TextureFolder folder(path, false);
@@ -345,6 +391,7 @@ TEST(ConvertTextures, TheDemoCrateAndHeroConvertWithTheirTextures) {
     for (const Case& c :
          {Case{"Supply_Crate.adr", {"Supply_Crate_D.png"}}, Case{"Hero.adr", {"Hero_D.png", "Hero_Metal_D.png"}}}) {
         const std::string folder = TempPath(std::string("demo_") + c.actor);
+        fs::create_directories(folder);
         ConvertChoices choices;
         std::size_t missing = 99;
         choices.texturesMissing = &missing;

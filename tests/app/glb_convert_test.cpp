@@ -45,11 +45,12 @@ std::string BaseName(const std::string& actor) {
 
 // Converts the actor to FOLDER/NAME.EXT in the format; a borrowing actor takes the first skeleton.
 std::string Convert(const ConvertSources& sources, const ActorLine& actor, const std::string& folder,
-                    OutputFormat format, std::vector<std::string>* log = nullptr) {
+                    OutputFormat format, bool textures = true) {
     const std::string path = folder + "/" + BaseName(actor.name) + (format == OutputFormat::kGlb ? ".glb" : ".fbx");
     LogCapture capture;
     ConvertChoices choices;
     choices.format = format;
+    choices.exportTextures = textures;
     choices.chooseFileName = [&](std::string& fileName) {
         fileName = path;
         return true;
@@ -61,7 +62,6 @@ std::string Convert(const ConvertSources& sources, const ActorLine& actor, const
     };
     const ConvertOutcome outcome = ConvertCommand(sources, &actor, choices);
     EXPECT_EQ(outcome, ConvertOutcome::kWritten) << actor.name << ":\n" << ::testing::PrintToString(capture.lines);
-    if (log != nullptr) *log = capture.lines;
     return path;
 }
 
@@ -111,6 +111,36 @@ const std::vector<Pair>& AllPairs() {
         return all;
     }();
     return pairs;
+}
+
+TEST(GlbConvert, PicturesAreEmbeddedUnlessTexturesAreOff) {
+    titlegen::PackSet set;
+    std::string error;
+    ASSERT_TRUE(titlegen::BuildDemoPacks(set, error)) << error;
+    PackTitle title;
+    ASSERT_TRUE(title.LoadSet(set, error)) << error;
+    const ActorLine* hero = title.Actor("Hero.adr");
+    ASSERT_NE(hero, nullptr);
+    const std::string folder = TempPath("pictures");
+    fs::create_directories(folder + "/with");
+    fs::create_directories(folder + "/without");
+    const gltftest::GlbFile with =
+        gltftest::ReadGlb(Convert(title.Sources(), *hero, folder + "/with", OutputFormat::kGlb, true));
+    const gltftest::GlbFile without =
+        gltftest::ReadGlb(Convert(title.Sources(), *hero, folder + "/without", OutputFormat::kGlb, false));
+    ASSERT_EQ(with.problem, "");
+    ASSERT_EQ(without.problem, "");
+    ASSERT_TRUE(with.doc.contains("images"));
+    for (const auto& image : with.doc["images"]) {
+        const auto& view = with.doc["bufferViews"][image["bufferView"].get<std::size_t>()];
+        EXPECT_EQ(with.bin.substr(view["byteOffset"].get<std::size_t>() + 1, 3), "PNG") << image;
+    }
+    EXPECT_TRUE(with.doc["materials"][0]["pbrMetallicRoughness"].contains("baseColorTexture"));
+    EXPECT_FALSE(without.doc.contains("images"));
+    EXPECT_EQ(without.doc["materials"][0]["pbrMetallicRoughness"]["baseColorFactor"],
+              nlohmann::json::array({1.0, 1.0, 0.0, 1.0}));
+    // Nothing but the model file: no textures folder beside it.
+    EXPECT_FALSE(fs::exists(folder + "/with/textures"));
 }
 
 TEST(GlbConvert, ValidatorFindsNoErrorOrWarning) {
@@ -210,7 +240,7 @@ std::string FindBlender() {
 
 TEST(GlbConvert, BlenderImportsItAsItImportsTheFbxFile) {
     const std::string blender = FindBlender();
-    if (blender.empty()) GTEST_SKIP() << "blender is not on PATH: the Blender import check does not run";
+    ASSERT_FALSE(blender.empty()) << "blender is not on PATH: the Blender import check cannot run";
     const std::string script = std::string(TARVOX_SOURCE_DIR) + "/tests/gltf/blender_glb_check.py";
     for (const Pair& pair : AllPairs()) {
         SCOPED_TRACE(pair.actor);

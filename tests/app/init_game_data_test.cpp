@@ -80,6 +80,41 @@ TEST_F(InitGameDataTest, LoadsPacksMaterialsActorsAndRigs) {
     EXPECT_TRUE(actors_.Lines().empty());
 }
 
+std::string MaterialsWithLayout(const char* name) {
+    return std::string(
+               "<Object class=\"MaterialDefinitionCollection\"><array name=\"InputLayouts\">"
+               "<Object class=\"InputLayout\" Name=\"") +
+           name +
+           "\"><Array Name=\"entries\"><object Class=\"LayoutEntry\" Type=\"Float3\" usage=\"Position\" "
+           "Stream=\"0\" UsageIndex=\"0\"/></Array></Object></array></Object>";
+}
+
+// The material file is parsed while later packs are still read; a later pack's file replaces it
+// all the same, and a broken early one does not fail the load when a later pack mends it.
+TEST_F(InitGameDataTest, AMaterialFileOfALaterPackIsTheOneLoaded) {
+    const std::vector<std::string> early = {MaterialsWithLayout("EarlyLayout"), "<Object class=\"Broken\""};
+    for (const std::string& first : early) {
+        SCOPED_TRACE(first);
+        ResetGameData(data_, actors_);
+        log_.clear();
+        WritePack(0, {Entry("materials_3.xml", first), Entry("a.adr", "<ActorRuntime/>")});
+        WritePack(1, {Entry("b.adr", "<ActorRuntime/>")});
+        WritePack(2, {Entry("materials_3.xml", MaterialsWithLayout("LateLayout"))});
+        ASSERT_TRUE(InitGameData(data_, 4, folders_, actors_));
+        EXPECT_EQ(log_, (std::vector<std::string>{"Initializing game data for Skarn", "Loaded assets for Skarn",
+                                                  "Loaded materials_3.xml."}));
+        EXPECT_NE(FindInputLayout(data_.materials, "LateLayout"), nullptr);
+        EXPECT_EQ(FindInputLayout(data_.materials, "EarlyLayout"), nullptr);
+        EXPECT_EQ(actors_.Lines().size(), 2u);
+    }
+    // Parsed early and kept: the file of the last pack that holds it.
+    ResetGameData(data_, actors_);
+    WritePack(2, {Entry("c.adr", "<ActorRuntime/>")});
+    WritePack(0, {Entry("materials_3.xml", MaterialsWithLayout("EarlyLayout"))});
+    ASSERT_TRUE(InitGameData(data_, 4, folders_, actors_));
+    EXPECT_NE(FindInputLayout(data_.materials, "EarlyLayout"), nullptr);
+}
+
 TEST_F(InitGameDataTest, EachFailedStepLogsItsLineAndStops) {
     struct Case {
         const char* what;

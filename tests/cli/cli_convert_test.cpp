@@ -5,6 +5,7 @@
 
 #include "app/convert_title.h"
 #include "cli/cli_process.h"
+#include "titlegen/dds_writer.h"
 
 namespace tarvox::exporttest {
 namespace {
@@ -186,6 +187,41 @@ TEST_F(CliConvert, AllActorsIntoAFolderWithASummaryLast) {
 #ifdef TARVOX_HAVE_ASSIMP
     EXPECT_TRUE(SkinnedToHand(out_ + "/Knight.fbx"));
 #endif
+}
+
+// Knight's material names a texture the packs hold and one they do not.
+std::map<std::string, std::string> TexturedKnight() {
+    titlegen::ModelData model = StandardModel();
+    titlegen::PaletteData palette;
+    palette.textures = {"Knight_D.dds", "Gone_N.dds"};
+    palette.materials = {titlegen::MaterialNamed("Skinned", "Knight_D.dds")};
+    palette.materials[0].parameters.push_back(titlegen::TextureParameter("normalMap", "Gone_N.dds"));
+    model.palette = titlegen::WritePalette(palette);
+    return {{"Knight.dmod", ModelBytes(model)},
+            {"Knight_D.dds", titlegen::WriteDdsBgra(titlegen::SolidImage(4, 4, {200, 10, 10, 255}))}};
+}
+
+TEST_F(CliConvert, TexturesGoBesideTheModelsAndMissingOnesAreCounted) {
+    WriteTitle(TexturedKnight());
+    const auto all = Convert({"--all", "-o", out_, "--pattern", "Knight"});
+    EXPECT_EQ(SplitLines(all.out).back(), "1 converted, 0 failed, 1 textures missing") << all.out;
+    EXPECT_TRUE(fs::exists(out_ + "/textures/Knight_D.png"));
+    EXPECT_NE(all.err.find("Texture \"Gone_N.dds\" of \"Knight.adr\" cannot be read"), std::string::npos) << all.err;
+
+    fs::create_directories(out_ + "/single");
+    const auto one = Convert({"Knight.adr", "-o", out_ + "/single/Knight.fbx"});
+    EXPECT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_TRUE(fs::exists(out_ + "/single/textures/Knight_D.png"));
+    EXPECT_NE(one.err.find("Texture \"Gone_N.dds\" of \"Knight.adr\" cannot be read"), std::string::npos) << one.err;
+
+    fs::create_directories(out_ + "/bare");
+    const auto bare = Convert({"--all", "-o", out_ + "/bare", "--pattern", "Knight", "--no-textures"});
+    EXPECT_EQ(SplitLines(bare.out).back(), "1 converted, 0 failed") << bare.out;
+    EXPECT_FALSE(fs::exists(out_ + "/bare/textures"));
+    EXPECT_EQ(bare.err.find("Texture "), std::string::npos) << bare.err;
+    const auto bareOne = Convert({"Knight.adr", "-o", out_ + "/bare/One.fbx", "--no-textures"});
+    EXPECT_EQ(bareOne.exitCode, 0) << bareOne.err;
+    EXPECT_FALSE(fs::exists(out_ + "/bare/textures"));
 }
 
 TEST_F(CliConvert, AllActorsKeepExistingFilesUnlessForced) {

@@ -19,28 +19,9 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-std::string FindBlender() {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        const fs::path candidate = fs::path(folder) / "blender";
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    }
-    return "";
-}
-
 std::string RunBlender(const std::string& blender, const std::string& fbx, const std::string& expect, int& exitCode) {
-    const std::string script = std::string(TARVOX_SOURCE_DIR) + "/tests/fbx/blender_import_check.py";
-    const std::string command =
-        "'" + blender + "' -b --factory-startup --python '" + script + "' -- '" + fbx + "' '" + expect + "' 2>&1";
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    std::array<char, 4096> chunk;
-    for (std::size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0;) output.append(chunk.data(), n);
-    const int status = ::pclose(pipe);
-    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return output;
+    return RunBlenderScript(blender, std::string(TARVOX_SOURCE_DIR) + "/tests/fbx/blender_import_check.py", fbx, expect,
+                            exitCode);
 }
 
 TEST(BlenderImport, StandardActorKeepsItsRigSkinUvsAndMaterial) {

@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -306,6 +309,33 @@ inline std::string ExportScene(const std::string& actorName, ExportInputs& input
         },
         &options);
     return written ? "" : "export";
+}
+
+// Blender on the PATH, or empty.
+inline std::string FindBlender() {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const std::filesystem::path candidate = std::filesystem::path(folder) / "blender";
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+    return "";
+}
+
+// Runs a check script in Blender without a window: blender -b --python SCRIPT -- FBX EXPECT.
+// Returns what it printed; exitCode is its exit code.
+inline std::string RunBlenderScript(const std::string& blender, const std::string& script, const std::string& fbx,
+                                    const std::string& expect, int& exitCode) {
+    const std::string command =
+        "'" + blender + "' -b --factory-startup --python '" + script + "' -- '" + fbx + "' '" + expect + "' 2>&1";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return output;
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, n);
+    const int status = ::pclose(pipe);
+    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return output;
 }
 
 // The folders TempPath made, removed when the test program ends.

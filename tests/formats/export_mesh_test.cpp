@@ -406,7 +406,8 @@ TEST(BuildExportMesh, LargePalettesResolveHighSlots) {
 }
 
 // Influences come out naming bones of the model or the mesh fails: a bone-map entry beyond the
-// bones, or a slot no entry filled (bone 0) in a model without bones.
+// bones, a slot no entry filled (bone 0) in a model without bones, or the slot of a vertex that
+// no draw call covers.
 TEST(BuildExportMesh, InfluencesNamingNoBoneOfTheModelFail) {
     ExportMesh mesh;
     RawModel tooFewBones = SkinnedModel(4, {2, 0, 3});
@@ -422,6 +423,15 @@ TEST(BuildExportMesh, InfluencesNamingNoBoneOfTheModelFail) {
     noBones.bones.resize(1);
     EXPECT_TRUE(Build(noBones, kSkinnedLayout, mesh, kPropertySkinned));
     EXPECT_EQ(mesh.VertexAt(1).influences[0].bone, 0);
+
+    // Vertices no draw call covers keep their slots (2, 0 and 3 here), which name no bone of a
+    // model with two.
+    RawModel uncovered = SkinnedModel(4, {2, 0, 3});
+    uncovered.meshes[0].header[1] = 0;  // no draw calls
+    uncovered.bones.resize(2);
+    EXPECT_FALSE(Build(uncovered, kSkinnedLayout, mesh, kPropertySkinned));
+    uncovered.bones.resize(4);
+    EXPECT_TRUE(Build(uncovered, kSkinnedLayout, mesh, kPropertySkinned));
 }
 
 // Elements of size zero decode to zeros from no bytes at all; a layout that gives them for every

@@ -124,25 +124,34 @@ TEST(ReadPalette, RejectsMalformedChunks) {
         std::string("body_d.dds").size() + 1 + std::string("Skin_Detail_Long_Name.dds").size() + 1;
     const std::size_t materialCount = 12 + names;
     const std::size_t firstParameter = materialCount + 4 + 16;
+    // Each failure says what was malformed and the byte where reading stopped.
     struct Case {
         const char* what;
         std::size_t at;
         std::uint32_t value;
+        std::string reason;
     } cases[] = {
-        {"magic", 0, 0x54414D45},
-        {"version 2", 4, 2},
-        {"version 0", 4, 0},
-        {"name block longer than the data", 8, 0x7FFFFFF0},
-        {"material count beyond the data", materialCount, 0xFFFFFFFF},
-        {"material count one too many", materialCount, 3},
-        {"parameter count beyond the data", firstParameter - 4, 0x10000000},
-        {"parameter value beyond the data", firstParameter + 12, 0x7FFFFFFF},
+        {"magic", 0, 0x54414D45, "no DMAT magic at byte 0"},
+        {"version 2", 4, 2, "palette version 2, not 1 at byte 0"},
+        {"version 0", 4, 0, "palette version 0, not 1 at byte 0"},
+        {"name block longer than the data", 8, 0x7FFFFFF0, "texture name block of 2147483632 bytes cut off at byte 12"},
+        {"material count beyond the data", materialCount, 0xFFFFFFFF,
+         "4294967295 materials, more than the data holds at byte " + std::to_string(materialCount + 4)},
+        {"material count one too many", materialCount, 3, "material 2 header cut off"},
+        {"parameter count beyond the data", firstParameter - 4, 0x10000000,
+         "material 0: 268435456 parameters, more than the data holds at byte " + std::to_string(firstParameter)},
+        {"parameter value beyond the data", firstParameter + 12, 0x7FFFFFFF,
+         "material 0: parameter 0 value of 2147483647 bytes cut off at byte " + std::to_string(firstParameter + 16)},
     };
     for (const Case& c : cases) {
         std::string bytes = good;
         testing::PutU32(bytes, c.at, c.value);
         MaterialPalette palette;
-        EXPECT_FALSE(Read(bytes, palette)) << c.what;
+        ByteBuffer buffer = BufferOf(bytes);
+        ByteCursor reader(buffer);
+        const ReadResult read = ReadPalette(palette, reader);
+        EXPECT_FALSE(read) << c.what;
+        EXPECT_NE(read.Describe().find(c.reason), std::string::npos) << c.what << ": " << read.Describe();
     }
 }
 
@@ -155,7 +164,11 @@ TEST(ReadPalette, NameWithoutZeroByteFails) {
     bytes[14] = 'b';
     titlegen::AppendU32(bytes, 0);
     MaterialPalette palette;
-    EXPECT_FALSE(Read(bytes, palette));
+    ByteBuffer buffer = BufferOf(bytes);
+    ByteCursor reader(buffer);
+    const ReadResult read = ReadPalette(palette, reader);
+    EXPECT_FALSE(read);
+    EXPECT_EQ(read.Describe(), "texture name without its terminating zero byte at byte 14");
 }
 
 TEST(ReadPalette, SecondHeaderWordIsNotInterpreted) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sched.h>
 #include <set>
 #include <stdexcept>
@@ -81,6 +82,44 @@ TEST(ThreadPool, TheFirstFailureComesBackToTheCaller) {
     std::atomic<int> calls{0};
     pool.ParallelFor(100, 0, [&](unsigned, std::size_t) { ++calls; });
     EXPECT_EQ(calls.load(), 100);
+}
+
+}  // namespace
+}  // namespace tarvox
+
+namespace tarvox {
+namespace {
+
+TEST(ThreadPool, ABackgroundLoopRunsWhileItsCallerGoesOn) {
+    for (unsigned workers : {0u, 3u}) {
+        ThreadPool pool(workers);
+        std::vector<std::atomic<int>> calls(200);
+        std::unique_ptr<ThreadPool::BackgroundLoop> loop =
+            pool.Start(calls.size(), 2, [&](unsigned lane, std::size_t i) {
+                EXPECT_LT(lane, 2u);
+                ++calls[i];
+            });
+        ASSERT_TRUE(loop);
+        loop->Wait();
+        for (const auto& c : calls) ASSERT_EQ(c.load(), 1) << workers << " workers";
+        loop->Wait();  // a second wait changes nothing
+    }
+}
+
+TEST(ThreadPool, ABackgroundLoopsFailureComesBackFromItsWait) {
+    ThreadPool pool(2);
+    auto loop = pool.Start(10, 0, [](unsigned, std::size_t i) {
+        if (i == 4) throw std::runtime_error("index 4");
+    });
+    ASSERT_TRUE(loop);
+    EXPECT_THROW(loop->Wait(), std::runtime_error);
+    // Ending a handle that was never waited for waits, and keeps the failure to itself.
+    std::atomic<int> calls{0};
+    {
+        auto unattended = pool.Start(50, 0, [&](unsigned, std::size_t) { ++calls; });
+        auto failing = pool.Start(5, 0, [](unsigned, std::size_t) { throw std::runtime_error("dropped"); });
+    }
+    EXPECT_EQ(calls.load(), 50);
 }
 
 }  // namespace

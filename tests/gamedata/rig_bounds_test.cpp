@@ -103,7 +103,10 @@ TEST(RigBounds, OffsetsPointingOutsideFailTheParse) {
         std::string why;
         EXPECT_EQ(test::Parse(rig, n.file, &why), c.ok) << c.what;
         if (!c.ok) {
-            EXPECT_FALSE(why.empty()) << c.what;
+            // What was malformed, and a byte of the file.
+            const std::size_t place = why.rfind(" at byte ");
+            ASSERT_NE(place, std::string::npos) << c.what << ": " << why;
+            EXPECT_LE(std::stoul(why.substr(place + 9)), n.file.size()) << c.what << ": " << why;
         }
     }
 }

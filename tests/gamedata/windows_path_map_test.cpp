@@ -90,6 +90,19 @@ TEST_F(WindowsPathMap, APrefixWithoutItsCLinkStillHasDriveC) {
     EXPECT_FALSE(MapWindowsPath(Prefix(), "Z:\\tmp", native, reason));
 }
 
+// A digest may hold any number of names; past the first that matches nothing they are taken
+// in one piece, so a long one costs what its length does.
+TEST_F(WindowsPathMap, ALongPathIsTakenWhole) {
+    std::string windows = "C:\\games", expected = Program(prefix_ / "drive_c" / "Games");
+    for (int i = 0; i < 200000; ++i) {
+        windows += "\\x";
+        expected += "\\x";
+    }
+    std::string native, reason;
+    ASSERT_TRUE(MapWindowsPath(Prefix(), windows, native, reason)) << reason;
+    EXPECT_EQ(native, expected);
+}
+
 TEST_F(WindowsPathMap, ResolveNoCasePrefersTheExactName) {
     fs::create_directories(prefix_ / "drive_c" / "games");  // both "Games" and "games" exist
     fs::create_directories(prefix_ / "drive_c" / "GAMES");

@@ -50,8 +50,8 @@ Spot Locate(const QImage& frame) {
 
 void Drag(QWidget* surface, Qt::MouseButton button, QPoint from, QPoint to) {
     auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
-        QMouseEvent event(type, at, surface->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button,
-                          held, Qt::NoModifier);
+        QMouseEvent event(type, at, surface->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button, held,
+                          Qt::NoModifier);
         QCoreApplication::sendEvent(surface, &event);
     };
     send(QEvent::MouseButtonPress, from, button);
@@ -62,9 +62,10 @@ void Drag(QWidget* surface, Qt::MouseButton button, QPoint from, QPoint to) {
 TEST(DragDirection, TheModelFollowsTheCursor) {
     PackTitle title;
     std::string error;
-    ASSERT_TRUE(title.LoadEntries(
-        {{"materials_3.xml", PlainMaterialsXml()}, {"Two.adr", ActorXml("Two.dmod")}, {"Two.dmod", FrontAndBackModel()}},
-        error))
+    ASSERT_TRUE(title.LoadEntries({{"materials_3.xml", PlainMaterialsXml()},
+                                   {"Two.adr", ActorXml("Two.dmod")},
+                                   {"Two.dmod", FrontAndBackModel()}},
+                                  error))
         << error;
     ShownPreview preview(320, 240);
     TARVOX_REQUIRE_GL(preview);

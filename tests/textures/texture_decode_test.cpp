@@ -134,6 +134,44 @@ TEST(TextureDecode, BlockCompressedLevelsMatchAnIndependentDecoderWithinOne) {
     }
 }
 
+TEST(TextureDecode, ThePngOfATextureHoldsItsDecodedPixels) {
+    struct Case {
+        const char* code;
+        int flags;
+        std::uint32_t width, height;
+    };
+    const Case cases[] = {
+        {"DXT1", squish::kDxt1, 20, 12},
+        {"DXT3", squish::kDxt3, 13, 7},
+        {"DXT5", squish::kDxt5, 3, 2},
+        {"DXT5", squish::kDxt5, 64, 4},
+        {nullptr, 0, 9, 5},
+    };
+    for (const Case& c : cases) {
+        const titlegen::Image source = Pattern(c.width, c.height);
+        const std::string file = c.code ? CompressedDds(source, c.flags, c.code) : titlegen::WriteDdsBgra(source);
+        const RgbaImage decoded = Decode(file);
+        Bytes png;
+        std::uint32_t width = 0, height = 0;
+        std::string why;
+        ASSERT_TRUE(
+            TextureToPng(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), png, width, height, why))
+            << why;
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        RgbaImage back;
+        ASSERT_TRUE(DecodePng(png.data(), png.size(), back, why)) << why;
+        EXPECT_EQ(back.width, c.width);
+        EXPECT_EQ(back.pixels, decoded.pixels) << (c.code ? c.code : "uncompressed") << " " << c.width;
+    }
+    Bytes png;
+    std::uint32_t width = 0, height = 0;
+    std::string why;
+    const std::string cut = CompressedDds(Pattern(8, 8), squish::kDxt1, "DXT1").substr(0, 128 + 20);
+    EXPECT_FALSE(TextureToPng(reinterpret_cast<const std::uint8_t*>(cut.data()), cut.size(), png, width, height, why));
+    EXPECT_FALSE(why.empty());
+}
+
 TEST(TextureDecode, UncompressedLevelsAreExactAndFurtherLevelsIgnored) {
     const titlegen::Image source = Pattern(9, 5);
     const RgbaImage bgra = Decode(titlegen::WriteDdsBgra(source));

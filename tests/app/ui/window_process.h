@@ -43,7 +43,7 @@ inline bool SendCloseRequest(std::uint32_t window) {
             connection,
             xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::char_traits<char>::length(name)), name),
             nullptr);
-        const xcb_atom_t value = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
+        const xcb_atom_t value = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
         std::free(reply);
         return value;
     };
