@@ -208,7 +208,7 @@ TEST(ConvertTextures, EachRoleConnectsToItsPropertyAndOthersAreNamedInTheLog) {
 
 TEST(ConvertTextures, BlenderLoadsTheBaseColourAndNormalMapTextures) {
     const std::string blender = FindBlender();
-    if (blender.empty()) GTEST_SKIP() << "blender is not on PATH: the Blender import check does not run";
+    ASSERT_FALSE(blender.empty()) << "blender is not on PATH: the Blender import check cannot run";
     const Converted converted = Convert(
         TexturedEntries({{"baseDiffuse", "K_D.dds"}, {"normalMap", "K_N.dds"}},
                         {{"K_D.dds", titlegen::WriteDdsBgra(Picture(12, 8))},

@@ -242,12 +242,16 @@ TEST(TextureDecode, MalformedOrOversizedFilesAreRefusedWithAReason) {
             oversizedPng[at + 3] = static_cast<char>(0x20);
         }
     }
+    // An uncompressed TGA header claiming 4096 x 4096 pixels over the bytes of one.
+    std::string claimingTga = TopDownTga(Pattern(1, 1));
+    claimingTga[13] = claimingTga[15] = 0x10;
     struct Case {
         const char* what;
         std::string bytes;
     };
     const Case cases[] = {
         {"empty", ""},
+        {"picture whose header claims more pixels than its bytes can hold", claimingTga},
         {"not a picture", "plain text, no picture"},
         {"DDS cut inside its pixels", dds.substr(0, 128 + 10)},
         {"DDS cut inside its header", dds.substr(0, 60)},

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "app/log.h"
+#include "app/output_format.h"
 #include "app/ui/actor_list_feed.h"
 #include "app/ui/actor_list_model.h"
 #include "app/ui/batch_rig_asker.h"
@@ -64,13 +65,6 @@ constexpr const char* kGeometryKey = "window/geometry";
 constexpr const char* kFolderKey = "convert/lastFolder";
 constexpr const char* kFormatKey = "convert/format";
 constexpr const char* kTexturesKey = "convert/exportTextures";
-
-OutputFormat FormatOfFile(const std::string& path, OutputFormat otherwise) {
-    const QString suffix = QFileInfo(QFile::decodeName(path.c_str())).suffix().toLower();
-    if (suffix == QStringLiteral("glb")) return OutputFormat::kGlb;
-    if (suffix == QStringLiteral("fbx")) return OutputFormat::kFbx;
-    return otherwise;
-}
 
 std::string FolderOfFile(const std::string& path) {
     return QFile::encodeName(QFileInfo(QFile::decodeName(path.c_str())).absolutePath()).toStdString();
@@ -126,7 +120,8 @@ MainDialog::MainDialog(GameData& gameData, PreviewFactory preview, QWidget* pare
     ui_->actorList->installEventFilter(listEnterFilter_.get());
     InstallShortcuts();
 
-    chooseFileName = [this](std::string& fileName) { return ChooseFbxFileName(this, fileName); };
+    // The save dialog offers the format chosen last, and what is chosen there is kept.
+    chooseFileName = [this](std::string& fileName) { return ChooseOutputFileName(this, fileName, format_); };
     chooseRig = [this](const std::vector<RigCandidate>& candidates) {
         return ChooseRigWithDialog(this, convertingActor_, candidates);
     };
@@ -392,7 +387,7 @@ ConvertOutcome MainDialog::ConvertSelectedActor() {
         tarvox::ConvertCommand(sources, selected != nullptr ? &line : nullptr, choices, &problem);
     if (!written.empty()) {
         lastFolder_ = FolderOfFile(written);
-        format_ = FormatOfFile(written, format_);
+        format_ = OutputFormatOfFile(written, format_);
     }
     if (outcome == ConvertOutcome::kWritten) Log("converted %s -> %s", line.name.c_str(), written.c_str());
     if (outcome == ConvertOutcome::kWriteFailed)

@@ -2,6 +2,9 @@
 // the title switch, selecting an actor and converting it, and leaving while a job runs.
 #include "app/ui/main_dialog.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -85,6 +89,13 @@ class MainDialogTest : public ::testing::Test {
     }
     bool IndicatorsShown() const {
         return !Child<QProgressBar>("progressBar")->isHidden() && !Child<QLabel>("statusText")->isHidden();
+    }
+
+    // Shortcuts of the window act while it is the active one.
+    bool MakeActive() {
+        dialog_->activateWindow();
+        QApplication::setActiveWindow(dialog_.get());
+        return WaitUntil([this] { return dialog_->isActiveWindow(); }, 5000);
     }
 
     // Where the demo's second title, which has no packs, is looked for.
@@ -513,14 +524,18 @@ TEST_F(MainDialogTest, ConvertLogsTheFileWrittenOrWhyNotAndNothingWhenCancelled)
     // The exporter's own lines stay on standard output.
     EXPECT_EQ(printed.rfind("FBX file format version ", 0), 0u) << printed;
 
-    // A folder that cannot be written: the writer's reason, with the path.
-    const std::string locked = root_.File("missing") + "/hero.fbx";
+    // A place no file can be made (below a plain file): the writer's reason, with the path.
+    std::ofstream(root_.File("plain")) << "not a folder";
+    const std::string locked = root_.File("plain") + "/hero.fbx";
     answer = locked;
     logged = Log().size();
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(dialog_->ConvertSelectedActor(), ConvertOutcome::kWriteFailed);
     const std::string failurePrinted = ::testing::internal::GetCapturedStdout();
-    ASSERT_EQ(Log().size(), logged + 1);
+    ASSERT_GT(Log().size(), logged);
+    // The lines before it, if any, are about the textures that could not go with it.
+    for (std::size_t i = logged; i + 1 < Log().size(); ++i)
+        EXPECT_EQ(Log()[i].rfind("converted", 0), std::string::npos);
     EXPECT_EQ(Log().back().rfind("failed Hero.adr: ", 0), 0u) << Log().back();
     EXPECT_NE(Log().back().find(locked), std::string::npos) << Log().back();
     EXPECT_NE(failurePrinted.find("Call to FbxExporter::Initialize() failed."), std::string::npos) << failurePrinted;
@@ -545,6 +560,100 @@ TEST_F(MainDialogTest, ConvertAsksTheRigChooserForAnActorThatBorrowsBetweenSever
     SelectActor("Guard.adr");
     EXPECT_EQ(dialog_->ConvertSelectedActor(), ConvertOutcome::kCancelled);
     EXPECT_GE(offered.size(), 2u);
+}
+
+TEST_F(MainDialogTest, WithNoInstalledTitleTheStatusSaysSoOverAStillBar) {
+    packtest::ScratchFolder nobody;
+    ASSERT_TRUE(dialog_->Initialize(nobody.Path()));
+    EXPECT_FALSE(dialog_->JobRunning());
+    EXPECT_EQ(Child<QComboBox>("titleBox")->count(), 0);
+    ExpectNoTitleState();
+}
+
+TEST_F(MainDialogTest, ATitleSwitchEmptiesThePreviewAndTheInfoField) {
+    ASSERT_NO_FATAL_FAILURE(StartOnDemo());
+    SelectActor("Hero.adr");
+    ASSERT_FALSE(Child<QPlainTextEdit>("infoField")->toPlainText().isEmpty());
+    const int unloads = preview_.unloads;
+    Child<QComboBox>("titleBox")->setCurrentIndex(1);
+    Child<QPushButton>("switchButton")->click();
+    EXPECT_EQ(preview_.unloads, unloads + 1) << "the pane no longer shows the other title's model";
+    EXPECT_TRUE(Child<QPlainTextEdit>("infoField")->toPlainText().isEmpty());
+    ASSERT_TRUE(WaitForJob());
+}
+
+TEST_F(MainDialogTest, LogLinesShowWholeOnHoverAndCopyWithControlC) {
+    ASSERT_NO_FATAL_FAILURE(StartOnDemo());
+    const std::string longLine = "Search = " + std::string(400, 'x');
+    tarvox::Log("%s", longLine.c_str());
+    QListWidget* log = Child<QListWidget>("logList");
+    ASSERT_GE(log->count(), 3);
+    const int last = log->count() - 1;
+    EXPECT_EQ(log->item(last)->toolTip().toStdString(), longLine);
+    log->clearSelection();
+    log->item(last)->setSelected(true);
+    log->item(0)->setSelected(true);
+    ASSERT_TRUE(MakeActive());
+    log->setFocus();
+    QApplication::clipboard()->clear();
+    uitest::PressKey(log, Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
+    ASSERT_FALSE(QApplication::clipboard()->text().isEmpty());
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+              log->item(0)->text().toStdString() + "\n" + longLine + "\n");
+}
+
+TEST_F(MainDialogTest, KeysPreviewSearchAndConvert) {
+    ASSERT_NO_FATAL_FAILURE(StartOnDemo());
+    QListView* list = Child<QListView>("actorList");
+    // Moving the current line without selecting it, then Enter: the preview shows it.
+    list->setFocus();
+    list->selectionModel()->setCurrentIndex(list->model()->index(1, 0), QItemSelectionModel::NoUpdate);
+    const std::size_t loads = preview_.loaded.size();
+    uitest::SendKey(list, QEvent::KeyPress, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(preview_.loaded.size(), loads) << "nothing is selected yet";
+    list->selectionModel()->select(list->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
+    const std::size_t selectedLoads = preview_.loaded.size();
+    uitest::SendKey(list, QEvent::KeyPress, Qt::Key_Return, QStringLiteral("\r"));
+    ASSERT_EQ(preview_.loaded.size(), selectedLoads + 1);
+    EXPECT_EQ(preview_.loaded.back(), kDemoActors[1]);
+
+    ASSERT_TRUE(MakeActive());
+    uitest::PressKey(list, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(dialog_->focusWidget(), Child<QLineEdit>("searchField"));
+
+    int asked = 0;
+    dialog_->chooseFileName = [&](std::string&) {
+        ++asked;
+        return false;
+    };
+    uitest::PressKey(list, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(asked, 1);
+}
+
+TEST_F(MainDialogTest, TheWindowRemembersItsPlaceTheFolderAndTheConversionChoices) {
+    ASSERT_NO_FATAL_FAILURE(StartOnDemo());
+    dialog_->resize(1000, 640);
+    Child<QCheckBox>("exportTexturesBox")->setChecked(false);
+    const std::string folder = root_.File("outputs");
+    std::filesystem::create_directories(folder);
+    dialog_->chooseFileName = [&](std::string& fileName) {
+        fileName = folder + "/hero.glb";
+        return true;
+    };
+    SelectActor("Hero.adr");
+    ::testing::internal::CaptureStdout();
+    dialog_->ConvertSelectedActor();
+    ::testing::internal::GetCapturedStdout();
+    const QSize size = dialog_->size();
+    dialog_.reset();
+
+    MainDialog again(data_, uitest::FakePreviewFactory(preview_));
+    EXPECT_EQ(again.size(), size);
+    EXPECT_FALSE(again.findChild<QCheckBox*>("exportTexturesBox")->isChecked());
+    EXPECT_EQ(QSettings().value("convert/format").toString().toStdString(), "glb");
+    EXPECT_EQ(QSettings().value("convert/lastFolder").toString().toStdString(), folder);
+    // Textures back on for the tests that follow.
+    again.findChild<QCheckBox*>("exportTexturesBox")->setChecked(true);
 }
 
 TEST_F(MainDialogTest, ClosingWhileAJobRunsWaitsForIt) {

@@ -1,14 +1,17 @@
 // The window with the real preview control: its drawing state can be made as soon as the
 // window is shown, which is when the window initialises.
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QListView>
 #include <QOpenGLContext>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "app/ui/main_dialog.h"
 #include "app/ui/ui_test_support.h"
@@ -61,9 +64,9 @@ double ProcessCpuSeconds() {
 }
 
 // A model on screen and nothing happening: the window and its preview leave the processor
-// alone, below 1 % of a core over 10 s.
-TEST(MainDialogWithPreview, AtRestWithAModelShownItTakesUnderOnePercentOfACore) {
-    if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "no OpenGL on the offscreen platform";
+// alone, below 1 % of a core over 10 s. Run on a display of its own (below), since the windows
+// of tests running beside it would make it redraw for them.
+TEST(MainDialogWithPreview, DISABLED_AtRestOnThisDisplay) {
     packtest::ScratchFolder root;
     std::string error;
     ASSERT_TRUE(titlegen::WriteDemoInstall(root.Path(), error)) << error;
@@ -91,6 +94,24 @@ TEST(MainDialogWithPreview, AtRestWithAModelShownItTakesUnderOnePercentOfACore) 
     const double used = ProcessCpuSeconds() - before;
     EXPECT_LT(used, 0.1) << used << " s of CPU in 10 s at rest";
     std::fprintf(stderr, "CPU at rest: %.4f s over 10 s (%.3f %% of a core)\n", used, used * 10.0);
+}
+
+TEST(MainDialogWithPreview, AtRestWithAModelShownItTakesUnderOnePercentOfACore) {
+    char self[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(length, 0);
+    packtest::ScratchFolder scratch;
+    const std::string output = scratch.File("at_rest.txt");
+    const std::string command =
+        "xvfb-run -a -s '-screen 0 1280x1024x24' '" + std::string(self) +
+        "' --gtest_also_run_disabled_tests --gtest_filter=MainDialogWithPreview.DISABLED_AtRestOnThisDisplay"
+        " > '" +
+        output + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(output);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(status, 0) << text;
+    EXPECT_NE(text.find("CPU at rest: "), std::string::npos) << text;
 }
 
 }  // namespace

@@ -15,7 +15,19 @@
 #include "app/render_window_interface.h"
 #include "app/ui/main_dialog.h"
 
+// Qt's own way of offering a key press to the shortcuts first, as a press from the keyboard is
+// (the widget test library does the same).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
+
 namespace tarvox::uitest {
+
+// A key pressed with modifiers as the keyboard presses it: the window's shortcuts see it first.
+inline void PressKey(QObject* target, int key, Qt::KeyboardModifiers modifiers, const QString& text = QString()) {
+    if (qt_sendShortcutOverrideEvent(target, 0, key, modifiers, text, false, 1)) return;
+    QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(target, &event);
+}
 
 // Runs the event loop until `done` holds or the bound passes; whether it held.
 inline bool WaitUntil(const std::function<bool()>& done, int boundMs = 60000) {

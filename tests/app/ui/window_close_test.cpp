@@ -22,12 +22,20 @@ TEST(WindowProcess, EveryCloseRequestEndsTheProgram) {
         uitest::WindowProcess window;
         ASSERT_TRUE(window.Start(std::string(TARVOX_BIN_DIR) + "/tarvox", env));
         const std::uint32_t id = window.WaitForWindow();
-        ASSERT_NE(id, 0u) << "no window showed";
+        if (id == 0) {
+            const std::optional<int> ended = window.WaitForExit(0.0);
+            FAIL() << "no window showed; "
+                   << (ended ? "the program ended with " + std::to_string(*ended) : std::string("the program runs"));
+        }
         // Half the requests come at once, while the title load runs; the others at rest.
         if (attempt % 2 == 1) std::this_thread::sleep_for(std::chrono::milliseconds(400));
         ASSERT_TRUE(uitest::SendCloseRequest(id));
         const std::optional<int> status = window.WaitForExit(10.0);
-        ASSERT_TRUE(status.has_value()) << "the program was still running 10 s after the close request";
+        ASSERT_TRUE(status.has_value()) << "the program was still running 10 s after the close request to " << id
+                                        << "; shown: ["
+                                        << uitest::CommandOutput("xdotool search --onlyvisible --pid " +
+                                                                 std::to_string(window.Pid()) + " 2>/dev/null")
+                                        << "]";
         EXPECT_EQ(*status, 0);
     }
 }

@@ -78,18 +78,25 @@ class WindowProcess {
         return ::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, envp.data()) == 0;
     }
 
-    // The shown top-level window, waited for up to `seconds`; 0 when none shows.
-    std::uint32_t WaitForWindow(int seconds = 20) const {
-        const std::string out =
-            CommandOutput("timeout " + std::to_string(seconds) + " xdotool search --sync --onlyvisible --pid " +
-                          std::to_string(pid_) + " --name '^Tarvox$' 2>/dev/null");
-        return static_cast<std::uint32_t>(std::strtoul(out.c_str(), nullptr, 10));
+    // The shown top-level window, waited for up to `seconds`; 0 when none shows. A search
+    // fails now and then while other programs on the display make and drop windows under it,
+    // so it is asked again until the time is up.
+    std::uint32_t WaitForWindow(double seconds = 20) const {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string out = CommandOutput("xdotool search --all --onlyvisible --pid " + std::to_string(pid_) +
+                                                  " --name '^Tarvox$' 2>/dev/null");
+            const std::uint32_t id = static_cast<std::uint32_t>(std::strtoul(out.c_str(), nullptr, 10));
+            if (id != 0) return id;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return 0;
     }
 
     // The exit status once the process has ended within `seconds`; none while it runs.
     std::optional<int> WaitForExit(double seconds) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
+        for (bool first = true; first || std::chrono::steady_clock::now() < end; first = false) {
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
