@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <squish.h>
 #include <sys/wait.h>
 
@@ -21,6 +22,7 @@ namespace tarvox::exporttest {
 namespace {
 
 namespace fs = std::filesystem;
+using nlohmann::json;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes RgbaOf(const titlegen::Image& image) {
@@ -395,6 +397,7 @@ TEST(ConvertTextures, TheDemoCrateAndHeroConvertWithTheirTextures) {
         const char* actor;
         std::vector<std::string> textures;
     };
+    const std::string blender = FindBlender();
     for (const Case& c :
          {Case{"Supply_Crate.adr", {"Supply_Crate_D.png"}}, Case{"Hero.adr", {"Hero_D.png", "Hero_Metal_D.png"}}}) {
         const std::string folder = TempPath(std::string("demo_") + c.actor);
@@ -408,11 +411,22 @@ TEST(ConvertTextures, TheDemoCrateAndHeroConvertWithTheirTextures) {
         };
         ASSERT_EQ(ConvertCommand(title.Sources(), title.Actor(c.actor), choices), ConvertOutcome::kWritten) << c.actor;
         EXPECT_EQ(missing, 0u) << c.actor;
-        for (const std::string& texture : c.textures) {
-            const RgbaImage image = PngPixels(folder + "/textures/" + texture);
-            EXPECT_GT(image.width, 0u) << c.actor << " " << texture;
+        json expect = json::object();
+        for (std::size_t i = 0; i < c.textures.size(); ++i) {
+            const RgbaImage image = PngPixels(folder + "/textures/" + c.textures[i]);
+            EXPECT_GT(image.width, 0u) << c.actor << " " << c.textures[i];
+            expect["Mesh_" + std::to_string(i)] = {{"base_colour", {image.width, image.height}}};
         }
+        // Every material of the file, in Blender.
+        if (blender.empty()) continue;
+        WriteFile(folder + "/expect.json", expect.dump());
+        int exitCode = -1;
+        const std::string output =
+            RunBlenderScript(blender, std::string(TARVOX_SOURCE_DIR) + "/tests/app/blender_texture_check.py",
+                             folder + "/out.fbx", folder + "/expect.json", exitCode);
+        EXPECT_EQ(exitCode, 0) << c.actor << ": " << output;
     }
+    if (blender.empty()) GTEST_SKIP() << "blender is not on PATH: the Blender part of the check did not run";
 }
 
 }  // namespace
