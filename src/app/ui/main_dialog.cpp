@@ -1,8 +1,10 @@
 #include "app/ui/main_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -22,6 +24,7 @@
 #include "app/ui/actor_list_feed.h"
 #include "app/ui/actor_list_model.h"
 #include "app/ui/batch_rig_asker.h"
+#include "app/ui/close_request_filter.h"
 #include "app/ui/combo_title_box.h"
 #include "app/ui/fbx_save_dialog.h"
 #include "app/ui/job_runner.h"
@@ -143,6 +146,20 @@ MainDialog::MainDialog(GameData& gameData, PreviewFactory preview, QWidget* pare
             return chooseBatchRig ? chooseBatchRig(actorName, candidates, same) : RigChoice{RigChoice::kStop, 0};
         });
     RestoreSettings();
+    closeFilter_ = std::make_unique<CloseRequestFilter>(this, [this] { CloseFromModal(); });
+}
+
+void MainDialog::CloseFromModal() {
+    // The dialogs end as their Cancel ends them, so the commands that opened them stop there.
+    for (int guard = 0; guard < 16; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == this) break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+    close();
 }
 
 void MainDialog::InstallShortcuts() {
