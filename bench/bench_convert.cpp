@@ -29,6 +29,7 @@
 #include "app/convert_command.h"
 #include "app/log.h"
 #include "bench_actor_title.h"
+#include "fbx_export/fbx_export.h"
 #include "gamedata/listing.h"
 #include "scene/scene_build.h"
 

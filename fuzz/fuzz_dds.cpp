@@ -5,8 +5,9 @@
 #include "textures/texture_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // A compressed picture may expand as far as deflate lets it (about 1032 times), no further.
-    const tarvox::fuzz::HeapBound bound(size, 1100);
+    // A picture's pixels may take about a thousand times its bytes (what deflate reaches at best),
+    // and decoding holds a few such buffers at once.
+    const tarvox::fuzz::HeapBound bound(size, 4 * 1100, std::size_t{8} << 20);
     using namespace tarvox;
     RgbaImage picture;
     std::string why;

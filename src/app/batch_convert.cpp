@@ -9,8 +9,9 @@
 
 #include "app/claimed_output_file.h"
 #include "app/log.h"
-#include "fbx_export/fbx_export.h"
+#include "fbx_export/actor_fbx.h"
 #include "foundation/thread_pool.h"
+#include "scene/file_base_name.h"
 
 namespace tarvox {
 
@@ -94,7 +95,7 @@ std::string StripLineEnds(std::string text) {
 
 // Converts one planned actor and reports it.
 void RunJob(const BatchJob& job, const ConvertSources& sources, const BatchOptions& options,
-            const fbx::FbxWriteOptions& writeOptions, TextureFolder* textures, Reports& reports) {
+            const FbxFileOptions& writeOptions, TextureFolder* textures, Reports& reports) {
     const std::string& name = job.actor.name;
     if (job.skip) {
         reports.Add(job, BatchReport::kSkipped, "skipped " + name + ": " + job.output + " exists");
@@ -194,7 +195,7 @@ BatchSummary RunBatch(const ConvertSources& sources, const std::vector<BatchJob>
         options.threads == 0 ? pool.Lanes() : std::min<std::size_t>(options.threads, pool.Lanes());
     // While the actors fill the lanes each file compresses on its own; fewer actors than lanes
     // leave the rest to their conversions' own loops on the same pool.
-    fbx::FbxWriteOptions writeOptions;
+    FbxFileOptions writeOptions;
     writeOptions.threads = jobs.size() >= lanes ? 1 : 0;
 
     // One textures folder for the whole batch: actors that share a texture share its file.

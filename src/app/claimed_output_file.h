@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "fbx_export/fbx_file_export.h"
+#include "fbx_export/actor_fbx.h"
 
 namespace tarvox {
 

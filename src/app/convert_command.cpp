@@ -7,6 +7,7 @@
 #include "app/log.h"
 #include "app/output_format.h"
 #include "foundation/byte_buffer.h"
+#include "scene/file_base_name.h"
 #include "scene/scene_build.h"
 #include "scene/scene_images.h"
 
@@ -27,7 +28,7 @@ struct ConvertWork {
     MaterialPalette embeddedPalette;
     MaterialPalette separatePalette;
     ActorScene scene;
-    ConvertState state;
+    ActorFbx fbx;
     SceneImageWork images;
 
     ~ConvertWork() {
@@ -82,27 +83,24 @@ bool ReadActor(const ConvertSources& sources, const ActorLine& actor, ConvertWor
 
 // The FBX scene's frame: the manager, the root and the bones. It takes nothing from the actor
 // scene, so it is made before the file is chosen whatever the format.
-bool BuildFbxFrame(ConvertWork& work, const char* actorName) {
-    if (!InitConvertState(work.state, actorName)) {
-        Log("Failed to initialize convert state.\n");
-        return false;
-    }
-    if (!InitRigState(work.state, work.scene)) {
-        Log("Failed to initialize rig state.\n");
-        return false;
+bool BuildFbxFrame(ConvertWork& work) {
+    switch (work.fbx.Begin(work.scene)) {
+        case ActorFbx::BeginFailure::kState:
+            Log("Failed to initialize convert state.\n");
+            return false;
+        case ActorFbx::BeginFailure::kRig:
+            Log("Failed to initialize rig state.\n");
+            return false;
+        case ActorFbx::BeginFailure::kNone:
+            break;
     }
     return true;
 }
 
-// The FBX meshes, which take the actor scene's vertex arrays as they go.
 bool AddFbxMeshes(ConvertWork& work) {
-    for (SceneMesh& mesh : work.scene.meshes) {
-        if (!AddMeshToScene(work.state, mesh, work.scene)) {
-            Log("Failed to convert mesh.\n");
-            return false;
-        }
-    }
-    return true;
+    if (work.fbx.AddMeshes(work.scene)) return true;
+    Log("Failed to convert mesh.\n");
+    return false;
 }
 
 // Writes every prepared picture into the folder and names it in the scene; logs each texture
@@ -190,12 +188,11 @@ ConvertOutcome ConvertCommand(const ConvertSources& sources, const ActorLine* se
         AddSceneImages(work.scene);
         work.images.Start(work.scene, *sources.store);
     }
-    if (!BuildFbxFrame(work, selected->name.c_str())) return ConvertOutcome::kFailed;
+    if (!BuildFbxFrame(work)) return ConvertOutcome::kFailed;
     if (choices.fileBytes != nullptr) {
         if (!AddFbxMeshes(work)) return ConvertOutcome::kFailed;
         std::string error;
-        if (WriteFbxBytes(work.state.manager, work.state.scene, choices.writeOptions, *choices.fileBytes, error))
-            return ConvertOutcome::kWritten;
+        if (work.fbx.WriteBytes(choices.writeOptions, *choices.fileBytes, error)) return ConvertOutcome::kWritten;
         Log("Failed to write the model: %s", error.c_str());
         return ConvertOutcome::kWriteFailed;
     }
@@ -225,13 +222,12 @@ ConvertOutcome ConvertCommand(const ConvertSources& sources, const ActorLine* se
         TextureFolder& folder = choices.textureFolder != nullptr ? *choices.textureFolder : ownFolder;
         const std::size_t missing = PlaceTextures(work.scene, folder, selected->name);
         if (choices.texturesMissing != nullptr) *choices.texturesMissing = missing;
-        if (!AddFbxTextures(work.state, work.scene, AbsoluteFolder(folder.Path()), "textures")) {
+        if (!work.fbx.AddTextures(work.scene, AbsoluteFolder(folder.Path()), "textures")) {
             Log("Failed to add the textures.\n");
             return ConvertOutcome::kFailed;
         }
     }
-    const bool exported =
-        WriteFbxFile(work.state.manager, work.state.scene, fileName, choices.writeOptions, writeProblem);
+    const bool exported = work.fbx.WriteFile(fileName, choices.writeOptions, writeProblem);
     return exported ? ConvertOutcome::kWritten : ConvertOutcome::kWriteFailed;
 }
 

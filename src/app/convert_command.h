@@ -9,7 +9,7 @@
 #include "app/rig_select.h"
 #include "app/texture_folder.h"
 #include "descriptors/descriptors.h"
-#include "fbx_export/fbx_export.h"
+#include "fbx_export/actor_fbx.h"
 #include "gamedata/asset_store.h"
 #include "gamedata/listing.h"
 #include "gamedata/rig_catalog.h"
@@ -29,9 +29,9 @@ struct ConvertSources {
 enum class OutputFormat { kFbx, kGlb };
 
 struct ConvertChoices {
-    FbxFileNameChooser chooseFileName;                   // the save dialog
-    RigChooser chooseRig;                                // the rig selection dialog
-    const fbx::FbxWriteOptions* writeOptions = nullptr;  // the writer's defaults when null
+    FbxFileNameChooser chooseFileName;             // the save dialog
+    RigChooser chooseRig;                          // the rig selection dialog
+    const FbxFileOptions* writeOptions = nullptr;  // the writer's defaults when null
     OutputFormat format = OutputFormat::kFbx;
     bool exportTextures = true;  // also write the materials' textures beside the model file
     // Where the textures go: a batch shares one folder; when null, the conversion uses

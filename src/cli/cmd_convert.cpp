@@ -17,10 +17,10 @@
 #include "cli/output_format_option.h"
 #include "cli/title_load.h"
 #include "descriptors/descriptors.h"
-#include "fbx_export/fbx_export.h"
 #include "gamedata/gamedata.h"
 #include "gamedata/listing.h"
 #include "gamedata/rig_catalog.h"
+#include "scene/file_base_name.h"
 
 namespace tarvox::cli {
 

@@ -50,9 +50,9 @@ int RunEntries(const Arguments& args) {
     AssetStore store;
     if (const int code = OpenTitleAssets(args, store); code != kExitOk) return code;
     const bool filtered = !args.positional.empty();
-    const char* pattern = filtered ? args.positional[0].c_str() : nullptr;
+    const WildcardPattern pattern(filtered ? args.positional[0].c_str() : "*");
     store.ForEachEntry([&](const char* name, const PackEntry* entry) {
-        if (filtered && !MatchWildcard(name, pattern)) return true;
+        if (filtered && !pattern.Matches(name)) return true;
         std::printf("%s\t%" PRIu32 "\t%" PRIu32 "\t%" PRIu32 "\n", EscapedName(name).c_str(), entry->packNumber,
                     entry->offset, entry->length);
         return true;

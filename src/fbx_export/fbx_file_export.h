@@ -6,13 +6,9 @@
 #include <vector>
 
 #include "fbx/fbx.h"
+#include "fbx_export/actor_fbx.h"
 
 namespace tarvox {
-
-// Asks for the output file (the window's save dialog, the command-line tool's -o). Returns
-// false when the user cancels; otherwise fileName is the chosen path (a path of the operating
-// system) and true.
-using FbxFileNameChooser = std::function<bool(std::string& fileName)>;
 
 // Asks for the file name, then writes the scene as binary FBX ("FBX201200"). True when the file
 // was written or the choice was cancelled (then nothing is written or reported); false when the

@@ -117,8 +117,9 @@ void ListActors(const AssetStore& store, IActorList& actors) {
 
 void SearchActors(const AssetStore& store, IActorList& actors, const char* pattern) {
     actors.Clear();
+    const WildcardPattern compiled(pattern);
     store.ForEachEntry([&](const char* name, const PackEntry* entry) {
-        if (HasExtension(name, ".adr") && MatchWildcard(name, pattern)) AddActorLine(actors, name, entry);
+        if (HasExtension(name, ".adr") && compiled.Matches(name)) AddActorLine(actors, name, entry);
         return true;
     });
 }

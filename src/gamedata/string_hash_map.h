@@ -11,6 +11,7 @@
 // chains that have become short again); the chains themselves stay as they were.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -49,16 +50,22 @@ class TStringHashMap : public TDenseHashMap<CStringA, V> {
     }
     // Find with the key's HashName already known.
     std::uint32_t FindHashed(const CStringA& key, std::uint32_t hash) const {
-        const char* text = key.Text();
-        return Lookup(hash, text, static_cast<std::uint32_t>(std::strlen(text)),
-                      [&](const CStringA& stored) { return stored == key; });
+        return FindHashedKeeping(key, hash, nullptr);
     }
     // Find for a key given as `length` bytes without a NUL among them, with their HashName.
     std::uint32_t FindBytes(const char* bytes, std::uint32_t length, std::uint32_t hash) const {
-        return Lookup(hash, bytes, length, [&](const CStringA& stored) {
-            const char* text = stored.Text();
-            return std::strncmp(text, bytes, length) == 0 && text[length] == '\0';
-        });
+        return FindBytesKeeping(bytes, length, hash, nullptr);
+    }
+    // The same on a map the caller may change: a lookup that reached the side index leaves the
+    // key's seeded hash for the insertion of that same text that may follow. (Lookups through a
+    // const map change nothing, so that several threads may look up at once.)
+    std::uint32_t FindHashed(const CStringA& key, std::uint32_t hash) {
+        lastText_ = nullptr;
+        return FindHashedKeeping(key, hash, this);
+    }
+    std::uint32_t FindBytes(const char* bytes, std::uint32_t length, std::uint32_t hash) {
+        lastText_ = nullptr;
+        return FindBytesKeeping(bytes, length, hash, this);
     }
 
     // Adds an entry for a key the caller knows to be absent; the key is moved in and left empty.
@@ -107,10 +114,10 @@ class TStringHashMap : public TDenseHashMap<CStringA, V> {
 
     // Removes the key's entry; the final entry moves into its place.
     bool Erase(const CStringA& key) {
+        lastText_ = nullptr;
         const std::uint32_t index = Find(key);
         if (index >= Count()) return false;
         if (!side_.Empty()) ForgetErased(index);
-        lastText_ = nullptr;
         return Base::EraseAt(index);
     }
 
@@ -132,7 +139,7 @@ class TStringHashMap : public TDenseHashMap<CStringA, V> {
     }
 
     // How many stored keys lookups have compared with theirs: what the lookups cost.
-    std::uint64_t KeyComparisons() const { return comparisons_; }
+    std::uint64_t KeyComparisons() const { return comparisons_.load(std::memory_order_relaxed); }
 
   private:
     // Every insertion and lookup goes through the above, which keep the side index.
@@ -150,10 +157,27 @@ class TStringHashMap : public TDenseHashMap<CStringA, V> {
         return SeededHash(text, std::strlen(text));
     }
 
+    std::uint32_t FindHashedKeeping(const CStringA& key, std::uint32_t hash, TStringHashMap* keeper) const {
+        const char* text = key.Text();
+        return Lookup(hash, text, static_cast<std::uint32_t>(std::strlen(text)), keeper,
+                      [&](const CStringA& stored) { return stored == key; });
+    }
+    std::uint32_t FindBytesKeeping(const char* bytes, std::uint32_t length, std::uint32_t hash,
+                                   TStringHashMap* keeper) const {
+        return Lookup(hash, bytes, length, keeper, [&](const CStringA& stored) {
+            const char* text = stored.Text();
+            return std::strncmp(text, bytes, length) == 0 && text[length] == '\0';
+        });
+    }
+
+    // `keeper`, when set, is this map reached through a non-const path: it keeps the seeded hash.
     template <class Same>
-    std::uint32_t Lookup(std::uint32_t hash, const char* bytes, std::uint32_t length, Same&& same) const {
+    std::uint32_t Lookup(std::uint32_t hash, const char* bytes, std::uint32_t length, TStringHashMap* keeper,
+                         Same&& same) const {
         const auto counted = [&](const CStringA& stored) {
-            ++comparisons_;
+            // Counted without a locked add: lookups from several threads at once may lose counts,
+            // which only a test in one thread reads.
+            comparisons_.store(comparisons_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
             return same(stored);
         };
         bool longer = false;
@@ -162,8 +186,10 @@ class TStringHashMap : public TDenseHashMap<CStringA, V> {
         // Only without memory for the side index is a long chain walked whole.
         if (!sideComplete_) return Base::FindWhere(hash, counted);
         const std::uint64_t key = SeededHash(bytes, length);
-        lastText_ = bytes;
-        lastSideKey_ = key;
+        if (keeper != nullptr) {
+            keeper->lastText_ = bytes;
+            keeper->lastSideKey_ = key;
+        }
         std::uint32_t first = Count();
         bool several = false;
         side_.ForEach(key, [&](std::uint32_t index) {
@@ -263,9 +289,9 @@ class TStringHashMap : public TDenseHashMap<CStringA, V> {
     SeededSideIndex side_;
     std::vector<std::uint8_t> inSide_;  // by entry index: whether the entry is in side_
     bool sideComplete_ = true;
-    mutable const char* lastText_ = nullptr;
-    mutable std::uint64_t lastSideKey_ = 0;
-    mutable std::uint64_t comparisons_ = 0;
+    const char* lastText_ = nullptr;
+    std::uint64_t lastSideKey_ = 0;
+    mutable std::atomic<std::uint64_t> comparisons_{0};
 };
 
 }  // namespace tarvox

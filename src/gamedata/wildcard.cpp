@@ -66,30 +66,32 @@ bool MatchCore(TextCursor text, const char* pattern, const char* patternEnd, boo
 
 }  // namespace
 
-bool MatchWildcard(const char* text, const char* pattern) {
+WildcardPattern::WildcardPattern(const char* pattern) : pattern_(pattern), coreEnd_(pattern) {
     // Split the pattern into its core and the run of '*' that ends it.
-    const char* coreEnd = pattern;
-    unsigned trailingStars = 0;
     for (const char* p = pattern; *p != '\0';) {
         const Utf8Char pc = DecodeUtf8(p);
         p += pc.length;
         if (pc.codePoint == kStar) {
-            ++trailingStars;
+            ++trailingStars_;
         } else {
-            trailingStars = 0;
-            coreEnd = p;
+            trailingStars_ = 0;
+            coreEnd_ = p;
         }
     }
+}
 
-    if (trailingStars == 0) return MatchCore(TextCursor{text, nullptr}, pattern, coreEnd, false);
-    if (trailingStars == 1) return MatchCore(TextCursor{text, nullptr}, pattern, coreEnd, true);
+bool WildcardPattern::Matches(const char* text) const {
+    if (trailingStars_ == 0) return MatchCore(TextCursor{text, nullptr}, pattern_, coreEnd_, false);
+    if (trailingStars_ == 1) return MatchCore(TextCursor{text, nullptr}, pattern_, coreEnd_, true);
 
     // A final run of two or more '*' needs at least one character for its first '*', so the
     // core must match a prefix that leaves the last character over.
     if (*text == '\0') return false;
     const char* lastChar = text;
     for (const char* t = text; *t != '\0'; t += DecodeUtf8(t).length) lastChar = t;
-    return MatchCore(TextCursor{text, lastChar}, pattern, coreEnd, true);
+    return MatchCore(TextCursor{text, lastChar}, pattern_, coreEnd_, true);
 }
+
+bool MatchWildcard(const char* text, const char* pattern) { return WildcardPattern(pattern).Matches(text); }
 
 }  // namespace tarvox

@@ -13,4 +13,17 @@ namespace tarvox {
 // the pattern holds.
 bool MatchWildcard(const char* text, const char* pattern);
 
+// MatchWildcard with the pattern looked over once, for matching many names against it. The
+// pattern's text must outlive it.
+class WildcardPattern {
+  public:
+    explicit WildcardPattern(const char* pattern);
+    bool Matches(const char* text) const;
+
+  private:
+    const char* pattern_;
+    const char* coreEnd_;         // where the run of '*' that ends the pattern starts
+    unsigned trailingStars_ = 0;  // how many '*' that run holds
+};
+
 }  // namespace tarvox

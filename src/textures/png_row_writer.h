@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-struct spng_ctx;
-
 namespace tarvox {
 
 class PngRowWriter {
@@ -22,8 +20,10 @@ class PngRowWriter {
     // After the last row: the file's bytes.
     bool Finish(std::vector<std::uint8_t>& png, std::string& why);
 
+    struct State;
+
   private:
-    spng_ctx* ctx_;
+    State* state_;  // owned
     std::uint32_t width_;
     std::uint32_t height_;
 };

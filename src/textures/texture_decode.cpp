@@ -41,6 +41,9 @@ struct StbPixels {
     ~StbPixels() { stbi_image_free(data); }
 };
 
+constexpr std::uint64_t kMaxPixelBytesPerFileByte = 1024;
+constexpr std::uint64_t kPixelBytesAnyPictureMayHave = 1u << 20;
+
 bool DecodePicture(const std::uint8_t* bytes, std::size_t size, RgbaImage& image, std::string& why) {
     if (size > static_cast<std::size_t>(INT_MAX)) {
         why = "picture file too large";
@@ -57,6 +60,16 @@ bool DecodePicture(const std::uint8_t* bytes, std::size_t size, RgbaImage& image
     if (width <= 0 || height <= 0 || static_cast<std::uint32_t>(width) > kMaxTextureEdge ||
         static_cast<std::uint32_t>(height) > kMaxTextureEdge) {
         why = "bad picture size " + std::to_string(width) + "x" + std::to_string(height);
+        return false;
+    }
+    // However well a picture compresses, its pixels may cost only so much more than its bytes: a
+    // few bytes whose header claims a large picture, mostly missing, are refused before anything
+    // is allocated. A thousand times is about what deflate reaches at best.
+    const std::uint64_t pixelBytes =
+        std::uint64_t{static_cast<std::uint32_t>(width)} * static_cast<std::uint32_t>(height) * 4;
+    if (pixelBytes > kMaxPixelBytesPerFileByte * size + kPixelBytesAnyPictureMayHave) {
+        why = "picture of " + std::to_string(width) + "x" + std::to_string(height) + " pixels is larger than its " +
+              std::to_string(size) + " bytes can hold";
         return false;
     }
     StbPixels pixels;

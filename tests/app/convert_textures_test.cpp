@@ -2,14 +2,17 @@
 // texture's pixels, referenced by the material as assimp reads it; the roles' connections; what
 // happens to a texture that cannot be read; the shared folder of a batch.
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <squish.h>
 #include <sys/wait.h>
 
 #include "app/batch_convert.h"
 #include "app/convert_title.h"
+#include "textures/compressed_dds.h"
 #include "textures/texture_image.h"
 #include "titlegen/dds_writer.h"
 #include "titlegen/demo_title.h"
@@ -62,6 +65,8 @@ titlegen::Image Picture(std::uint32_t w, std::uint32_t h) {
         for (std::uint32_t x = 0; x < w; ++x) image.At(x, y).a = static_cast<std::uint8_t>(255 - 9 * x);
     return image;
 }
+
+using testing::CompressedDds;
 
 // The standard entries with Knight.dmod's material naming these (parameter, texture entry)
 // pairs, and the texture entries added.
@@ -144,6 +149,8 @@ TEST(ConvertTextures, EachKindOfTextureReachesAPngWithItsPixels) {
         {"uncompressed DDS", "Knight_D.dds", titlegen::WriteDdsBgra(picture), true},
         {"PNG picture", "Knight_D.png", std::string(png.begin(), png.end()), true},
         {"DXT1 DDS", "Knight_D.dds", titlegen::WriteDdsDxt1(picture), false},
+        {"DXT3 DDS", "Knight_D.dds", CompressedDds(picture, squish::kDxt3, "DXT3"), false},
+        {"DXT5 DDS", "Knight_D.dds", CompressedDds(picture, squish::kDxt5, "DXT5"), false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -199,7 +206,7 @@ TEST(ConvertTextures, EachRoleConnectsToItsPropertyAndOthersAreNamedInTheLog) {
 
 TEST(ConvertTextures, BlenderLoadsTheBaseColourAndNormalMapTextures) {
     const std::string blender = FindBlender();
-    if (blender.empty()) GTEST_SKIP() << "blender is not on PATH: the Blender import check does not run";
+    ASSERT_FALSE(blender.empty()) << "blender is not on PATH: the Blender import check cannot run";
     const Converted converted = Convert(
         TexturedEntries({{"baseDiffuse", "K_D.dds"}, {"normalMap", "K_N.dds"}},
                         {{"K_D.dds", titlegen::WriteDdsBgra(Picture(12, 8))},

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "textures/compressed_dds.h"
 #include "textures/texture_image.h"
 #include "titlegen/dds_writer.h"
 
@@ -42,28 +43,7 @@ titlegen::Image Pattern(std::uint32_t width, std::uint32_t height) {
     return image;
 }
 
-void PutWord(std::string& bytes, std::size_t offset, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-// A one-level DDS file of the image compressed with `flags` (squish::kDxt1, kDxt3, kDxt5).
-std::string CompressedDds(const titlegen::Image& image, int flags, const char* code) {
-    std::string bytes(128, '\0');
-    std::memcpy(bytes.data(), "DDS ", 4);
-    PutWord(bytes, 4, 124);
-    PutWord(bytes, 8, 0x81007);
-    PutWord(bytes, 12, image.height);
-    PutWord(bytes, 16, image.width);
-    PutWord(bytes, 76, 32);
-    PutWord(bytes, 80, 0x4);
-    std::memcpy(bytes.data() + 84, code, 4);
-    PutWord(bytes, 108, 0x1000);
-    const Bytes rgba = RgbaOf(image);
-    const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
-    std::string blocks(static_cast<std::size_t>(squish::GetStorageRequirements(w, h, flags)), '\0');
-    squish::CompressImage(rgba.data(), w, h, blocks.data(), flags);
-    return bytes + blocks;
-}
+using testing::CompressedDds;
 
 // The test program's own folder, removed when it ends.
 struct TempFolder {
@@ -262,12 +242,16 @@ TEST(TextureDecode, MalformedOrOversizedFilesAreRefusedWithAReason) {
             oversizedPng[at + 3] = static_cast<char>(0x20);
         }
     }
+    // An uncompressed TGA header claiming 4096 x 4096 pixels over the bytes of one.
+    std::string claimingTga = TopDownTga(Pattern(1, 1));
+    claimingTga[13] = claimingTga[15] = 0x10;
     struct Case {
         const char* what;
         std::string bytes;
     };
     const Case cases[] = {
         {"empty", ""},
+        {"picture whose header claims more pixels than its bytes can hold", claimingTga},
         {"not a picture", "plain text, no picture"},
         {"DDS cut inside its pixels", dds.substr(0, 128 + 10)},
         {"DDS cut inside its header", dds.substr(0, 60)},

@@ -1,7 +1,6 @@
 // The window with the real preview control: its drawing state can be made as soon as the
 // window is shown, which is when the window initialises.
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QListView>
 #include <QOpenGLContext>
 #include <QPlainTextEdit>
