@@ -46,7 +46,8 @@ bool CloseRequestFilter::nativeEventFilter(const QByteArray& eventType, void* me
     // Without a modal dialog Qt closes the window itself.
     if (QApplication::activeModalWidget() == nullptr) return false;
     QMetaObject::invokeMethod(
-        window_, [callback = onClose_] {
+        window_,
+        [callback = onClose_] {
             if (callback) callback();
         },
         Qt::QueuedConnection);

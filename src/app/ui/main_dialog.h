@@ -128,7 +128,6 @@ class MainDialog : public QWidget {
     void EndBatchProgress();
     void RestoreSettings();
     void SaveSettings() const;
-    OutputFormat RememberedFormat() const { return format_; }
 
     GameData& data_;
     PreviewFactory previewFactory_;
