@@ -25,6 +25,7 @@ namespace tarvox {
 
 class ActorListModel;
 class BatchRigAsker;
+class CloseRequestFilter;
 class ComboTitleBox;
 class JobRunner;
 class LogListSink;
@@ -122,11 +123,11 @@ class MainDialog : public QWidget {
     void ClearSearchFieldLater();
     void ShowNoTitleState();
     void InstallShortcuts();
+    void CloseFromModal();
     void ShowBatchProgress(std::size_t done, std::size_t total);
     void EndBatchProgress();
     void RestoreSettings();
     void SaveSettings() const;
-    OutputFormat RememberedFormat() const { return format_; }
 
     GameData& data_;
     PreviewFactory previewFactory_;
@@ -142,6 +143,7 @@ class MainDialog : public QWidget {
     std::unique_ptr<ComboTitleBox> titleBox_;
     std::unique_ptr<SearchFieldFilter> searchFilter_;
     std::unique_ptr<QObject> listEnterFilter_;
+    std::unique_ptr<CloseRequestFilter> closeFilter_;
     std::unique_ptr<BatchRigAsker> rigAsker_;
     std::unique_ptr<JobRunner> jobs_;
     std::atomic<bool> batchCancel_{false};

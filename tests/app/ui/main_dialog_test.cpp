@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -14,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,8 +26,10 @@
 
 #include "app/log.h"
 #include "app/ui/actor_list_model.h"
+#include "app/ui/fbx_save_dialog.h"
 #include "app/ui/redraw_timer.h"
 #include "app/ui/ui_test_support.h"
+#include "app/ui/window_process.h"
 #include "gamedata/gamedata.h"
 #include "gamedata/pack_test_support.h"
 #include "platform/known_folder.h"
@@ -654,6 +658,43 @@ TEST_F(MainDialogTest, TheWindowRemembersItsPlaceTheFolderAndTheConversionChoice
     EXPECT_EQ(QSettings().value("convert/lastFolder").toString().toStdString(), folder);
     // Textures back on for the tests that follow.
     again.findChild<QCheckBox*>("exportTexturesBox")->setChecked(true);
+}
+
+// A close request from the window system while the rig dialog or the save dialog is open: the
+// dialog ends as by its Cancel and the window closes.
+TEST_F(MainDialogTest, ACloseRequestDuringAModalDialogClosesTheWindow) {
+    ASSERT_NO_FATAL_FAILURE(StartOnDemo());
+    for (const bool saveDialog : {false, true}) {
+        SCOPED_TRACE(saveDialog ? "save dialog" : "rig dialog");
+        dialog_->show();
+        ASSERT_TRUE(WaitUntil([this] { return dialog_->isVisible(); }, 5000));
+        const std::uint32_t window = static_cast<std::uint32_t>(dialog_->winId());
+        SelectActor(saveDialog ? "Hero.adr" : "Guard.adr");
+        const std::string path = root_.File("closed.fbx");
+        OutputFormat format = OutputFormat::kFbx;
+        if (saveDialog)
+            dialog_->chooseFileName = [this, &format](std::string& fileName) {
+                return ChooseOutputFileName(dialog_.get(), fileName, format);
+            };
+        // The request comes once the dialog is up. Should it go unheeded, the dialog is ended
+        // after a while (and the window stays shown), so that the test fails rather than hangs.
+        QTimer::singleShot(200, [window] { EXPECT_TRUE(uitest::SendCloseRequest(window)); });
+        bool heeded = true;
+        QTimer fallback;
+        fallback.setSingleShot(true);
+        QObject::connect(&fallback, &QTimer::timeout, [&heeded] {
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                heeded = false;
+                modal->reject();
+            }
+        });
+        fallback.start(10000);
+        const ConvertOutcome outcome = dialog_->ConvertSelectedActor();
+        EXPECT_TRUE(heeded) << "the close request did not end the dialog";
+        EXPECT_EQ(outcome, saveDialog ? ConvertOutcome::kCancelled : ConvertOutcome::kStopped);
+        EXPECT_TRUE(WaitUntil([this] { return !dialog_->isVisible(); }, 5000)) << "the window is still shown";
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
 }
 
 TEST_F(MainDialogTest, ClosingWhileAJobRunsWaitsForIt) {
