@@ -19,8 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GameData game;
     SortedActorList actors;
     if (!LoadGameDataFolder(game, -1, "Fuzz", FromSystemPath(folder).c_str(), actors)) return 0;
-    fbx::FbxWriteOptions options;
-    options.creationTime = {2020, 1, 1, 0, 0, 0, 0};
+    FbxFileOptions options;
+    options.year = 2020;
+    options.month = 1;
+    options.day = 1;
     options.threads = 1;
     std::vector<unsigned char> bytes;
     ConvertChoices choices;
