@@ -1,8 +1,8 @@
 // The window's Convert with several actors: one folder, one question about existing files, the
 // conversions in the background with a determinate progress and a Cancel.
-#include <QPushButton>
-#include <QProgressBar>
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <algorithm>
 #include <climits>
 #include <memory>
