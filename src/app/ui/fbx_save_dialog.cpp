@@ -14,7 +14,7 @@ QString SuffixOf(const QString& filter) { return filter == kGlbFilter ? QStringL
 
 }  // namespace
 
-bool ChooseOutputFileName(QWidget* owner, std::string& fileName, OutputFormat& format) {
+bool ChooseOutputFileName(QWidget* owner, std::string& fileName, OutputFormat& format, const std::string& folder) {
     QFileDialog dialog(owner);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -24,6 +24,7 @@ bool ChooseOutputFileName(QWidget* owner, std::string& fileName, OutputFormat& f
     dialog.setDefaultSuffix(SuffixOf(initial));
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                      [&dialog](const QString& filter) { dialog.setDefaultSuffix(SuffixOf(filter)); });
+    if (!folder.empty()) dialog.setDirectory(QFile::decodeName(folder.c_str()));
     if (!fileName.empty()) dialog.selectFile(QFile::decodeName(fileName.c_str()));
     if (dialog.exec() != QDialog::Accepted) return false;
     // The extension a name typed without one gets is added as the chosen files are read: the

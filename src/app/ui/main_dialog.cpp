@@ -123,8 +123,11 @@ MainDialog::MainDialog(GameData& gameData, PreviewFactory preview, QWidget* pare
     ui_->actorList->installEventFilter(listEnterFilter_.get());
     InstallShortcuts();
 
-    // The save dialog offers the format chosen last, and what is chosen there is kept.
-    chooseFileName = [this](std::string& fileName) { return ChooseOutputFileName(this, fileName, format_); };
+    // The save dialog offers the format chosen last and opens in the folder written to last; what
+    // is chosen there is kept.
+    chooseFileName = [this](std::string& fileName) {
+        return ChooseOutputFileName(this, fileName, format_, lastFolder_);
+    };
     chooseRig = [this](const std::vector<RigCandidate>& candidates) {
         return ChooseRigWithDialog(this, convertingActor_, candidates);
     };

@@ -85,6 +85,23 @@ TEST(FbxSaveDialog, GltfFilterWritesAGlbFile) {
     }
 }
 
+TEST(FbxSaveDialog, OpensInTheFolderWrittenToLast) {
+    packtest::ScratchFolder folder;
+    QWidget owner;
+    owner.show();
+    QString opened;
+    AnswerSaveDialog([&](QFileDialog& dialog) {
+        opened = dialog.directory().absolutePath();
+        dialog.selectFile(QStringLiteral("hero"));
+        static_cast<QDialog&>(dialog).accept();
+    });
+    std::string fileName;
+    OutputFormat format = OutputFormat::kFbx;
+    ASSERT_TRUE(ChooseOutputFileName(&owner, fileName, format, folder.Path()));
+    EXPECT_EQ(opened.toStdString(), folder.Path());
+    EXPECT_EQ(fileName, folder.File("hero.fbx"));
+}
+
 TEST(FbxSaveDialog, CancelLeavesTheNameAsItWas) {
     QWidget owner;
     owner.show();
