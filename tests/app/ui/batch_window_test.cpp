@@ -10,14 +10,18 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <set>
 
 #include "app/convert_title.h"
+#include "app/log.h"
 #include "app/ui/main_dialog.h"
 #include "app/ui/rig_select_dialog.h"
 #include "app/ui/ui_test_support.h"
@@ -199,14 +203,34 @@ TEST_F(BatchWindowTest, CancelStopsAfterTheStartedActorsAndLeavesNoPartialFile) 
     QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
     QCoreApplication::sendEvent(List(), &selectAll);
     const std::size_t total = Actors().size();
+    // An actor that ends waits in its report until Cancel is clicked, so however slowly the
+    // question reaches the window, the actors that run beside it cannot use up the batch first.
+    std::mutex lock;
+    std::condition_variable clicked;
+    bool cancelled = false;
+    const LogSink windowSink = SetLogSink({});
+    SetLogSink([&](const std::string& line) {
+        if (line.rfind("converted ", 0) == 0) {
+            std::unique_lock<std::mutex> guard(lock);
+            clicked.wait_for(guard, std::chrono::seconds(60), [&] { return cancelled; });
+        }
+        windowSink(line);
+    });
     // The first borrower's question comes while the first actors run: Cancel then.
     dialog_->chooseBatchRig = [&](const std::string&, const std::vector<RigCandidate>&, bool&) {
         dialog_->findChild<QPushButton*>("cancelButton")->click();
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            cancelled = true;
+        }
+        clicked.notify_all();
         return RigChoice{RigChoice::kChosen, 0};
     };
     const std::size_t logged = Log().size();
     ASSERT_TRUE(dialog_->ConvertSelectedActors());
-    ASSERT_TRUE(WaitForJob());
+    const bool ended = WaitForJob();
+    SetLogSink(windowSink);
+    ASSERT_TRUE(ended);
     const std::vector<std::string> lines = LinesSince(logged);
     ASSERT_FALSE(lines.empty());
     const std::string summary = lines.back();
