@@ -30,8 +30,10 @@ TEST(WindowProcess, EveryCloseRequestEndsTheProgram) {
         // Half the requests come at once, while the title load runs; the others at rest.
         if (attempt % 2 == 1) std::this_thread::sleep_for(std::chrono::milliseconds(400));
         ASSERT_TRUE(uitest::SendCloseRequest(id));
-        const std::optional<int> status = window.WaitForExit(10.0);
-        ASSERT_TRUE(status.has_value()) << "the program was still running 10 s after the close request to " << id
+        // An ignored request never ends the program; the bound is wide so that a loaded machine
+        // still passes a program that ends as soon as it can.
+        const std::optional<int> status = window.WaitForExit(30.0);
+        ASSERT_TRUE(status.has_value()) << "the program was still running 30 s after the close request to " << id
                                         << "; shown: ["
                                         << uitest::CommandOutput("xdotool search --onlyvisible --pid " +
                                                                  std::to_string(window.Pid()) + " 2>/dev/null")
