@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     if (!IsDdsFile(data, size)) return 0;
     DdsImage image;
-    if (!fuzz::Succeeded(ReadDds(data, size, image), size)) return 0;
+    if (!fuzz::Succeeded(ReadDds(image, data, size), size)) return 0;
     if (image.levels.empty()) __builtin_trap();
     for (const DdsLevel& level : image.levels)
         if (level.bytes.size() != DdsLevelSize(image.format, level.width, level.height)) __builtin_trap();

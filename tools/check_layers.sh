@@ -25,9 +25,9 @@ declare -A MAY_INCLUDE=(
     [fbx_export]="foundation platform gamedata descriptors formats textures scene fbx"
     [gltf]="foundation platform gamedata descriptors formats textures scene"
     [preview]="foundation platform gamedata descriptors formats textures scene app"
-    [app]="foundation platform gamedata descriptors formats textures scene fbx fbx_export gltf"
-    [app/ui]="foundation platform gamedata descriptors formats textures scene fbx fbx_export gltf app preview"
-    [cli]="foundation platform gamedata descriptors formats textures scene fbx fbx_export gltf app"
+    [app]="foundation platform gamedata descriptors formats textures scene fbx_export gltf"
+    [app/ui]="foundation platform gamedata descriptors formats textures scene fbx_export gltf app preview"
+    [cli]="foundation platform gamedata descriptors formats textures scene fbx_export gltf app"
 )
 # The folders whose files may include Qt.
 QT_FOLDERS=" app/ui preview "

@@ -78,7 +78,7 @@ std::uint32_t GlTextureFactory::CreateTexture(const std::uint8_t* bytes, std::ui
     if (!Current() || bytes == nullptr || size == 0) return 0;
     if (!IsDdsFile(bytes, size)) return UploadImage(bytes, size);
     DdsImage image;
-    if (!ReadDds(bytes, size, image)) return 0;
+    if (!ReadDds(image, bytes, size)) return 0;
     return UploadDds(image);
 }
 

@@ -173,7 +173,7 @@ bool IsDdsFile(const std::uint8_t* bytes, std::size_t size) {
     return bytes != nullptr && size >= 4 && Word(ByteCursor(bytes, size), 0) == kMagic;
 }
 
-ReadResult ReadDds(const std::uint8_t* data, std::size_t size, DdsImage& image, std::uint32_t maxLevels) {
+ReadResult ReadDds(DdsImage& image, const std::uint8_t* data, std::size_t size, std::uint32_t maxLevels) {
     image.levels.clear();
     if (!IsDdsFile(data, size)) return ReadResult::AtByte(0, "not a DDS file");
     const ByteCursor bytes(data, size);

@@ -31,7 +31,7 @@ bool IsDdsFile(const std::uint8_t* bytes, std::size_t size);
 // Fails, naming what was malformed and the byte where, for a file that is not a two-dimensional
 // DDS texture of a supported format or whose first level is cut off. At most maxLevels levels
 // are kept (the first alone is enough for a picture).
-ReadResult ReadDds(const std::uint8_t* bytes, std::size_t size, DdsImage& image, std::uint32_t maxLevels = 0xFFFFFFFFu);
+ReadResult ReadDds(DdsImage& image, const std::uint8_t* bytes, std::size_t size, std::uint32_t maxLevels = 0xFFFFFFFFu);
 
 // Bytes of one level: 8 or 16 per 4x4 block, 4 per converted pixel.
 std::uint64_t DdsLevelSize(DdsFormat format, std::uint32_t width, std::uint32_t height);

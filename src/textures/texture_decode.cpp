@@ -14,7 +14,7 @@ namespace {
 
 bool DecodeDds(const std::uint8_t* bytes, std::size_t size, RgbaImage& image, std::string& why) {
     DdsImage dds;
-    if (ReadResult read = ReadDds(bytes, size, dds, 1); !read) {
+    if (ReadResult read = ReadDds(dds, bytes, size, 1); !read) {
         why = read.Describe();
         return false;
     }
@@ -160,7 +160,7 @@ bool TextureToPng(const std::uint8_t* bytes, std::size_t size, std::vector<std::
     try {
         if (IsDdsFile(bytes, size)) {
             DdsImage dds;
-            if (ReadResult read = ReadDds(bytes, size, dds, 1); !read) {
+            if (ReadResult read = ReadDds(dds, bytes, size, 1); !read) {
                 why = read.Describe();
                 return false;
             }

@@ -40,7 +40,7 @@ std::string DdsFile(std::uint32_t width, std::uint32_t height, std::uint32_t mip
 }
 
 bool Read(const std::string& bytes, DdsImage& image, std::string& why) {
-    const ReadResult read = ReadDds(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image);
+    const ReadResult read = ReadDds(image, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     why = read.Describe();
     return read.Ok();
 }

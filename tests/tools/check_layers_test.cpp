@@ -70,6 +70,8 @@ TEST(CheckLayers, NamesEveryIncludeThatBreaksALayer) {
         {"src/scene/j.cpp", "#include \"fbx_export/x.h\"\n", "src/scene/ may not include fbx_export/"},
         {"src/gltf/k.cpp", "#include \"app/x.h\"\n", "src/gltf/ may not include app/"},
         {"src/app/l.cpp", "#include \"app/ui/ui.h\"\n", "src/app/ may not include app/ui/"},
+        {"src/app/n.cpp", "#include \"fbx/fbx.h\"\n", "src/app/ may not include fbx/"},
+        {"src/cli/o.cpp", "#include \"fbx/fbx.h\"\n", "src/cli/ may not include fbx/"},
         {"src/unruled/m.cpp", "int m;\n", "src/unruled/ has no layering rule"},
     };
     for (const auto& b : breaks) Write(root, b.file, b.text);
