@@ -228,6 +228,8 @@ int main(int argc, char** argv) {
     const double peer = importSeconds + magickSeconds;
     std::printf("conversion / (import + convert): %.2f (goal <= 0.50) %s\n", convertSeconds / peer,
                 convertSeconds <= 0.5 * peer ? "met" : "MISSED");
+    std::printf("RATIO conversion with textures vs import + convert %6.2f (goal: at most 0.50)\n",
+                convertSeconds / peer);
     std::printf("conversion without textures (--no-textures): %.3f s (best of %d)\n", modelSeconds, kRuns);
     std::printf("RATIO conversion vs assimp's import of its file   %6.2f (goal: at most 0.25)\n",
                 modelSeconds / importSeconds);

@@ -13,6 +13,7 @@
 
 #include "app/batch_convert.h"
 #include "app/convert_title.h"
+#include "fbx/fbx_file_reader.h"
 #include "textures/compressed_dds.h"
 #include "textures/texture_image.h"
 #include "titlegen/dds_writer.h"
@@ -132,6 +133,30 @@ std::string TexturePath(const std::string& fbx, aiTextureType type) {
     return path.C_Str();
 }
 
+// The file's one Texture record names the picture by its absolute and its relative path, and so
+// does its Video record.
+void ExpectTextureFileNames(const std::string& fbx, const std::string& absolute, const std::string& relative) {
+    const std::string text = ReadFile(fbx);
+    fbx::test::FbxFile file;
+    std::string error;
+    ASSERT_TRUE(fbx::test::ReadFbxFile(std::vector<unsigned char>(text.begin(), text.end()), file, error)) << error;
+    const fbx::test::FbxNodeRecord* objects = file.root.Child("Objects");
+    ASSERT_NE(objects, nullptr);
+    for (const char* kind : {"Texture", "Video"}) {
+        const std::vector<const fbx::test::FbxNodeRecord*> records = objects->All(kind);
+        ASSERT_EQ(records.size(), 1u) << kind;
+        const fbx::test::FbxNodeRecord* name =
+            records[0]->Child(std::string(kind) == "Texture" ? "FileName" : "Filename");
+        const fbx::test::FbxNodeRecord* relativeName = records[0]->Child("RelativeFilename");
+        ASSERT_NE(name, nullptr) << kind;
+        ASSERT_NE(relativeName, nullptr) << kind;
+        ASSERT_FALSE(name->props.empty());
+        ASSERT_FALSE(relativeName->props.empty());
+        EXPECT_EQ(name->props[0].s, absolute) << kind;
+        EXPECT_EQ(relativeName->props[0].s, relative) << kind;
+    }
+}
+
 TEST(ConvertTextures, EachKindOfTextureReachesAPngWithItsPixels) {
     const titlegen::Image picture = Picture(12, 8);
     RgbaImage asImage;
@@ -164,6 +189,7 @@ TEST(ConvertTextures, EachKindOfTextureReachesAPngWithItsPixels) {
         EXPECT_EQ(path, "textures/Knight_D.png") << c.what;
         const std::string file = (fs::path(converted.fbx).parent_path() / path).string();
         ASSERT_TRUE(fs::exists(file)) << c.what << ": " << file;
+        ExpectTextureFileNames(converted.fbx, fs::absolute(file).string(), "textures/Knight_D.png");
         const RgbaImage written = PngPixels(file);
         EXPECT_EQ(written.width, 12u) << c.what;
         EXPECT_EQ(written.height, 8u) << c.what;
@@ -426,7 +452,7 @@ TEST(ConvertTextures, TheDemoCrateAndHeroConvertWithTheirTextures) {
                              folder + "/out.fbx", folder + "/expect.json", exitCode);
         EXPECT_EQ(exitCode, 0) << c.actor << ": " << output;
     }
-    if (blender.empty()) GTEST_SKIP() << "blender is not on PATH: the Blender part of the check did not run";
+    if (blender.empty()) FAIL() << "blender is not on PATH: the Blender part of the check cannot run";
 }
 
 }  // namespace
