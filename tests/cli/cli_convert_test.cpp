@@ -5,6 +5,7 @@
 
 #include "app/convert_title.h"
 #include "cli/cli_process.h"
+#include "gltf/glb_validator_run.h"
 #include "titlegen/dds_writer.h"
 
 namespace tarvox::exporttest {
@@ -311,6 +312,9 @@ TEST_F(CliConvert, ExtensionOrFormatPicksTheWriter) {
         const auto result = Convert(c.args);
         EXPECT_EQ(result.exitCode, 0) << c.what << ": " << result.err;
         EXPECT_EQ(FileStart(out_ + c.written), c.magic) << c.what;
+        if (std::string(c.magic) != "glTF") continue;
+        const gltftest::ValidatorRun run = gltftest::RunValidator(out_ + c.written);
+        EXPECT_TRUE(gltftest::ValidatorPassed(run)) << c.what << ": " << run.output;
     }
 }
 

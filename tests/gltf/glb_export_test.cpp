@@ -17,6 +17,10 @@ GlbFile Write(ActorScene& scene, const std::string& name, GlbExportReport* repor
     if (reportOut != nullptr) *reportOut = report;
     GlbFile file = ReadGlb(path);
     EXPECT_EQ(file.problem, "");
+    // Every file written here must also satisfy the format's own validator.
+    const ValidatorRun run = RunValidator(path);
+    EXPECT_EQ(run.exitCode, 0) << name << ": " << run.output;
+    EXPECT_NE(run.output.find(": 0 errors, 0 warnings,"), std::string::npos) << name << ": " << run.output;
     return file;
 }
 

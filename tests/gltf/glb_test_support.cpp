@@ -252,19 +252,6 @@ SceneMesh StripMesh(std::uint32_t index, std::uint32_t count, std::int32_t bone)
     return mesh;
 }
 
-ValidatorRun RunValidator(const std::string& path) {
-    ValidatorRun run;
-    const std::string script = std::string(TARVOX_SOURCE_DIR) + "/tests/gltf/validate_glb.js";
-    const std::string command = "node '" + script + "' '" + TARVOX_GLTF_VALIDATOR_DIR + "' '" + path + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    std::array<char, 4096> chunk;
-    for (std::size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0;) run.output.append(chunk.data(), n);
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
 std::string TestFolder() {
     const std::string folder =
         (std::filesystem::temp_directory_path() / ("tarvox_gltf_" + std::to_string(::getpid()) + "_" +

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gltf/glb_validator_run.h"
 #include "scene/actor_scene.h"
 
 namespace tarvox::gltftest {
@@ -45,14 +46,6 @@ void ComputeGlobalBinds(ActorScene& scene);
 // A mesh of `count` vertices on a line of triangles (0, 1, 2), (1, 2, 3), ... with normals and
 // UV set 0; influences when `bone` is not -1, all on that bone.
 SceneMesh StripMesh(std::uint32_t index, std::uint32_t count, std::int32_t bone);
-
-struct ValidatorRun {
-    int exitCode = -1;
-    std::string output;
-};
-
-// Runs the Khronos glTF Validator (installed by ./tarvox setup in the build tree) over the file.
-ValidatorRun RunValidator(const std::string& path);
 
 // A fresh folder for one test's files, removed when the test program ends.
 std::string TestFolder();

@@ -32,6 +32,7 @@
 #include "app/ui/window_process.h"
 #include "gamedata/gamedata.h"
 #include "gamedata/pack_test_support.h"
+#include "gltf/glb_validator_run.h"
 #include "platform/known_folder.h"
 #include "titlegen/demo_content.h"
 
@@ -648,6 +649,8 @@ TEST_F(MainDialogTest, TheWindowRemembersItsPlaceTheFolderAndTheConversionChoice
     ::testing::internal::CaptureStdout();
     dialog_->ConvertSelectedActor();
     ::testing::internal::GetCapturedStdout();
+    const gltftest::ValidatorRun run = gltftest::RunValidator(folder + "/hero.glb");
+    EXPECT_TRUE(gltftest::ValidatorPassed(run)) << run.output;
     const QSize size = dialog_->size();
     dialog_.reset();
 
