@@ -28,10 +28,29 @@ bool DecodeDds(const std::uint8_t* bytes, std::size_t size, RgbaImage& image, st
     const int flags = dds.format == DdsFormat::kDxt1   ? squish::kDxt1
                       : dds.format == DdsFormat::kDxt3 ? squish::kDxt3
                                                        : squish::kDxt5;
-    // The reader kept exactly the blocks the level needs, so the decoder reads within them.
+    // Block by block: the library's whole-picture call runs OpenMP threads that spin on every
+    // core beside our own pool. The reader kept exactly the blocks the level needs.
+    const std::size_t blockBytes = dds.format == DdsFormat::kDxt1 ? 8 : 16;
+    const std::uint32_t blocksAcross = (level.width + 3) / 4;
+    const std::uint32_t blocksDown = (level.height + 3) / 4;
+    if (level.bytes.size() < std::size_t{blocksAcross} * blocksDown * blockBytes) {
+        why = "pixel data cut off";
+        return false;
+    }
     image.pixels.resize(std::size_t{level.width} * level.height * 4);
-    squish::DecompressImage(image.pixels.data(), static_cast<int>(level.width), static_cast<int>(level.height),
-                            level.bytes.data(), flags);
+    const std::uint8_t* block = level.bytes.data();
+    for (std::uint32_t by = 0; by < blocksDown; ++by) {
+        const std::uint32_t lines = std::min(4u, level.height - by * 4);
+        for (std::uint32_t bx = 0; bx < blocksAcross; ++bx, block += blockBytes) {
+            std::uint8_t pixels[64];
+            squish::Decompress(pixels, block, flags);
+            // Edge blocks reach past the picture; only what lies inside is kept.
+            const std::uint32_t columns = std::min(4u, level.width - bx * 4);
+            for (std::uint32_t y = 0; y < lines; ++y)
+                std::copy(pixels + 16 * y, pixels + 16 * y + 4 * columns,
+                          image.pixels.data() + ((std::size_t{by} * 4 + y) * level.width + bx * 4) * 4);
+        }
+    }
     return true;
 }
 

@@ -100,14 +100,14 @@ TEST(TextureDecode, BlockCompressedLevelsMatchAnIndependentDecoderWithinOne) {
         int flags;
     };
     for (const Case& c : {Case{"DXT1", squish::kDxt1}, Case{"DXT3", squish::kDxt3}, Case{"DXT5", squish::kDxt5}}) {
-        // 20 x 12: the last column of blocks is cut, as edge blocks of real textures are.
-        const titlegen::Image source = Pattern(20, 12);
+        // 22 x 14: the last column and row of blocks are cut, as edge blocks of small mip levels are.
+        const titlegen::Image source = Pattern(22, 14);
         const std::string dds = CompressedDds(source, c.flags, c.code);
         const std::string path = TempFile(std::string(c.code) + ".dds");
         WriteFile(path, dds);
         const RgbaImage image = Decode(dds);
-        ASSERT_EQ(image.width, 20u) << c.code;
-        ASSERT_EQ(image.height, 12u) << c.code;
+        ASSERT_EQ(image.width, 22u) << c.code;
+        ASSERT_EQ(image.height, 14u) << c.code;
         const Bytes reference = MagickPixels(path, "DDS");
         ASSERT_EQ(reference.size(), image.pixels.size()) << c.code;
         EXPECT_LE(LargestDifference(image.pixels, reference), 1) << c.code;
