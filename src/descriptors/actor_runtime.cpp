@@ -101,12 +101,13 @@ void ReadTextOrEmpty(IXMLData* element, const char* name, CStringA& target) {
 
 ReadResult ParseRoot(ActorRuntime& record, IXMLData* root) {
     if (!XMLNamesEqual(root->GetName(), "ActorRuntime"))
-        return ReadResult::Failure(std::string("the root element is \"") + root->GetName() +
-                                   "\", not \"ActorRuntime\"");
+        return ReadResult::AtLine(root->GetLine(),
+                                  std::string("the root element is \"") + root->GetName() + "\", not \"ActorRuntime\"");
     IXMLData* base = root->FindChild("Base", nullptr);
-    if (base == nullptr) return ReadResult::Failure("there is no \"Base\" element");
+    // A missing element is pointed at through the element that should hold it.
+    if (base == nullptr) return ReadResult::AtLine(root->GetLine(), "there is no \"Base\" element");
     if (!GetTextAttribute(base, "fileName", record.fileName))
-        return ReadResult::Failure("the \"Base\" element has no \"fileName\"");
+        return ReadResult::AtLine(base->GetLine(), "the \"Base\" element has no \"fileName\"");
     ReadTextOrEmpty(base, "paletteName", record.paletteName);
     if (IXMLData* network = root->FindChild("AnimationNetwork", nullptr)) {
         ReadTextOrEmpty(network, "fileName", record.animationNetworkFileName);

@@ -182,11 +182,13 @@ ReadResult FillMaterialLibrary(MaterialLibrary& library, const MaterialDocument&
     if (!parsed.parsed) return parsed.parsed;
     IXMLData* root = parsed.document->GetRoot();
     if (!XMLNamesEqual(root->GetName(), "Object"))
-        return ReadResult::Failure(std::string("the root element is \"") + root->GetName() + "\", not \"Object\"");
+        return ReadResult::AtLine(root->GetLine(),
+                                  std::string("the root element is \"") + root->GetName() + "\", not \"Object\"");
     if (!IsMaterialCollection(root)) {
         const char* className = FindAttributeValue(root, "class");
-        return ReadResult::Failure(std::string("the root \"Object\" is of class \"") + (className ? className : "") +
-                                   "\", not \"MaterialDefinitionCollection\"");
+        return ReadResult::AtLine(root->GetLine(), std::string("the root \"Object\" is of class \"") +
+                                                       (className ? className : "") +
+                                                       "\", not \"MaterialDefinitionCollection\"");
     }
     for (IXMLData* section = root->FindChild("array", nullptr); section != nullptr;
          section = root->FindChild("array", section)) {

@@ -59,6 +59,9 @@ class IXMLData {
     // The children / attributes the filter accepts, in order; null for a null filter or none.
     virtual IXMLResultSet* FilterChildren(XMLNodeFilter filter, std::uintptr_t context) = 0;
     virtual IXMLResultSet* FilterAttributes(XMLNodeFilter filter, std::uintptr_t context) = 0;
+    // The line (1 for the first) where an element's start tag ends, so a reader can say where a
+    // document is wrong even when it is well-formed; 0 for the other node kinds.
+    virtual std::uint32_t GetLine() = 0;
 
   protected:
     ~IXMLData() = default;

@@ -64,6 +64,7 @@ void CXMLData::Detach(bool all) {
     if (!all) return;
     ResetNode(parent_);
     qualifiedName_ = kXMLEmptyText;
+    line_ = 0;
     namespaceMark = -1;
     defaultNamespacePushed = false;
 }

@@ -39,6 +39,7 @@ class CXMLNode : public IXMLData {
     IXMLData* FindChild(const char*, IXMLData*) override { return nullptr; }
     IXMLResultSet* FilterChildren(XMLNodeFilter, std::uintptr_t) override { return nullptr; }
     IXMLResultSet* FilterAttributes(XMLNodeFilter, std::uintptr_t) override { return nullptr; }
+    std::uint32_t GetLine() override { return 0; }
 
     // Leaves always hang below an element; elements and the root know their document.
     virtual CXML* Document() const;
@@ -85,6 +86,7 @@ class CXMLData : public CXMLNode {
     IXMLResultSet* FilterChildren(XMLNodeFilter filter, std::uintptr_t context) override;
     IXMLResultSet* FilterAttributes(XMLNodeFilter filter, std::uintptr_t context) override;
     XMLStringId QualifiedNameId() const override { return qualifiedName_; }
+    std::uint32_t GetLine() override { return line_; }
 
     CXML* Document() const override { return document_; }
     CXML* OwnerDocument() const { return document_; }
@@ -95,6 +97,7 @@ class CXMLData : public CXMLNode {
 
     void SetType(std::int32_t type) { type_ = type; }
     void SetQualifiedName(XMLStringId id) { qualifiedName_ = id; }
+    void SetLine(std::uint32_t line) { line_ = line; }
     // Appends after `last` (the list's current last node, null for an empty list).
     void AppendChild(CXMLNode* child, CXMLNode* last);
     void AppendAttribute(CXMLNode* attribute, CXMLNode* last);
@@ -119,6 +122,8 @@ class CXMLData : public CXMLNode {
     std::uint32_t childCount_ = 0;
     std::uint32_t attributeCount_ = 0;
     XMLStringId qualifiedName_ = kXMLEmptyText;
+    // Beside the 32-bit name id it fills what would be padding: elements stay their old size.
+    std::uint32_t line_ = 0;
     CXML* document_;
 };
 

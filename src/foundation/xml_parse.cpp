@@ -44,10 +44,18 @@ void Record(ParseState& state, std::uint32_t code, std::uint32_t line, std::uint
     if (length < report.reason.Length()) report.reason.SetLength(length);
 }
 
+// The parser's own line count: a plain int, so unlike the line libxml2 keeps in its tree nodes it
+// does not stop at 65535.
+std::uint32_t CurrentLine(const ParseState& state) {
+    if (state.parser == nullptr) return 0;
+    const xmlParserInputPtr input = state.parser->input;
+    return input != nullptr && input->line > 0 ? static_cast<std::uint32_t>(input->line) : 0;
+}
+
 // Fails the document from inside an event: the parser stops at once.
 void Refuse(ParseState& state, std::uint32_t code, const char* message) {
     const xmlParserInputPtr input = state.parser->input;
-    const std::uint32_t line = input != nullptr && input->line > 0 ? static_cast<std::uint32_t>(input->line) : 0;
+    const std::uint32_t line = CurrentLine(state);
     const std::uint32_t column = input != nullptr && input->col > 0 ? static_cast<std::uint32_t>(input->col) : 0;
     Record(state, code, line, column, message);
     xmlStopParser(state.parser);
@@ -68,7 +76,8 @@ void OnError(void* context, const char*, ...) {
 void OnStartElement(void* context, const xmlChar* name, const xmlChar** attributes) {
     ParseState& state = *StateOf(context);
     if (state.failed) return;
-    if (!state.builder->StartElement(Text(name), reinterpret_cast<const char* const*>(attributes))) {
+    if (!state.builder->StartElement(Text(name), reinterpret_cast<const char* const*>(attributes),
+                                     CurrentLine(state))) {
         Refuse(state, XML_ERR_INTERNAL_ERROR, "Excessive depth in document");
     }
 }

@@ -132,7 +132,7 @@ void CXMLTreeBuilder::SetQualifiedName(CXMLData* element, const char* name) {
     element->SetQualifiedName(NameId(scratch.Text()));
 }
 
-bool CXMLTreeBuilder::StartElement(const char* name, const char* const* attributes) {
+bool CXMLTreeBuilder::StartElement(const char* name, const char* const* attributes, std::uint32_t line) {
     if (skipDepth_ > 0) {
         ++skipDepth_;
         return true;
@@ -154,6 +154,7 @@ bool CXMLTreeBuilder::StartElement(const char* name, const char* const* attribut
     element->SetType(kXMLElementNode);
     element->namespaceMark = static_cast<std::int32_t>(scope_.MappingCount());
     element->SetName(NameId(name));
+    element->SetLine(line);
     BuildAttributes(element, attributes);
     SetQualifiedName(element, name);
     frames_[depth_++] = Frame{element, nullptr, false};

@@ -28,8 +28,8 @@ class CXMLTreeBuilder {
     CXMLTreeBuilder& operator=(const CXMLTreeBuilder&) = delete;
 
     // `attributes` holds name, value, name, value, ... and ends with a null name (or is null).
-    // False when the element lies deeper than kMaxDepth.
-    bool StartElement(const char* name, const char* const* attributes);
+    // `line` is where the start tag ends. False when the element lies deeper than kMaxDepth.
+    bool StartElement(const char* name, const char* const* attributes, std::uint32_t line);
     void EndElement();
     void Characters(const char* text, std::uint32_t length);
     void CData();

@@ -145,7 +145,7 @@ TEST_F(InitGameDataTest, EachFailedStepLogsItsLineAndStops) {
         {"material file that is no material collection",
          [](InitGameDataTest& t) { t.WritePack(0, {Entry("materials_3.xml", "<Object class=\"Other\"/>")}); },
          {"Initializing game data for Skarn", "Loaded assets for Skarn", "Failed to parse materials_3.xml."},
-         "materials_3.xml: the root \"Object\" is of class \"Other\", not \"MaterialDefinitionCollection\""},
+         "materials_3.xml: line 1: the root \"Object\" is of class \"Other\", not \"MaterialDefinitionCollection\""},
         {"unreadable pack",
          [&](InitGameDataTest& t) { t.WritePack(0, unreadable); },
          {"Initializing game data for Skarn", "Failed to load assets for Skarn"},

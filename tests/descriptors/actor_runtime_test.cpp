@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -110,6 +111,30 @@ TEST(ActorRuntime, RequiredPartsMissing) {
     }
     ActorRuntime record;
     EXPECT_FALSE(ParseActorRuntime(record, test::BufferOf("<ActorRuntime><Base fileName=\"a\">")));
+}
+
+// A structural failure points at the element concerned, or at the one lacking a child.
+TEST(ActorRuntime, StructuralFailuresNameTheLine) {
+    const struct {
+        const char* text;
+        std::uint64_t line;
+        const char* what;
+    } cases[] = {
+        {"<?xml version=\"1.0\"?>\n\n<Actor>\n  <Base fileName=\"a\"/>\n</Actor>\n", 3,
+         "the root element is \"Actor\", not \"ActorRuntime\""},
+        {"<?xml version=\"1.0\"?>\n<ActorRuntime\n   >\n  <Usage/>\n</ActorRuntime>\n", 3,
+         "there is no \"Base\" element"},
+        {"<ActorRuntime>\n  <Usage/>\n\n  <Base paletteName=\"p\"/>\n</ActorRuntime>\n", 4,
+         "the \"Base\" element has no \"fileName\""},
+    };
+    for (const auto& c : cases) {
+        ActorRuntime record;
+        const ReadResult result = ParseActorRuntime(record, test::BufferOf(c.text));
+        EXPECT_FALSE(result) << c.text;
+        EXPECT_EQ(result.Where(), ReadResult::Place::kLine) << c.text;
+        EXPECT_EQ(result.Line(), c.line) << c.text;
+        EXPECT_EQ(result.What(), c.what) << c.text;
+    }
 }
 
 TextureAliasData Texture(const char* alias, const char* texture, const char* semantic, const char* index) {

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -207,6 +208,28 @@ TEST(MaterialLibrary, RootMustBeAMaterialCollection) {
     EXPECT_EQ(library.inputLayouts.Count(), 0u);
     EXPECT_EQ(library.definitions.Count(), 0u);
     EXPECT_EQ(FindInputLayout(library, "anything"), nullptr);
+}
+
+TEST(MaterialLibrary, RootFailuresNameTheRootsLine) {
+    const struct {
+        const char* text;
+        std::uint64_t line;
+        const char* what;
+    } cases[] = {
+        {"<?xml version=\"1.0\"?>\n<!-- materials -->\n<Objects class=\"MaterialDefinitionCollection\">\n</Objects>\n",
+         3, "the root element is \"Objects\", not \"Object\""},
+        {"<?xml version=\"1.0\"?>\n\n\n<Object\n    class=\"Collection\">\n  <array "
+         "name=\"InputLayouts\"/>\n</Object>\n",
+         5, "the root \"Object\" is of class \"Collection\", not \"MaterialDefinitionCollection\""},
+    };
+    for (const auto& c : cases) {
+        MaterialLibrary library;
+        const ReadResult result = LoadMaterialLibrary(library, test::BufferOf(c.text));
+        EXPECT_FALSE(result) << c.text;
+        EXPECT_EQ(result.Where(), ReadResult::Place::kLine) << c.text;
+        EXPECT_EQ(result.Line(), c.line) << c.text;
+        EXPECT_EQ(result.What(), c.what) << c.text;
+    }
 }
 
 TEST(MaterialLibrary, ALaterLoadAddsAndResolvesOldDefinitionsAgain) {

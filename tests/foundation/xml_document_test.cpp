@@ -43,6 +43,25 @@ TEST(XMLDocument, ElementTextBecomesItsValueAndOneTextChild) {
     EXPECT_STREQ(a->GetReserved2(), "");
 }
 
+TEST(XMLDocument, ElementsKnowTheLineTheirStartTagEndsOn) {
+    LoadedXML xml = LoadXML("<?xml version=\"1.0\"?>\n<a>\n  <b/>\n\n  <c\n     x=\"1\">text</c>\n</a>\n");
+    ASSERT_TRUE(xml.loaded) << xml.document->GetLastError();
+    IXMLData* a = xml.Root();
+    EXPECT_EQ(a->GetLine(), 2u);
+    EXPECT_EQ(a->FindChild("b", nullptr)->GetLine(), 3u);
+    IXMLData* c = a->FindChild("c", nullptr);
+    EXPECT_EQ(c->GetLine(), 6u);
+    EXPECT_EQ(c->GetFirstAttribute()->GetLine(), 0u);
+    EXPECT_EQ(c->GetFirstChild()->GetLine(), 0u);
+}
+
+// libxml2's own nodes stop counting at 65535.
+TEST(XMLDocument, LinesBeyondSixteenBitsAreKept) {
+    LoadedXML xml = LoadXML("<a>" + std::string(70000, '\n') + "<b/></a>");
+    ASSERT_TRUE(xml.loaded) << xml.document->GetLastError();
+    EXPECT_EQ(xml.Root()->FindChild("b", nullptr)->GetLine(), 70001u);
+}
+
 TEST(XMLDocument, CommentBeforeTextLeavesTheValueToTheText) {
     LoadedXML xml = LoadXML("<a><!--note-->abc</a>");
     ASSERT_TRUE(xml.loaded);
