@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "app/ui/main_dialog.h"
+#include "app/ui/ui_test_support.h"
 #include "bench_actor_title.h"
 #include "titlegen/demo_content.h"
 #include "titlegen/file_io.h"
 #include "titlegen/pack_writer.h"
-#include "app/ui/ui_test_support.h"
 
 namespace {
 
@@ -179,18 +179,22 @@ int Run(const fs::path& root) {
 
     // (2) The search, through the field and Enter.
     search->setText(QString::fromUtf8(kSearch));
+    Clock::time_point searchEnd{};
+    QObject::connect(dialog.get(), &tarvox::MainDialog::JobFinished, [&searchEnd] { searchEnd = Clock::now(); });
     start = Clock::now();
     // The field searches when Enter comes up, as from the keyboard.
     tarvox::uitest::SendKey(search, QEvent::KeyPress, Qt::Key_Return, QStringLiteral("\r"));
     tarvox::uitest::SendKey(search, QEvent::KeyRelease, Qt::Key_Return, QStringLiteral("\r"));
-    if (!tarvox::uitest::WaitUntil(
-            [&] { return !dialog->JobRunning() && rows() == kCrowd / kTagEvery; }, 60000)) {
+    if (!tarvox::uitest::WaitUntil([&] { return !dialog->JobRunning() && rows() == kCrowd / kTagEvery; }, 60000)) {
         std::fprintf(stderr, "bench_window: the search left %d lines, not %d\n", rows(), kCrowd / kTagEvery);
         return 1;
     }
+    const double listed = Since(start);
     list->viewport()->repaint();
     const double found = Since(start);
-    std::printf("search matching %d of %d: %.3f s\n", kCrowd / kTagEvery, kCrowd + 1, found);
+    std::printf("search matching %d of %d: %.3f s; its job ended at %.3f s, the list held the result at %.3f s\n",
+                kCrowd / kTagEvery, kCrowd + 1, found, std::chrono::duration<double>(searchEnd - start).count(),
+                listed);
 
     Ratio("window list fill vs 0.3 s goal", fill, 0.3);
     Ratio("window search of 10% vs 50 ms goal", found, 0.05);
