@@ -41,7 +41,7 @@ inline std::string TextureFile(int i) {
     return titlegen::WriteDdsDxt1(image);
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+inline double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 inline const char* kMaterials = R"(<Object class="MaterialDefinitionCollection">
  <array name="InputLayouts">

@@ -34,8 +34,6 @@ using namespace tarvox::benchtitle;
 
 constexpr int kRuns = 3;
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
 // The child: load the title, convert `runs` times, print the best time.
 int ConvertChild(const char* assets, const char* output, int runs, bool textures) {
     LoadedTitle title;
