@@ -16,6 +16,7 @@
 namespace tarvox {
 
 struct PackScan;
+struct IndexedPack;
 
 // Where an indexed entry's bytes are. Pointers to it stay valid until the index is emptied.
 struct PackEntry {
@@ -42,9 +43,10 @@ class AssetStore {
     // no pack at all); false for a null folder, no memory, or a pack whose directory cannot be
     // read, and then nothing stays open and OpenFailure() says why.
     bool OpenPacks(const char* assetsFolder);
-    // The same, calling packIndexed() on the calling thread after each pack has been indexed, so
-    // that a caller can start on entries while later packs are indexed (a later pack may still
-    // replace any entry).
+    // The same, calling packIndexed() on the calling thread whenever more packs have been indexed
+    // (once for the whole index when it is built at once, else after each pack), so that a
+    // caller can start on entries early (until the open returns, a later pack may still replace
+    // any entry).
     bool OpenPacks(const char* assetsFolder, const std::function<void()>& packIndexed);
     // Empties the index (its storage stays) and closes every pack.
     void ClosePacks();
@@ -75,8 +77,13 @@ class AssetStore {
     const std::string& OpenFailure() const { return openFailure_; }
 
   private:
-    bool AddPack(PackScan* scan, std::uint32_t number);
-    bool IndexPack(const PackScan& scan, const char* names, FileHandle file, std::uint32_t number);
+    // Keeps the files and names of the packs before the first one not found, in order, and
+    // lists their directories for the index; false when one of them failed.
+    bool AddPacks(std::vector<std::unique_ptr<PackScan>>& scans, std::vector<IndexedPack>& packs);
+    bool AddPack(PackScan* scan, std::uint32_t number, std::vector<IndexedPack>& packs);
+    // Builds the index at once, or else pack by pack.
+    bool IndexPacks(const std::vector<IndexedPack>& packs, const std::function<void()>& packIndexed);
+    bool IndexPack(const IndexedPack& pack);
     bool Failed(const std::string& why);
 
     std::vector<std::unique_ptr<File>> packs_;  // in pack number order

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -334,6 +336,38 @@ TEST_F(AssetStoreTest, LongPackSequencesKeepTheirOrder) {
     EXPECT_EQ(store_.PackCount(), 0u);
     EXPECT_EQ(store_.EntryCount(), 0u);
     EXPECT_NE(store_.OpenFailure().find("assets_013.pack"), std::string::npos) << store_.OpenFailure();
+}
+
+// Many packs that name many of the same entries again, in a shuffled order: each name stands
+// once, where it was first met, with its data from the last pack that names it.
+TEST_F(AssetStoreTest, NamesRepeatedAcrossManyPacksKeepTheirFirstPositionAndLastPlace) {
+    constexpr std::uint32_t kPacks = 40;
+    std::vector<std::string> expectedOrder;
+    std::map<std::string, std::pair<std::uint32_t, std::string>> expectedPlace;
+    std::uint32_t seed = 12345;
+    for (std::uint32_t n = 0; n < kPacks; ++n) {
+        PackLayout layout;
+        layout.blockSizes = {64};
+        std::set<std::string> inPack;
+        for (int e = 0; e < 300; ++e) {
+            seed = seed * 1103515245u + 12345u;
+            const std::string name = "entry_" + std::to_string((seed >> 8) % 2000);
+            if (!inPack.insert(name).second) continue;
+            const std::string data = name + "@" + std::to_string(n);
+            layout.entries.push_back(Entry(name, data));
+            if (expectedPlace.count(name) == 0) expectedOrder.push_back(name);
+            expectedPlace[name] = {n, data};
+        }
+        Write(n, layout);
+    }
+    ASSERT_TRUE(Open()) << store_.OpenFailure();
+    const auto listing = Listing(store_);
+    ASSERT_EQ(listing.size(), expectedOrder.size());
+    for (std::size_t i = 0; i < listing.size(); ++i) {
+        ASSERT_EQ(listing[i].first, expectedOrder[i]) << i;
+        EXPECT_EQ(listing[i].second, expectedPlace[expectedOrder[i]].first) << expectedOrder[i];
+        EXPECT_EQ(Read(store_, expectedOrder[i].c_str()), expectedPlace[expectedOrder[i]].second);
+    }
 }
 
 TEST_F(AssetStoreTest, APackOfNamesOfOneHashOpensAtABoundedCostPerName) {
