@@ -2,7 +2,7 @@
 // on this machine's OpenGL:
 //   list fill: from the title load's job finishing to the actor list holding every line;
 //   search: Enter in the search field with a pattern that matches 10 % of the actors, until the
-//     list holds just those;
+//     list holds just those and the window has drawn what the search changed;
 //   selection: choosing the 250,000-vertex actor until the preview has drawn a frame of it.
 // It needs a display; without one it runs itself again under xvfb-run.
 #include <QApplication>
@@ -190,6 +190,9 @@ int Run(const fs::path& root) {
         return 1;
     }
     const double listed = Since(start);
+    // What the window has left to draw (the controls coming back, the list), then the list's
+    // lines drawn for certain.
+    QCoreApplication::sendPostedEvents(dialog.get(), QEvent::UpdateRequest);
     list->viewport()->repaint();
     const double found = Since(start);
     std::printf("search matching %d of %d: %.3f s; its job ended at %.3f s, the list held the result at %.3f s\n",
