@@ -1,6 +1,7 @@
 // Batch conversion scaling: tarvox-cli convert --all of 64 actors of 20,000 vertices, as a whole
 // process on one core and on several (the process's CPU affinity narrowed to them), and the
-// efficiency: the speed-up over one core divided by the cores used.
+// efficiency: the speed-up over one core divided by the cores used. A control that divides
+// perfectly runs beside it on the same cores.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,10 +9,11 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "foundation/thread_pool.h"
 #include "peer_process.h"
+#include "quiet_cores.h"
 #include "titlegen/model_writer.h"
 #include "titlegen/network_writer.h"
 #include "titlegen/pack_writer.h"
@@ -140,30 +142,103 @@ bool WriteTitle(const std::string& folder) {
     return true;
 }
 
+// The control: work that divides perfectly, in one process on `threads` threads, each on a
+// buffer of its own that stays in its core's cache. Its efficiency is what the chosen cores
+// allow at the time, side by side with the batch's.
+constexpr int kControlUnits = 600;
+volatile std::uint64_t gControlSink = 0;
+
+int ControlMain(int threads) {
+    std::vector<std::thread> lanes;
+    std::vector<std::uint64_t> sums(static_cast<std::size_t>(threads) * 8);
+    for (int t = 0; t < threads; ++t)
+        lanes.emplace_back([t, threads, &sums] {
+            std::vector<std::uint64_t> buffer(32768);
+            std::uint64_t x = 0x9E3779B97F4A7C15ull + static_cast<std::uint64_t>(t);
+            for (int unit = kControlUnits * t / threads; unit < kControlUnits * (t + 1) / threads; ++unit)
+                for (int pass = 0; pass < 12; ++pass)
+                    for (std::uint64_t& word : buffer) {
+                        x ^= x << 13;
+                        x ^= x >> 7;
+                        x ^= x << 17;
+                        word += x;
+                    }
+            sums[static_cast<std::size_t>(t) * 8] = buffer[x % buffer.size()];
+        });
+    for (std::thread& lane : lanes) lane.join();
+    // Kept where the compiler must assume it is read, so that the work is not optimised away.
+    gControlSink = sums[0];
+    return 0;
+}
+
+struct Series {
+    std::vector<double> ms;
+    std::vector<double> cpuMs;
+    bool ok = true;
+
+    void Add(const tarvox::bench::ProcessRun& run) {
+        ms.push_back(run.ms);
+        cpuMs.push_back(run.cpuMs);
+        ok = ok && run.ok;
+    }
+    double Best() const { return *std::min_element(ms.begin(), ms.end()); }
+    double Worst() const { return *std::max_element(ms.begin(), ms.end()); }
+    double BestCpu() const { return *std::min_element(cpuMs.begin(), cpuMs.end()); }
+};
+
+constexpr int kRounds = 5;
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (tarvox::bench::IsMeasureCall(argc, argv)) return tarvox::bench::MeasureMain(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--control") == 0) return ControlMain(std::max(1, std::atoi(argv[2])));
     std::string root = (fs::temp_directory_path() / "tarvox-bench-batch-XXXXXX").string();
     if (mkdtemp(root.data()) == nullptr) return 1;
     const std::string assets = root + "/assets";
     const std::string out = root + "/out";
     int status = 1;
     if (WriteTitle(assets)) {
-        const std::string cli =
-            (fs::path(tarvox::bench::peer_detail::SelfPath()).parent_path() / "tarvox-cli").string();
+        const std::string self = tarvox::bench::peer_detail::SelfPath();
+        const std::string cli = (fs::path(self).parent_path() / "tarvox-cli").string();
         const std::vector<std::string> convert = {cli, "convert", "--assets", assets, "--all", "-o", out, "--force"};
-        const unsigned cores = std::min(kCores, tarvox::UsableCores());
-        const auto one = tarvox::bench::RunProcess(convert, 3, 1);
-        const auto several = tarvox::bench::RunProcess(convert, 3, static_cast<int>(cores));
-        const double efficiency = one.ms / (several.ms * cores);
-        std::printf("convert --all of %d actors of %d vertices: 1 core %.0f ms, %u cores %.0f ms%s\n", kActors,
-                    kGrid * kGrid, one.ms, cores, several.ms, one.ok && several.ok ? "" : " (a run FAILED)");
-        std::printf("processor time: 1 core %.0f ms, %u cores %.0f ms (what the cores' runs add in work)\n", one.cpuMs,
-                    cores, several.cpuMs);
-        std::printf("RATIO batch efficiency on %u cores (speed-up / cores) %6.2f (goal: at least 0.90)\n", cores,
-                    efficiency);
-        status = one.ok && several.ok ? 0 : 1;
+        const tarvox::bench::CoreChoice choice = tarvox::bench::QuietestCores(kCores);
+        const auto cores = static_cast<unsigned>(choice.cpus.size());
+        const std::string oneCore = tarvox::bench::CpuArgument(choice, 1);
+        const std::string allCores = tarvox::bench::CpuArgument(choice, cores);
+        const std::vector<std::string> controlOne = {self, "--control", "1"};
+        const std::vector<std::string> controlAll = {self, "--control", std::to_string(cores)};
+        // Side by side, round after round, so that what others run meanwhile falls on all four.
+        Series one, several, controlOneRuns, controlAllRuns;
+        for (int round = 0; round < kRounds && cores > 0; ++round) {
+            one.Add(tarvox::bench::RunProcessOn(convert, 1, oneCore));
+            several.Add(tarvox::bench::RunProcessOn(convert, 1, allCores));
+            controlOneRuns.Add(tarvox::bench::RunProcessOn(controlOne, 1, oneCore));
+            controlAllRuns.Add(tarvox::bench::RunProcessOn(controlAll, 1, allCores));
+        }
+        if (cores == 0) {
+            std::fprintf(stderr, "bench_batch: no core to run on\n");
+        } else {
+            const double efficiency = one.Best() / (several.Best() * cores);
+            const double control = controlOneRuns.Best() / (controlAllRuns.Best() * cores);
+            std::printf("cores, the quietest of the affinity, one per physical core%s: %s\n",
+                        choice.siblingsLeftOut ? " (their hardware-thread siblings left out)" : "",
+                        tarvox::bench::DescribeCores(choice).c_str());
+            std::printf(
+                "convert --all of %d actors of %d vertices, best of %d (worst): 1 core %.0f ms (%.0f), %u cores "
+                "%.0f ms (%.0f)%s\n",
+                kActors, kGrid * kGrid, kRounds, one.Best(), one.Worst(), cores, several.Best(), several.Worst(),
+                one.ok && several.ok ? "" : " (a run FAILED)");
+            std::printf("processor time: 1 core %.0f ms, %u cores %.0f ms (what the cores' runs add in work)\n",
+                        one.BestCpu(), cores, several.BestCpu());
+            std::printf(
+                "control, work that divides perfectly: 1 core %.0f ms, %u cores %.0f ms, efficiency %.2f "
+                "(what the cores allow meanwhile)\n",
+                controlOneRuns.Best(), cores, controlAllRuns.Best(), control);
+            std::printf("RATIO batch efficiency on %u cores (speed-up / cores) %6.2f (goal: at least 0.90)\n", cores,
+                        efficiency);
+            status = one.ok && several.ok ? 0 : 1;
+        }
     }
     std::error_code ec;
     if (std::getenv("TARVOX_BENCH_KEEP_TITLE") != nullptr)
