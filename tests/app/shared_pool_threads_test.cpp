@@ -120,8 +120,8 @@ TEST(SharedPoolThreads, ALoadConversionsAndABatchStartNoThreadOnceThePoolRuns) {
     BatchOptions options;
     std::vector<std::string> reports;
     options.onReport = [&](const BatchReport& report) { reports.push_back(report.line); };
-    const BatchSummary summary = RunBatch(title.Sources(), PlanBatch(actors, folder + "/batch", OutputFormat::kFbx),
-                                          options);
+    const BatchSummary summary =
+        RunBatch(title.Sources(), PlanBatch(actors, folder + "/batch", OutputFormat::kFbx), options);
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(summary.converted, 4u) << ::testing::PrintToString(reports);
     EXPECT_EQ(summary.texturesMissing, 0u);
