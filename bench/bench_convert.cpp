@@ -7,6 +7,8 @@
 //
 //   bench_convert            generate, convert in a child process, import with assimp, report
 //   bench_convert --convert ASSETS OUT.fbx RUNS   (the child)
+//   bench_convert --write-title FOLDER            writes the title into FOLDER/assets, to profile
+//   bench_convert --convert-model ASSETS OUT.fbx RUNS   only the conversions without textures
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -109,11 +111,40 @@ int ConvertChild(const char* assets, const char* output, int runs) {
     return 0;
 }
 
+// Only the model's conversion, `runs` times, for a profiler to look at.
+int ConvertModelOnly(const char* assets, const char* output, int runs) {
+    LoadedTitle title;
+    if (!LoadTitle(assets, title)) return 1;
+    ConvertChoices choices;
+    choices.exportTextures = false;
+    choices.chooseFileName = [&](std::string& fileName) {
+        fileName = output;
+        return true;
+    };
+    double best = 1e30;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        if (ConvertCommand(title.Sources(), title.actor, choices) != ConvertOutcome::kWritten) return 1;
+        best = std::min(best, Seconds(std::chrono::steady_clock::now() - start));
+    }
+    std::fprintf(stderr, "MODEL_SECONDS %.6f\n", best);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "--convert") == 0) {
         return ConvertChild(argv[2], argv[3], std::atoi(argv[4]));
+    }
+    if (argc == 5 && std::strcmp(argv[1], "--convert-model") == 0) {
+        return ConvertModelOnly(argv[2], argv[3], std::atoi(argv[4]));
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--write-title") == 0) {
+        std::size_t modelSize = 0;
+        std::size_t textureSize = 0;
+        std::filesystem::create_directories(argv[2]);
+        return WriteTitle((std::filesystem::path(argv[2]) / "assets").string(), modelSize, textureSize) ? 0 : 1;
     }
 
     const std::filesystem::path folder =
