@@ -30,18 +30,16 @@ bool InitGameData(GameData& data, int titleIndex, const InstallFolders& installF
 
 namespace {
 
-// The material file is parsed on the shared pool as soon as a pack holding it is indexed, while
-// the later packs are read. Only a parse of the entry the finished index still names is used; a
-// later pack that replaced it (or a read that failed) leaves the load to read and parse it then.
+// The material file is parsed on the shared pool as soon as every pack directory has been read,
+// while the index is made. Only a parse of the entry the finished index still names is used; a
+// read that failed leaves the load to read and parse it then.
 class EarlyMaterialParse {
   public:
-    void StartOnceIndexed(const AssetStore& store) {
+    void Start(const PackEntry& entry) {
         if (started_) return;
-        const PackEntry* entry = store.FindEntry("materials_3.xml");
-        if (entry == nullptr) return;
         started_ = true;
-        place_ = *entry;
-        if (!AssetStore::ReadPackEntry(entry, bytes_)) return;
+        place_ = entry;
+        if (!AssetStore::ReadPackEntry(&entry, bytes_)) return;
         work_ = ThreadPool::Shared().Start(1, 1, [this](unsigned, std::size_t) {
             document_ = ParseMaterialDocument(bytes_);
             parsed_ = true;
@@ -77,7 +75,8 @@ bool LoadGameDataFolder(GameData& data, int titleIndex, const char* title, const
                         const std::function<void()>& clearSearch) {
     Log("Initializing game data for %s", title);
     EarlyMaterialParse early;
-    const bool opened = data.store.OpenPacks(assetsFolder, [&] { early.StartOnceIndexed(data.store); });
+    const bool opened =
+        data.store.OpenPacks(assetsFolder, "materials_3.xml", [&](const PackEntry& entry) { early.Start(entry); });
     const MaterialDocument* parsed = early.Finish();
     if (!opened) {
         Log("Failed to load assets for %s", title);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -86,9 +87,10 @@ AssetStore::~AssetStore() {
     index_.Destroy();
 }
 
-bool AssetStore::OpenPacks(const char* assetsFolder) { return OpenPacks(assetsFolder, {}); }
+bool AssetStore::OpenPacks(const char* assetsFolder) { return OpenPacks(assetsFolder, nullptr, {}); }
 
-bool AssetStore::OpenPacks(const char* assetsFolder, const std::function<void()>& packIndexed) {
+bool AssetStore::OpenPacks(const char* assetsFolder, const char* earlyName,
+                           const std::function<void(const PackEntry&)>& early) {
     openFailure_.clear();
     if (assetsFolder == nullptr) {
         openFailure_ = "no assets folder";
@@ -110,6 +112,7 @@ bool AssetStore::OpenPacks(const char* assetsFolder, const std::function<void()>
         openFailure_ = "not enough memory for the pack directories";
         return false;
     }
+    if (earlyName != nullptr && early) FindEarly(scans, earlyName, early);
     // With every directory read, the index grows once to hold all of their entries (fewer when
     // names repeat), its pages mapped on the pool's lanes. Without memory for that it grows pack
     // by pack, and fails where it must.
@@ -118,7 +121,7 @@ bool AssetStore::OpenPacks(const char* assetsFolder, const std::function<void()>
         if (scan != nullptr && scan->ok) entries += scan->records.size();
     if (entries > 0 && entries < UINT32_MAX) index_.Reserve(static_cast<std::uint32_t>(entries), MapPagesOnLanes);
     std::vector<IndexedPack> packs;
-    if (!AddPacks(scans, packs) || !IndexPacks(packs, packIndexed)) {
+    if (!AddPacks(scans, packs) || !IndexPacks(packs)) {
         ClosePacks();
         return false;
     }
@@ -134,17 +137,30 @@ bool AssetStore::AddPacks(std::vector<std::unique_ptr<PackScan>>& scans, std::ve
     return true;
 }
 
-bool AssetStore::IndexPacks(const std::vector<IndexedPack>& packs, const std::function<void()>& packIndexed) {
-    if (BuildPackIndex(packs, index_)) {
-        if (packIndexed) packIndexed();
-        return true;
-    }
+bool AssetStore::IndexPacks(const std::vector<IndexedPack>& packs) {
+    if (BuildPackIndex(packs, index_)) return true;
     index_.Clear();
-    for (const IndexedPack& pack : packs) {
+    for (const IndexedPack& pack : packs)
         if (!IndexPack(pack)) return Failed(PackName(pack.number) + ": not enough memory for the name index");
-        if (packIndexed) packIndexed();
-    }
     return true;
+}
+
+void AssetStore::FindEarly(const std::vector<std::unique_ptr<PackScan>>& scans, const char* name,
+                           const std::function<void(const PackEntry&)>& early) {
+    std::size_t end = 0;
+    while (end < scans.size() && scans[end] != nullptr && scans[end]->ok) ++end;
+    const std::size_t length = std::strlen(name);
+    const std::uint32_t hash = HashName(name);
+    for (std::size_t number = end; number-- > 0;) {
+        const PackScan& scan = *scans[number];
+        for (const PackScan::Record& record : scan.records) {
+            if (record.hash != hash || record.nameLength != length) continue;
+            if (std::memcmp(scan.names.data() + record.nameOffset, name, length) != 0) continue;
+            early(PackEntry{scan.file.Handle(), static_cast<std::uint32_t>(number), record.dataOffset,
+                            record.dataLength});
+            return;
+        }
+    }
 }
 
 bool AssetStore::AddPack(PackScan* scan, std::uint32_t number, std::vector<IndexedPack>& packs) {

@@ -43,11 +43,11 @@ class AssetStore {
     // no pack at all); false for a null folder, no memory, or a pack whose directory cannot be
     // read, and then nothing stays open and OpenFailure() says why.
     bool OpenPacks(const char* assetsFolder);
-    // The same, calling packIndexed() on the calling thread whenever more packs have been indexed
-    // (once for the whole index when it is built at once, else after each pack), so that a
-    // caller can start on entries early (until the open returns, a later pack may still replace
-    // any entry).
-    bool OpenPacks(const char* assetsFolder, const std::function<void()>& packIndexed);
+    // The same, calling early(place) on the calling thread, once every directory has been read
+    // and before the index is made, with the place the entry of that exact name takes in the
+    // last pack that names it, so that a caller can start on that entry meanwhile. Not called
+    // when no pack names it or a pack before the end is missing its directory.
+    bool OpenPacks(const char* assetsFolder, const char* earlyName, const std::function<void(const PackEntry&)>& early);
     // Empties the index (its storage stays) and closes every pack.
     void ClosePacks();
 
@@ -82,8 +82,11 @@ class AssetStore {
     bool AddPacks(std::vector<std::unique_ptr<PackScan>>& scans, std::vector<IndexedPack>& packs);
     bool AddPack(PackScan* scan, std::uint32_t number, std::vector<IndexedPack>& packs);
     // Builds the index at once, or else pack by pack.
-    bool IndexPacks(const std::vector<IndexedPack>& packs, const std::function<void()>& packIndexed);
+    bool IndexPacks(const std::vector<IndexedPack>& packs);
     bool IndexPack(const IndexedPack& pack);
+    // Calls early(place) for the place `name` has in the last of the packs read whole.
+    static void FindEarly(const std::vector<std::unique_ptr<PackScan>>& scans, const char* name,
+                          const std::function<void(const PackEntry&)>& early);
     bool Failed(const std::string& why);
 
     std::vector<std::unique_ptr<File>> packs_;  // in pack number order

@@ -127,7 +127,8 @@ class Build {
         Parallel(chunks, [&](std::size_t chunk) {
             std::uint32_t* cursors = &cells[chunk * parts];
             const std::uint32_t end = std::min<std::uint32_t>(total_, static_cast<std::uint32_t>(chunk + 1) * kChunk);
-            for (std::uint32_t r = static_cast<std::uint32_t>(chunk) * kChunk; r < end; ++r) order[cursors[partOf(r)]++] = r;
+            for (std::uint32_t r = static_cast<std::uint32_t>(chunk) * kChunk; r < end; ++r)
+                order[cursors[partOf(r)]++] = r;
         });
         std::vector<std::vector<Repeat>> repeats(parts);
         std::atomic<bool> failed{false};
@@ -167,7 +168,8 @@ class Build {
         });
         if (failed.load()) return false;
         for (const std::vector<Repeat>& part : repeats) repeats_.insert(repeats_.end(), part.begin(), part.end());
-        std::sort(repeats_.begin(), repeats_.end(), [](const Repeat& a, const Repeat& b) { return a.record < b.record; });
+        std::sort(repeats_.begin(), repeats_.end(),
+                  [](const Repeat& a, const Repeat& b) { return a.record < b.record; });
         return true;
     }
 

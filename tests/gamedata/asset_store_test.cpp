@@ -1,5 +1,6 @@
 #include "gamedata/asset_store.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -367,6 +368,49 @@ TEST_F(AssetStoreTest, NamesRepeatedAcrossManyPacksKeepTheirFirstPositionAndLast
         ASSERT_EQ(listing[i].first, expectedOrder[i]) << i;
         EXPECT_EQ(listing[i].second, expectedPlace[expectedOrder[i]].first) << expectedOrder[i];
         EXPECT_EQ(Read(store_, expectedOrder[i].c_str()), expectedPlace[expectedOrder[i]].second);
+    }
+}
+
+// The entry asked for early is handed over once, at the place the finished index gives it, and
+// can be read at once.
+TEST_F(AssetStoreTest, AnEntryAskedForEarlyComesWithThePlaceTheIndexGivesIt) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> packsNamingIt;  // of three packs
+        int expectedPack;                          // -1: never handed over
+    };
+    const Case cases[] = {
+        {"in the first pack only", {0}, 0},
+        {"named again by a later pack", {0, 2}, 2},
+        {"in the middle pack", {1}, 1},
+        {"in no pack", {}, -1},
+    };
+    for (const Case& c : cases) {
+        for (std::uint32_t n = 0; n < 3; ++n) {
+            PackLayout layout;
+            layout.entries = {Entry("other" + std::to_string(n), "o")};
+            if (std::find(c.packsNamingIt.begin(), c.packsNamingIt.end(), n) != c.packsNamingIt.end())
+                layout.entries.push_back(Entry("wanted.xml", "from " + std::to_string(n)));
+            Write(n, layout);
+        }
+        int calls = 0;
+        PackEntry handed;
+        std::string bytes;
+        ASSERT_TRUE(store_.OpenPacks(folder_.Path().c_str(), "wanted.xml", [&](const PackEntry& entry) {
+            ++calls;
+            handed = entry;
+            ByteBuffer buffer(16);
+            if (AssetStore::ReadPackEntry(&entry, buffer))
+                bytes.assign(reinterpret_cast<const char*>(buffer.Data()), buffer.Size());
+        })) << c.what;
+        EXPECT_EQ(calls, c.expectedPack < 0 ? 0 : 1) << c.what;
+        if (c.expectedPack < 0) continue;
+        EXPECT_EQ(bytes, "from " + std::to_string(c.expectedPack)) << c.what;
+        const PackEntry* indexed = store_.FindEntry("wanted.xml");
+        ASSERT_NE(indexed, nullptr) << c.what;
+        EXPECT_TRUE(indexed->file == handed.file && indexed->packNumber == handed.packNumber &&
+                    indexed->offset == handed.offset && indexed->length == handed.length)
+            << c.what;
     }
 }
 
