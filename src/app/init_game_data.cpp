@@ -46,6 +46,8 @@ class EarlyMaterialParse {
         });
     }
 
+    bool Parsing() const { return work_ != nullptr; }
+
     // Waits for the parse; its document, or null when none was made.
     const MaterialDocument* Finish() {
         if (!work_) return nullptr;
@@ -77,7 +79,7 @@ bool LoadGameDataFolder(GameData& data, int titleIndex, const char* title, const
     EarlyMaterialParse early;
     const bool opened =
         data.store.OpenPacks(assetsFolder, "materials_3.xml", [&](const PackEntry& entry) { early.Start(entry); });
-    const MaterialDocument* parsed = early.Finish();
+    const MaterialDocument* parsed = opened ? nullptr : early.Finish();
     if (!opened) {
         Log("Failed to load assets for %s", title);
         // Which pack, and what was wrong with it.
@@ -85,6 +87,12 @@ bool LoadGameDataFolder(GameData& data, int titleIndex, const char* title, const
         return false;
     }
     Log("Loaded assets for %s", title);
+    // While the material file is parsed, the listing is made ready; it enters the catalog and
+    // the list only once the materials have loaded.
+    ListingContext context;
+    GatheredListing gathered;
+    const bool gatheredAll = early.Parsing() && GatherGameData(context, data.store, gathered);
+    parsed = early.Finish();
 
     ByteBuffer buffer(8192);
     MaterialDocument again;
@@ -114,10 +122,10 @@ bool LoadGameDataFolder(GameData& data, int titleIndex, const char* title, const
     data.currentTitle = titleIndex;
     if (clearSearch) clearSearch();
 
-    // The listing reads the rig files into the buffer that held the material file.
-    ListingContext context;
-    context.buffer = std::move(buffer);
-    ListGameData(context, data.store, data.rigs, actors);
+    if (gatheredAll)
+        EnterGameData(context, gathered, data.rigs, actors);
+    else
+        ListGameData(context, data.store, data.rigs, actors);
     return true;
 }
 
