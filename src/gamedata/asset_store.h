@@ -68,6 +68,14 @@ class AssetStore {
             if (!visit(index_.KeyAt(i).Text(), &index_.ValueAt(i))) return;
     }
 
+    // The same for the entries at index positions from `from` up to (not including) `to`: the
+    // index may be walked in pieces side by side.
+    template <class Visit>
+    void ForEachEntryIn(std::uint32_t from, std::uint32_t to, Visit&& visit) const {
+        for (std::uint32_t i = from; i < to && i < index_.Count(); ++i)
+            if (!visit(index_.KeyAt(i).Text(), &index_.ValueAt(i))) return;
+    }
+
     std::uint32_t EntryCount() const { return index_.Count(); }
     std::uint32_t PackCount() const { return static_cast<std::uint32_t>(packs_.size()); }
     // How many stored names the index has compared with others since it was made: what the
