@@ -30,9 +30,10 @@ bool InitGameData(GameData& data, int titleIndex, const InstallFolders& installF
 
 namespace {
 
-// The material file is parsed on the shared pool as soon as every pack directory has been read,
-// while the index is made. Only a parse of the entry the finished index still names is used; a
-// read that failed leaves the load to read and parse it then.
+// The material file is read and parsed on the shared pool as soon as a pack directory that names
+// it has been read, while the other packs are read and the index is made. Only a parse of the
+// entry the finished index names is used; a later pack that names it again (or a read that
+// failed) leaves the load to read and parse it then.
 class EarlyMaterialParse {
   public:
     void Start(const PackEntry& entry) {

@@ -1,6 +1,7 @@
 #include "gamedata/asset_store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -106,13 +107,28 @@ bool AssetStore::OpenPacks(const char* assetsFolder, const char* earlyName,
     }
     ReserveFileHandles(CountPackFiles(folder.Text()));
     std::vector<std::unique_ptr<PackScan>> scans;
+    std::atomic<bool> handedOver{false};
+    const std::size_t earlyLength = earlyName != nullptr ? std::strlen(earlyName) : 0;
+    const std::uint32_t earlyHash = earlyName != nullptr ? HashName(earlyName) : 0;
+    const auto scanned = [&](std::uint32_t number, const PackScan& scan) {
+        if (handedOver.load()) return;
+        for (const PackScan::Record& record : scan.records) {
+            if (record.hash != earlyHash || record.nameLength != earlyLength) continue;
+            if (std::memcmp(scan.names.data() + record.nameOffset, earlyName, earlyLength) != 0) continue;
+            if (handedOver.exchange(true)) return;
+            early(PackEntry{scan.file.Handle(), number, record.dataOffset, record.dataLength});
+            return;
+        }
+    };
     try {
-        scans = ScanPackSequence(folder.Text());
+        if (earlyName != nullptr && early)
+            scans = ScanPackSequence(folder.Text(), scanned);
+        else
+            scans = ScanPackSequence(folder.Text());
     } catch (const std::bad_alloc&) {
         openFailure_ = "not enough memory for the pack directories";
         return false;
     }
-    if (earlyName != nullptr && early) FindEarly(scans, earlyName, early);
     // With every directory read, the index grows once to hold all of their entries (fewer when
     // names repeat), its pages mapped on the pool's lanes. Without memory for that it grows pack
     // by pack, and fails where it must.
@@ -143,24 +159,6 @@ bool AssetStore::IndexPacks(const std::vector<IndexedPack>& packs) {
     for (const IndexedPack& pack : packs)
         if (!IndexPack(pack)) return Failed(PackName(pack.number) + ": not enough memory for the name index");
     return true;
-}
-
-void AssetStore::FindEarly(const std::vector<std::unique_ptr<PackScan>>& scans, const char* name,
-                           const std::function<void(const PackEntry&)>& early) {
-    std::size_t end = 0;
-    while (end < scans.size() && scans[end] != nullptr && scans[end]->ok) ++end;
-    const std::size_t length = std::strlen(name);
-    const std::uint32_t hash = HashName(name);
-    for (std::size_t number = end; number-- > 0;) {
-        const PackScan& scan = *scans[number];
-        for (const PackScan::Record& record : scan.records) {
-            if (record.hash != hash || record.nameLength != length) continue;
-            if (std::memcmp(scan.names.data() + record.nameOffset, name, length) != 0) continue;
-            early(PackEntry{scan.file.Handle(), static_cast<std::uint32_t>(number), record.dataOffset,
-                            record.dataLength});
-            return;
-        }
-    }
 }
 
 bool AssetStore::AddPack(PackScan* scan, std::uint32_t number, std::vector<IndexedPack>& packs) {

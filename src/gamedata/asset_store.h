@@ -43,10 +43,10 @@ class AssetStore {
     // no pack at all); false for a null folder, no memory, or a pack whose directory cannot be
     // read, and then nothing stays open and OpenFailure() says why.
     bool OpenPacks(const char* assetsFolder);
-    // The same, calling early(place) on the calling thread, once every directory has been read
-    // and before the index is made, with the place the entry of that exact name takes in the
-    // last pack that names it, so that a caller can start on that entry meanwhile. Not called
-    // when no pack names it or a pack before the end is missing its directory.
+    // The same, calling early(place) once, on one of the pool's threads, as soon as a pack whose
+    // directory names the entry `earlyName` has been read, with its place there, so that a
+    // caller can start on that entry meanwhile. Another pack may still name it again (and the
+    // open may still fail): FindEntry on the opened index says which place stands.
     bool OpenPacks(const char* assetsFolder, const char* earlyName, const std::function<void(const PackEntry&)>& early);
     // Empties the index (its storage stays) and closes every pack.
     void ClosePacks();
@@ -92,9 +92,7 @@ class AssetStore {
     // Builds the index at once, or else pack by pack.
     bool IndexPacks(const std::vector<IndexedPack>& packs);
     bool IndexPack(const IndexedPack& pack);
-    // Calls early(place) for the place `name` has in the last of the packs read whole.
-    static void FindEarly(const std::vector<std::unique_ptr<PackScan>>& scans, const char* name,
-                          const std::function<void(const PackEntry&)>& early);
+
     bool Failed(const std::string& why);
 
     std::vector<std::unique_ptr<File>> packs_;  // in pack number order

@@ -371,19 +371,18 @@ TEST_F(AssetStoreTest, NamesRepeatedAcrossManyPacksKeepTheirFirstPositionAndLast
     }
 }
 
-// The entry asked for early is handed over once, at the place the finished index gives it, and
-// can be read at once.
-TEST_F(AssetStoreTest, AnEntryAskedForEarlyComesWithThePlaceTheIndexGivesIt) {
+// The entry asked for early is handed over once, with its place in a pack that names it, and
+// can be read at once; the finished index still gives the place of the last such pack.
+TEST_F(AssetStoreTest, AnEntryAskedForEarlyIsHandedOverOnceFromAPackThatNamesIt) {
     struct Case {
         const char* what;
         std::vector<std::uint32_t> packsNamingIt;  // of three packs
-        int expectedPack;                          // -1: never handed over
     };
     const Case cases[] = {
-        {"in the first pack only", {0}, 0},
-        {"named again by a later pack", {0, 2}, 2},
-        {"in the middle pack", {1}, 1},
-        {"in no pack", {}, -1},
+        {"in the first pack only", {0}},
+        {"named again by a later pack", {0, 2}},
+        {"in the middle pack", {1}},
+        {"in no pack", {}},
     };
     for (const Case& c : cases) {
         for (std::uint32_t n = 0; n < 3; ++n) {
@@ -393,7 +392,7 @@ TEST_F(AssetStoreTest, AnEntryAskedForEarlyComesWithThePlaceTheIndexGivesIt) {
                 layout.entries.push_back(Entry("wanted.xml", "from " + std::to_string(n)));
             Write(n, layout);
         }
-        int calls = 0;
+        std::atomic<int> calls{0};
         PackEntry handed;
         std::string bytes;
         ASSERT_TRUE(store_.OpenPacks(folder_.Path().c_str(), "wanted.xml", [&](const PackEntry& entry) {
@@ -403,14 +402,14 @@ TEST_F(AssetStoreTest, AnEntryAskedForEarlyComesWithThePlaceTheIndexGivesIt) {
             if (AssetStore::ReadPackEntry(&entry, buffer))
                 bytes.assign(reinterpret_cast<const char*>(buffer.Data()), buffer.Size());
         })) << c.what;
-        EXPECT_EQ(calls, c.expectedPack < 0 ? 0 : 1) << c.what;
-        if (c.expectedPack < 0) continue;
-        EXPECT_EQ(bytes, "from " + std::to_string(c.expectedPack)) << c.what;
+        EXPECT_EQ(calls.load(), c.packsNamingIt.empty() ? 0 : 1) << c.what;
+        if (c.packsNamingIt.empty()) continue;
+        EXPECT_NE(std::find(c.packsNamingIt.begin(), c.packsNamingIt.end(), handed.packNumber), c.packsNamingIt.end())
+            << c.what;
+        EXPECT_EQ(bytes, "from " + std::to_string(handed.packNumber)) << c.what;
         const PackEntry* indexed = store_.FindEntry("wanted.xml");
         ASSERT_NE(indexed, nullptr) << c.what;
-        EXPECT_TRUE(indexed->file == handed.file && indexed->packNumber == handed.packNumber &&
-                    indexed->offset == handed.offset && indexed->length == handed.length)
-            << c.what;
+        EXPECT_EQ(indexed->packNumber, c.packsNamingIt.back()) << c.what;
     }
 }
 
