@@ -79,7 +79,8 @@ class AssetStore {
     std::uint32_t EntryCount() const { return index_.Count(); }
     std::uint32_t PackCount() const { return static_cast<std::uint32_t>(packs_.size()); }
     // How many stored names the index has compared with others since it was made: what the
-    // lookups and the indexing cost.
+    // lookups and a pack-by-pack indexing cost (an index built at once compares its names
+    // outside it, each with at most the few that share its slot).
     std::uint64_t IndexComparisons() const { return index_.KeyComparisons(); }
     // Why the last OpenPacks failed: the pack's file name and what was wrong with it.
     const std::string& OpenFailure() const { return openFailure_; }
