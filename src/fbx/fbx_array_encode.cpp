@@ -30,16 +30,18 @@ constexpr std::size_t kCompressFrom = 128;
 constexpr std::size_t kSplitFrom = std::size_t{1} << 20;
 constexpr std::size_t kPieceSize = std::size_t{1} << 18;
 // At level 1 ISA-L deflates a piece in about two thirds of the time libdeflate takes for the
-// same bytes of a whole array, and zlib in about two and a half times (measured on mesh arrays:
-// positions, indices, normals, UVs). Pieces that cost less than whole arrays are always made,
-// whatever the thread count.
+// same bytes of a whole array: every large array goes in pieces whatever the thread count, and
+// the bytes do not depend on the cores. At the other levels zlib deflates a piece in about two
+// and a half times what libdeflate takes (measured on mesh arrays: positions, indices, normals,
+// UVs), and arrays are cut only where the threads would otherwise wait.
 #ifdef TARVOX_HAVE_ISAL
-constexpr int kFastPieceLevel = 1;
+constexpr int kFastLevel = 1;
 #else
-constexpr int kFastPieceLevel = 0;
+constexpr int kFastLevel = 0;
 #endif
+bool AlwaysInPieces(int level) { return level > 0 && level <= kFastLevel; }
 double PieceCost(int level) {
-    if (level > 0 && level <= kFastPieceLevel) return 0.65;
+    if (AlwaysInPieces(level)) return 0.65;
 #ifdef TARVOX_HAVE_LIBDEFLATE
     return 2.5;
 #else
@@ -73,9 +75,9 @@ void WriteZlibHeader(unsigned char* out, int level) {
 }
 
 // One compressor per worker thread. libdeflate compresses whole buffers about three times
-// faster than zlib at level 1 and a little smaller; both write the zlib format every reader
-// inflates. Pieces of a split array need a stream that can end without finishing: ISA-L
-// deflates those at level 1, zlib at the other levels.
+// faster than zlib at level 1 and a little smaller. Pieces of a split array need a stream that
+// can end without finishing: ISA-L deflates those at level 1, four times as fast as zlib, and
+// zlib at the other levels. All write the zlib format every reader inflates.
 class Compressor {
   public:
     explicit Compressor(int level) : level_(level) {}
@@ -91,8 +93,8 @@ class Compressor {
     // (or compression fails), out is then unspecified.
     bool Compress(const unsigned char* raw, std::size_t size, std::size_t capacity, FbxByteBlock& out) {
         DropStream();
-        DropFastPieceState();
         if (!out.Allocate(capacity)) return false;
+        DropFastPieceState();
 #ifdef TARVOX_HAVE_LIBDEFLATE
         // Made on first use: a worker that only deflates pieces never needs one.
         if (!compressor_ && level_ > 0) compressor_ = libdeflate_alloc_compressor(level_);
@@ -116,7 +118,7 @@ class Compressor {
     bool CompressPiece(const unsigned char* raw, std::size_t size, bool last, std::size_t front, std::size_t back,
                        FbxByteBlock& out) {
         DropWholeCompressor();
-        if (level_ <= kFastPieceLevel) return CompressFastPiece(raw, size, last, front, back, out);
+        if (level_ <= kFastLevel) return CompressFastPiece(raw, size, last, front, back, out);
         if (!Ready()) return false;
         // The bound is for a finished stream; a sync flush adds an empty stored block.
         const std::size_t bound = deflateBound(&stream_, static_cast<uLong>(size)) + 16;
@@ -136,20 +138,20 @@ class Compressor {
 
   private:
 #ifdef TARVOX_HAVE_ISAL
-    // ISA-L in one call per piece: a piece that is not the last ends on a full flush, which
-    // byte-aligns it with an empty stored block; the last one ends the stream.
-    bool CompressFastPiece(const unsigned char* raw, std::size_t size, bool last, std::size_t front, std::size_t back,
-                           FbxByteBlock& out) {
-        if (size > std::numeric_limits<std::uint32_t>::max() / 2) return false;
+    // One call of ISA-L into the `capacity` bytes at out: raw deflate data that ends the stream
+    // when `last` and, when not, ends byte-aligned on an empty stored block (a full flush), so
+    // that the next piece can follow it. False when the result does not fit.
+    bool FastDeflate(const unsigned char* raw, std::size_t size, bool last, unsigned char* out, std::size_t capacity,
+                     std::size_t& written) {
+        if (size > std::numeric_limits<std::uint32_t>::max() / 2 ||
+            capacity > std::numeric_limits<std::uint32_t>::max())
+            return false;
         if (!fastStream_) {
             fastStream_ = std::make_unique<isal_zstream>();
             fastBuffer_ = std::make_unique<unsigned char[]>(kFastBufferSize);
         }
-        // Stored blocks are the worst case: five bytes for each 64 KiB, and a block header.
-        const std::size_t bound = size + (size / 65535 + 2) * 5 + ISAL_DEF_MAX_HDR_SIZE + 64;
-        if (!out.Allocate(front + bound + back)) return false;
         isal_zstream& z = *fastStream_;
-        // Neither the initialisation nor the compression clears all that the previous piece left
+        // Neither the initialisation nor the compression clears all that the previous call left
         // in the stream and the level buffer, and what is left there changes the bytes.
         std::memset(&z, 0, sizeof z);
         std::memset(fastBuffer_.get(), 0, kFastBufferSize);
@@ -162,10 +164,20 @@ class Compressor {
         z.flush = last ? NO_FLUSH : FULL_FLUSH;
         z.next_in = const_cast<unsigned char*>(raw);
         z.avail_in = static_cast<std::uint32_t>(size);
-        z.next_out = out.data() + front;
-        z.avail_out = static_cast<std::uint32_t>(bound);
+        z.next_out = out;
+        z.avail_out = static_cast<std::uint32_t>(capacity);
         if (isal_deflate_stateless(&z) != COMP_OK || z.avail_in != 0) return false;
-        out.ShrinkTo(front + z.total_out + back);
+        written = z.total_out;
+        return true;
+    }
+    bool CompressFastPiece(const unsigned char* raw, std::size_t size, bool last, std::size_t front, std::size_t back,
+                           FbxByteBlock& out) {
+        // Stored blocks are the worst case: five bytes for each 64 KiB, and a block header.
+        const std::size_t bound = size + (size / 65535 + 2) * 5 + ISAL_DEF_MAX_HDR_SIZE + 64;
+        if (!out.Allocate(front + bound + back)) return false;
+        std::size_t written = 0;
+        if (!FastDeflate(raw, size, last, out.data() + front, bound, written)) return false;
+        out.ShrinkTo(front + written + back);
         return true;
     }
     void DropFastPieceState() {
@@ -345,17 +357,17 @@ void ParallelFor(std::size_t n, int threads, int level, Work work) {
     });
 }
 
-// Which arrays go in pieces. Pieces cost more work than whole arrays, so an array is cut only
-// while it alone would take longer than an even share of all the work on the threads there
-// are: on few threads nothing is cut, on many the largest arrays are.
+// Which arrays go in pieces: where pieces cost nothing more, every large one. Elsewhere an
+// array is cut only while it alone would take longer than an even share of all the work on the
+// threads there are: on few threads nothing is cut, on many the largest arrays are.
 std::size_t CountSplitArrays(const std::vector<FbxArrayPayload*>& bySize, int level, int threads) {
     if (level == 0) return 0;
-    const double pieceCost = PieceCost(level);
-    if (pieceCost < 1.0) {
+    if (AlwaysInPieces(level)) {
         std::size_t split = 0;
         while (split < bySize.size() && RawSize(*bySize[split]) >= kSplitFrom) ++split;
         return split;
     }
+    const double pieceCost = PieceCost(level);
     double work = 0;
     for (const FbxArrayPayload* a : bySize) work += static_cast<double>(RawSize(*a));
     std::size_t split = 0;
@@ -394,7 +406,9 @@ bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int t
             s.array = arrays[i];
             s.size = RawSize(*arrays[i]);
             s.firstPiece = pieces.size();
-            // A short rest joins the piece before it.
+            // A short rest joins the piece before it: ISA-L is only given large inputs, as on
+            // inputs of a few hundred bytes its output was seen to vary from call to call (each
+            // one valid).
             for (std::size_t at = 0; at < s.size;) {
                 PieceJob job;
                 job.owner = &s;
