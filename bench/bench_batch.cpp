@@ -1,6 +1,7 @@
 // Batch conversion scaling: tarvox-cli convert --all of 64 actors of 20,000 vertices, as a whole
 // process on one core and on several (the process's CPU affinity narrowed to them), and the
-// efficiency: the speed-up over one core divided by the cores used.
+// efficiency: the speed-up over one core divided by the cores used. A control that divides
+// perfectly runs beside it on the same cores.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,10 +9,16 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
+#include <zlib.h>
 
-#include "foundation/thread_pool.h"
+#ifdef TARVOX_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
+
 #include "peer_process.h"
+#include "quiet_cores.h"
 #include "titlegen/model_writer.h"
 #include "titlegen/network_writer.h"
 #include "titlegen/pack_writer.h"
@@ -140,30 +147,179 @@ bool WriteTitle(const std::string& folder) {
     return true;
 }
 
+// The controls: work that divides perfectly, in one process on `threads` threads, each lane
+// with its own data. Their efficiency is what the chosen cores allow at the time, side by side
+// with the batch's. "compute" stays in the core's own cache; "deflate" compresses arrays like an
+// actor's (about 1.8 MB of doubles and indices) with the library and level the writer uses, so
+// that what the memory and the cores' shared units cost many lanes at once shows without the
+// conversion around it.
+constexpr int kComputeUnits = 600;
+constexpr int kDeflateUnits = 60;  // divides by every count of cores up to 6
+volatile std::uint64_t gControlSink = 0;
+
+std::uint64_t ComputeLane(int first, int end) {
+    std::vector<std::uint64_t> buffer(32768);
+    std::uint64_t x = 0x9E3779B97F4A7C15ull + static_cast<std::uint64_t>(first);
+    for (int unit = first; unit < end; ++unit)
+        for (int pass = 0; pass < 12; ++pass)
+            for (std::uint64_t& word : buffer) {
+                x ^= x << 13;
+                x ^= x >> 7;
+                x ^= x << 17;
+                word += x;
+            }
+    return buffer[x % buffer.size()];
+}
+
+std::vector<unsigned char> ActorLikeArrays() {
+    std::vector<unsigned char> bytes;
+    auto put = [&bytes](const auto& value) {
+        const auto* at = reinterpret_cast<const unsigned char*>(&value);
+        bytes.insert(bytes.end(), at, at + sizeof value);
+    };
+    for (int y = 0; y < kGrid; ++y)
+        for (int x = 0; x < kGrid; ++x) {
+            const double u = static_cast<double>(x) / (kGrid - 1);
+            const double w = static_cast<double>(y) / (kGrid - 1);
+            put(u), put(w), put(0.05 * std::sin(u * 10.0) * std::cos(w * 7.0));
+        }
+    for (int i = 0; i < kGrid * kGrid; ++i) put(0.0), put(0.0), put(1.0);
+    for (int y = 0; y < kGrid; ++y)
+        for (int x = 0; x < kGrid; ++x)
+            put(static_cast<double>(x) / (kGrid - 1)), put(static_cast<double>(y) / (kGrid - 1));
+    for (int y = 0; y + 1 < kGrid; ++y)
+        for (int x = 0; x + 1 < kGrid; ++x) {
+            const int a = y * kGrid + x;
+            put(a), put(a + 1), put(a + kGrid + 1), put(~a);
+        }
+    return bytes;
+}
+
+std::uint64_t DeflateLane(int first, int end) {
+    const std::vector<unsigned char> raw = ActorLikeArrays();
+    std::vector<unsigned char> packed(raw.size() + raw.size() / 8 + 1024);
+    std::uint64_t total = 0;
+    for (int unit = first; unit < end; ++unit) {
+        uLongf size = static_cast<uLongf>(packed.size());
+#ifdef TARVOX_HAVE_LIBDEFLATE
+        libdeflate_compressor* compressor = libdeflate_alloc_compressor(1);
+        size = static_cast<uLongf>(libdeflate_zlib_compress(compressor, raw.data(), raw.size(), packed.data(), size));
+        libdeflate_free_compressor(compressor);
+#else
+        compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 1);
+#endif
+        total += size;
+    }
+    return total;
+}
+
+int ControlMain(const std::string& kind, int threads) {
+    const bool deflate = kind == "deflate";
+    if (!deflate && kind != "compute") return 2;
+    const int units = deflate ? kDeflateUnits : kComputeUnits;
+    std::vector<std::thread> lanes;
+    std::vector<std::uint64_t> sums(static_cast<std::size_t>(threads) * 8);
+    for (int t = 0; t < threads; ++t)
+        lanes.emplace_back([=, &sums] {
+            const int first = units * t / threads;
+            const int end = units * (t + 1) / threads;
+            sums[static_cast<std::size_t>(t) * 8] = deflate ? DeflateLane(first, end) : ComputeLane(first, end);
+        });
+    for (std::thread& lane : lanes) lane.join();
+    // Kept where the compiler must assume it is read, so that the work is not optimised away.
+    gControlSink = sums[0];
+    return 0;
+}
+
+struct Series {
+    std::vector<double> ms;
+    std::vector<double> cpuMs;
+    bool ok = true;
+
+    void Add(const tarvox::bench::ProcessRun& run) {
+        ms.push_back(run.ms);
+        cpuMs.push_back(run.cpuMs);
+        ok = ok && run.ok;
+    }
+    double Best() const { return *std::min_element(ms.begin(), ms.end()); }
+    double Worst() const { return *std::max_element(ms.begin(), ms.end()); }
+    double BestCpu() const { return *std::min_element(cpuMs.begin(), cpuMs.end()); }
+};
+
+constexpr int kRounds = 5;
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (tarvox::bench::IsMeasureCall(argc, argv)) return tarvox::bench::MeasureMain(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--control") == 0)
+        return ControlMain(argv[2], std::max(1, std::atoi(argv[3])));
     std::string root = (fs::temp_directory_path() / "tarvox-bench-batch-XXXXXX").string();
     if (mkdtemp(root.data()) == nullptr) return 1;
     const std::string assets = root + "/assets";
     const std::string out = root + "/out";
     int status = 1;
-    if (WriteTitle(assets)) {
-        const std::string cli =
-            (fs::path(tarvox::bench::peer_detail::SelfPath()).parent_path() / "tarvox-cli").string();
+    const tarvox::bench::CoreChoice choice = tarvox::bench::QuietestCores(kCores);
+    const auto cores = static_cast<unsigned>(choice.cpus.size());
+    if (cores == 0) std::fprintf(stderr, "bench_batch: no core to run on\n");
+    if (cores > 0 && WriteTitle(assets)) {
+        const std::string self = tarvox::bench::peer_detail::SelfPath();
+        const std::string cli = (fs::path(self).parent_path() / "tarvox-cli").string();
         const std::vector<std::string> convert = {cli, "convert", "--assets", assets, "--all", "-o", out, "--force"};
-        const unsigned cores = std::min(kCores, tarvox::UsableCores());
-        const auto one = tarvox::bench::RunProcess(convert, 3, 1);
-        const auto several = tarvox::bench::RunProcess(convert, 3, static_cast<int>(cores));
-        const double efficiency = one.ms / (several.ms * cores);
-        std::printf("convert --all of %d actors of %d vertices: 1 core %.0f ms, %u cores %.0f ms%s\n", kActors,
-                    kGrid * kGrid, one.ms, cores, several.ms, one.ok && several.ok ? "" : " (a run FAILED)");
-        std::printf("processor time: 1 core %.0f ms, %u cores %.0f ms (what the cores' runs add in work)\n", one.cpuMs,
-                    cores, several.cpuMs);
+        const std::string oneCore = tarvox::bench::CpuArgument(choice, 1);
+        const std::string allCores = tarvox::bench::CpuArgument(choice, cores);
+        auto control = [&](const char* kind, unsigned threads) {
+            return std::vector<std::string>{self, "--control", kind, std::to_string(threads)};
+        };
+        // Each conversion run writes into an empty folder: replacing the files of the run before
+        // frees their blocks, which the filesystem may discard on the disk while the renaming
+        // thread waits. That is measured apart, after.
+        auto fresh = [&](const std::string& cpus) {
+            std::error_code removed;
+            fs::remove_all(out, removed);
+            return tarvox::bench::RunProcessOn(convert, 1, cpus);
+        };
+        // Side by side, round after round, so that what others run meanwhile falls on all of them.
+        Series one, several, computeOne, computeAll, deflateOne, deflateAll, replaceOne, replaceSeveral;
+        for (int round = 0; round < kRounds; ++round) {
+            one.Add(fresh(oneCore));
+            several.Add(fresh(allCores));
+            computeOne.Add(tarvox::bench::RunProcessOn(control("compute", 1), 1, oneCore));
+            computeAll.Add(tarvox::bench::RunProcessOn(control("compute", cores), 1, allCores));
+            deflateOne.Add(tarvox::bench::RunProcessOn(control("deflate", 1), 1, oneCore));
+            deflateAll.Add(tarvox::bench::RunProcessOn(control("deflate", cores), 1, allCores));
+        }
+        for (int round = 0; round < kRounds; ++round) {
+            replaceOne.Add(tarvox::bench::RunProcessOn(convert, 1, oneCore));
+            replaceSeveral.Add(tarvox::bench::RunProcessOn(convert, 1, allCores));
+        }
+        std::printf("cores, the quietest of the affinity, one per physical core%s: %s\n",
+                    choice.siblingsLeftOut ? " (their hardware-thread siblings left out)" : "",
+                    tarvox::bench::DescribeCores(choice).c_str());
+        std::printf(
+            "convert --all of %d actors of %d vertices into an empty folder, best of %d (worst): 1 core %.0f ms "
+            "(%.0f), %u cores %.0f ms (%.0f)%s\n",
+            kActors, kGrid * kGrid, kRounds, one.Best(), one.Worst(), cores, several.Best(), several.Worst(),
+            one.ok && several.ok ? "" : " (a run FAILED)");
+        std::printf("processor time: 1 core %.0f ms, %u cores %.0f ms (what the cores' runs add in work)\n",
+                    one.BestCpu(), cores, several.BestCpu());
+        auto printControl = [&](const char* what, const Series& a, const Series& b) {
+            std::printf(
+                "control, %s: 1 core %.0f ms, %u cores %.0f ms, efficiency %.2f; processor time %.0f ms, %.0f "
+                "ms\n",
+                what, a.Best(), cores, b.Best(), a.Best() / (b.Best() * cores), a.BestCpu(), b.BestCpu());
+        };
+        printControl("computing in each core's cache", computeOne, computeAll);
+        printControl("deflating actor-like arrays", deflateOne, deflateAll);
+        std::printf(
+            "replacing the files of an earlier run (--force): 1 core %.0f ms (%.0f), %u cores %.0f ms (%.0f), "
+            "efficiency %.2f\n",
+            replaceOne.Best(), replaceOne.Worst(), cores, replaceSeveral.Best(), replaceSeveral.Worst(),
+            replaceOne.Best() / (replaceSeveral.Best() * cores));
         std::printf("RATIO batch efficiency on %u cores (speed-up / cores) %6.2f (goal: at least 0.90)\n", cores,
-                    efficiency);
-        status = one.ok && several.ok ? 0 : 1;
+                    one.Best() / (several.Best() * cores));
+        const bool controlsOk = computeOne.ok && computeAll.ok && deflateOne.ok && deflateAll.ok;
+        status = one.ok && several.ok && replaceOne.ok && replaceSeveral.ok && controlsOk ? 0 : 1;
     }
     std::error_code ec;
     if (std::getenv("TARVOX_BENCH_KEEP_TITLE") != nullptr)

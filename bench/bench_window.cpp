@@ -2,7 +2,7 @@
 // on this machine's OpenGL:
 //   list fill: from the title load's job finishing to the actor list holding every line;
 //   search: Enter in the search field with a pattern that matches 10 % of the actors, until the
-//     list holds just those;
+//     list holds just those and the window has drawn what the search changed;
 //   selection: choosing the 250,000-vertex actor until the preview has drawn a frame of it.
 // It needs a display; without one it runs itself again under xvfb-run.
 #include <QApplication>
@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -86,6 +87,25 @@ bool WriteInstall(const fs::path& root) {
 }
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Processor time so far, in seconds: of the calling thread (the window's) and of the whole process.
+struct ProcessorTime {
+    double thread = 0;
+    double process = 0;
+};
+
+double Seconds(const rusage& usage) {
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+ProcessorTime ProcessorTimeNow() {
+    rusage thread{};
+    rusage process{};
+    getrusage(RUSAGE_THREAD, &thread);
+    getrusage(RUSAGE_SELF, &process);
+    return ProcessorTime{Seconds(thread), Seconds(process)};
+}
 
 void Ratio(const char* what, double seconds, double goal) {
     std::printf("RATIO %-40s %5.2f (goal: at most 1.00; %.3f s)\n", what, seconds / goal, seconds);
@@ -181,6 +201,7 @@ int Run(const fs::path& root) {
     search->setText(QString::fromUtf8(kSearch));
     Clock::time_point searchEnd{};
     QObject::connect(dialog.get(), &tarvox::MainDialog::JobFinished, [&searchEnd] { searchEnd = Clock::now(); });
+    const ProcessorTime searchCpu = ProcessorTimeNow();
     start = Clock::now();
     // The field searches when Enter comes up, as from the keyboard.
     tarvox::uitest::SendKey(search, QEvent::KeyPress, Qt::Key_Return, QStringLiteral("\r"));
@@ -190,11 +211,17 @@ int Run(const fs::path& root) {
         return 1;
     }
     const double listed = Since(start);
+    // What the window has left to draw (the controls coming back, the list), then the list's
+    // lines drawn for certain.
+    QCoreApplication::sendPostedEvents(dialog.get(), QEvent::UpdateRequest);
     list->viewport()->repaint();
     const double found = Since(start);
+    const ProcessorTime searchCpuEnd = ProcessorTimeNow();
     std::printf("search matching %d of %d: %.3f s; its job ended at %.3f s, the list held the result at %.3f s\n",
                 kCrowd / kTagEvery, kCrowd + 1, found, std::chrono::duration<double>(searchEnd - start).count(),
                 listed);
+    std::printf("search processor time: %.3f s on the window's thread, %.3f s in all\n",
+                searchCpuEnd.thread - searchCpu.thread, searchCpuEnd.process - searchCpu.process);
 
     Ratio("window list fill vs 0.3 s goal", fill, 0.3);
     Ratio("window search of 10% vs 50 ms goal", found, 0.05);

@@ -58,11 +58,24 @@ inline std::string SelfPath() {
 }  // namespace peer_detail
 
 // The measuring process: argv is {self, "--measure", REPORT, CORES, PROGRAM, ARGS...}; runs the
-// program on the first CORES cores the process may use (0: all of them) and writes
-// "MILLISECONDS PEAK_KIB STATUS" to REPORT. Returns its exit code.
+// program on the first CORES cores the process may use (0: all of them), or on exactly the
+// processors CORES lists as "cpus:3,5,8", and writes "MILLISECONDS PEAK_KIB STATUS CPU_MS" to
+// REPORT. Returns its exit code.
 inline int MeasureMain(int argc, char** argv) {
     if (argc < 5) return 2;
-    const int cores = std::atoi(argv[3]);
+    if (std::strncmp(argv[3], "cpus:", 5) == 0) {
+        cpu_set_t chosen;
+        CPU_ZERO(&chosen);
+        for (const char* at = argv[3] + 5; *at != '\0';) {
+            char* end = nullptr;
+            const long cpu = std::strtol(at, &end, 10);
+            if (end == at || cpu < 0 || cpu >= CPU_SETSIZE) return 2;
+            CPU_SET(static_cast<int>(cpu), &chosen);
+            at = *end == ',' ? end + 1 : end;
+        }
+        if (sched_setaffinity(0, sizeof chosen, &chosen) != 0) return 1;
+    }
+    const int cores = std::strncmp(argv[3], "cpus:", 5) == 0 ? 0 : std::atoi(argv[3]);
     if (cores > 0) {
         cpu_set_t allowed;
         CPU_ZERO(&allowed);
@@ -94,9 +107,9 @@ inline int MeasureMain(int argc, char** argv) {
 
 inline bool IsMeasureCall(int argc, char** argv) { return argc >= 2 && std::strcmp(argv[1], "--measure") == 0; }
 
-// Runs argv (argv[0] a path) `rounds` times with its output thrown away, on `cores` of the
-// process's cores (0: all).
-inline ProcessRun RunProcess(const std::vector<std::string>& argv, int rounds = 7, int cores = 0) {
+// As RunProcess, with the cores given as the measuring process takes them: a count, or
+// "cpus:LIST".
+inline ProcessRun RunProcessOn(const std::vector<std::string>& argv, int rounds, const std::string& cores) {
     ProcessRun run;
     char reportPath[] = "/tmp/tarvox-bench-run-XXXXXX";
     const int fd = mkstemp(reportPath);
@@ -105,7 +118,7 @@ inline ProcessRun RunProcess(const std::vector<std::string>& argv, int rounds = 
         return run;
     }
     close(fd);
-    std::vector<std::string> measure = {peer_detail::SelfPath(), "--measure", reportPath, std::to_string(cores)};
+    std::vector<std::string> measure = {peer_detail::SelfPath(), "--measure", reportPath, cores};
     measure.insert(measure.end(), argv.begin(), argv.end());
     for (int r = 0; r < rounds; ++r) {
         int status = 0;
@@ -125,6 +138,12 @@ inline ProcessRun RunProcess(const std::vector<std::string>& argv, int rounds = 
     }
     std::remove(reportPath);
     return run;
+}
+
+// Runs argv (argv[0] a path) `rounds` times with its output thrown away, on `cores` of the
+// process's cores (0: all).
+inline ProcessRun RunProcess(const std::vector<std::string>& argv, int rounds = 7, int cores = 0) {
+    return RunProcessOn(argv, rounds, std::to_string(cores));
 }
 
 }  // namespace tarvox::bench

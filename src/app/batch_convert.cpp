@@ -194,9 +194,11 @@ BatchSummary RunBatch(const ConvertSources& sources, const std::vector<BatchJob>
     const std::size_t lanes =
         options.threads == 0 ? pool.Lanes() : std::min<std::size_t>(options.threads, pool.Lanes());
     // While the actors fill the lanes each file compresses on its own; fewer actors than lanes
-    // leave the rest to their conversions' own loops on the same pool.
+    // leave the rest to their conversions' own loops on the same pool. The lanes that run out of
+    // actors at the end take arrays of the last files.
     FbxFileOptions writeOptions;
     writeOptions.threads = jobs.size() >= lanes ? 1 : 0;
+    writeOptions.idleLanesHelp = true;
 
     // One textures folder for the whole batch: actors that share a texture share its file.
     std::string texturePath = "textures";

@@ -12,8 +12,8 @@ namespace {
 
 int RunActors(const Arguments& args) {
     if (args.positional.size() > 1) return UsageError("actors takes at most one SEARCH text");
-    GameData data;
-    SortedActorList actors;
+    GameData& data = KeptUntilExit<GameData>();
+    SortedActorList& actors = KeptUntilExit<SortedActorList>();
     if (const int code = LoadTitle(args, data, actors); code != kExitOk) return code;
     if (!args.positional.empty()) {
         const std::string& text = args.positional[0];

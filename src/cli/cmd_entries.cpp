@@ -47,7 +47,7 @@ std::string EscapedName(const char* name) {
 
 int RunEntries(const Arguments& args) {
     if (args.positional.size() > 1) return UsageError("entries takes at most one PATTERN");
-    AssetStore store;
+    AssetStore& store = KeptUntilExit<AssetStore>();
     if (const int code = OpenTitleAssets(args, store); code != kExitOk) return code;
     const bool filtered = !args.positional.empty();
     const WildcardPattern pattern(filtered ? args.positional[0].c_str() : "*");

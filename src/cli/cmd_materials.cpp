@@ -52,7 +52,7 @@ Json DefinitionJson(const MaterialDefinition& definition) {
 
 int RunMaterials(const Arguments& args) {
     if (!args.positional.empty()) return UsageError("materials takes no arguments besides --assets DIR");
-    GameData data;
+    GameData& data = KeptUntilExit<GameData>();
     SortedActorList actors;
     if (const int code = LoadTitle(args, data, actors); code != kExitOk) return code;
     const MaterialLibrary& library = data.materials;

@@ -31,7 +31,7 @@ Json RigJson(const char* name, const Rig& rig) {
 
 int RunRigs(const Arguments& args) {
     if (!args.positional.empty()) return UsageError("rigs takes no arguments");
-    GameData data;
+    GameData& data = KeptUntilExit<GameData>();
     SortedActorList actors;
     if (const int code = LoadTitle(args, data, actors); code != kExitOk) return code;
     Json rigs = Json::array();

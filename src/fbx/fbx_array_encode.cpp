@@ -344,12 +344,13 @@ void FinishSplit(SplitArray& s, std::vector<PieceJob>& jobs, int level) {
     if (!a.direct) a.bytes = std::move(s.filled);
 }
 
-// Runs work(compressor, i) for every i below n on up to `threads` lanes of the shared pool,
-// each lane with a compressor of its own, made when the lane first has work.
+// Runs work(compressor, i) for every i below n on up to `threads` lanes of the shared pool (0:
+// all of them), each lane with a compressor of its own, made when the lane first has work.
 template <class Work>
 void ParallelFor(std::size_t n, int threads, int level, Work work) {
     ThreadPool& pool = ThreadPool::Shared();
-    const auto lanes = static_cast<unsigned>(std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), n));
+    const std::size_t wanted = threads == 0 ? pool.Lanes() : static_cast<std::size_t>(std::max(threads, 1));
+    const auto lanes = static_cast<unsigned>(std::min<std::size_t>(wanted, n));
     std::vector<std::unique_ptr<Compressor>> compressors(lanes);
     pool.ParallelFor(n, lanes, [&](unsigned lane, std::size_t i) {
         if (!compressors[lane]) compressors[lane] = std::make_unique<Compressor>(level);
@@ -357,7 +358,7 @@ void ParallelFor(std::size_t n, int threads, int level, Work work) {
     });
 }
 
-// Which arrays go in pieces: where pieces cost nothing more, every large one. Elsewhere an
+// Which arrays go in pieces: where pieces cost less than whole arrays, every large one. Elsewhere an
 // array is cut only while it alone would take longer than an even share of all the work on the
 // threads there are: on few threads nothing is cut, on many the largest arrays are.
 std::size_t CountSplitArrays(const std::vector<FbxArrayPayload*>& bySize, int level, int threads) {
@@ -389,9 +390,11 @@ struct EncodeJob {
 
 }  // namespace
 
-bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads) {
+bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads, bool idleLanesHelp) {
     level = std::clamp(level, 0, 9);
     if (threads <= 0) threads = static_cast<int>(ThreadPool::Shared().Lanes());
+    // The cut depends on `threads` alone; which lane compresses an array does not change its bytes.
+    const int lanes = idleLanesHelp ? 0 : threads;
     try {
         std::vector<FbxArrayPayload*> arrays;
         Collect(top, arrays);
@@ -428,7 +431,7 @@ bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int t
                 toFill.push_back(&s);
             else
                 s.raw = s.array->direct;
-        ParallelFor(toFill.size(), threads, 0, [&](Compressor&, std::size_t i) {
+        ParallelFor(toFill.size(), lanes, 0, [&](Compressor&, std::size_t i) {
             try {
                 if (!FillSplit(*toFill[i])) toFill[i]->ok = ok = false;
             } catch (const std::bad_alloc&) {
@@ -445,7 +448,7 @@ bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int t
             jobs.push_back({arrays[i], nullptr, static_cast<double>(RawSize(*arrays[i]))});
         std::stable_sort(jobs.begin(), jobs.end(),
                          [](const EncodeJob& a, const EncodeJob& b) { return a.cost > b.cost; });
-        ParallelFor(jobs.size(), threads, level, [&](Compressor& compressor, std::size_t i) {
+        ParallelFor(jobs.size(), lanes, level, [&](Compressor& compressor, std::size_t i) {
             try {
                 if (jobs[i].piece) {
                     CompressPieceJob(*jobs[i].piece, pieces, compressor);

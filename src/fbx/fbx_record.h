@@ -142,8 +142,10 @@ std::unique_ptr<FbxArrayPayload> MakeDirectArray(char type, std::uint32_t count,
 std::unique_ptr<FbxArrayPayload> MakeIntArray(const std::vector<std::int32_t>& values);
 
 // Fills and encodes every array of the tree (compressing large ones at the
-// given zlib level, 0 = none, on up to threads threads). False when memory runs out.
-bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads);
+// given zlib level, 0 = none, on up to threads threads). False when memory runs out. With
+// idleLanesHelp, lanes of the shared pool that have nothing else to do take arrays as well; the
+// arrays are still cut as for `threads`, so the bytes do not change.
+bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads, bool idleLanesHelp = false);
 
 struct FbxFileFrame {
     std::uint32_t version = 7200;

@@ -18,6 +18,9 @@ struct FbxWriteOptions {
     FbxDateTime creationTime;  // injectable so that equal scenes give equal bytes
     int compressionLevel = 1;  // 0 stores arrays uncompressed
     int threads = 0;           // array compression threads; 0 = every lane of the shared pool
+    // Lanes of the shared pool left idle meanwhile also compress arrays; the bytes stay those of
+    // `threads` threads.
+    bool idleLanesHelp = false;
 };
 
 }  // namespace tarvox::fbx

@@ -20,6 +20,7 @@ fbx::FbxWriteOptions WriteOptionsOf(const FbxFileOptions& options) {
                                         options.minute, options.second, options.millisecond};
     out.compressionLevel = options.compressionLevel;
     out.threads = options.threads;
+    out.idleLanesHelp = options.idleLanesHelp;
     return out;
 }
 

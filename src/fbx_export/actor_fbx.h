@@ -23,6 +23,9 @@ struct FbxFileOptions {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
     int compressionLevel = 1;  // 0 stores arrays uncompressed
     int threads = 0;           // array compression threads; 0 = every lane of the shared pool
+    // Lanes of the shared pool left idle meanwhile also compress arrays; the bytes stay those of
+    // `threads` threads.
+    bool idleLanesHelp = false;
 };
 
 class ActorFbx {

@@ -162,9 +162,15 @@ class TDenseHashMap {
     // Grows at once to the capacity the growth sequence reaches for `count` entries, so that
     // adding that many entries later grows no more. False when memory runs out (unchanged).
     bool Reserve(std::uint32_t count) {
+        return Reserve(count, [](void*, std::size_t) {});
+    }
+    // The same, handing a new block to prepare(block, bytes) before anything is written into it
+    // (a caller about to fill a large table may have its pages mapped on several threads).
+    template <class Prepare>
+    bool Reserve(std::uint32_t count, Prepare&& prepare) {
         std::uint32_t capacity = capacity_ == 0 ? 1 : capacity_;
         while (capacity < count && capacity < 0x3FFFFFFF) capacity = capacity * 2 + 1;
-        return capacity <= capacity_ || Grow(capacity);
+        return capacity <= capacity_ || Grow(capacity, prepare);
     }
 
     // Destroys every entry and empties the buckets; capacity and storage stay.
@@ -233,6 +239,10 @@ class TDenseHashMap {
 
     // One block: the entries, then their links, then the buckets.
     bool Grow(std::uint32_t capacity) {
+        return Grow(capacity, [](void*, std::size_t) {});
+    }
+    template <class Prepare>
+    bool Grow(std::uint32_t capacity, Prepare&& prepare) {
         // Capacities beyond this would overflow the bucket count.
         if (capacity <= capacity_ || capacity >= 0x7FFFFFFF) return false;
         const std::uint32_t bucketCount = 2 * capacity - 1;
@@ -241,6 +251,7 @@ class TDenseHashMap {
         if (bytes > SIZE_MAX) return false;
         void* block = MemAllocate(static_cast<std::size_t>(bytes));
         if (block == nullptr) return false;
+        prepare(block, static_cast<std::size_t>(bytes));
         auto* entries = static_cast<Entry*>(block);
         auto* links = reinterpret_cast<Link*>(entries + capacity);
         auto* buckets = reinterpret_cast<std::uint32_t*>(links + capacity);

@@ -4,6 +4,8 @@
 #include <sched.h>
 #include <system_error>
 
+#include "foundation/heap_settings.h"
+
 namespace tarvox {
 
 unsigned UsableCores() {
@@ -16,8 +18,18 @@ unsigned UsableCores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+namespace {
+
+unsigned StartSharedPool() {
+    // The pool's threads allocate and free alongside each other from here on.
+    KeepFreedHeapMemory();
+    return UsableCores() - 1;
+}
+
+}  // namespace
+
 ThreadPool& ThreadPool::Shared() {
-    static ThreadPool pool(UsableCores() - 1);
+    static ThreadPool pool(StartSharedPool());
     return pool;
 }
 

@@ -26,7 +26,8 @@ unsigned UsableCores();
 
 class ThreadPool {
   public:
-    // The process's pool: UsableCores() - 1 workers beside the thread that calls.
+    // The process's pool: UsableCores() - 1 workers beside the thread that calls. Its first use
+    // also makes the heap keep freed memory for reuse (foundation/heap_settings.h).
     static ThreadPool& Shared();
 
     explicit ThreadPool(unsigned workers);

@@ -1,12 +1,17 @@
 #include "gamedata/asset_store.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
+#include <vector>
 
 #include "foundation/string_buffer.h"
+#include "foundation/thread_pool.h"
 #include "gamedata/hash_name.h"
 #include "gamedata/pack_scan.h"
 #include "gamedata/paths.h"
+#include "platform/folder_listing.h"
+#include "platform/memory_pages.h"
 
 namespace tarvox {
 
@@ -22,6 +27,31 @@ namespace {
 // so nearly every lookup would otherwise wait for memory.
 constexpr std::size_t kBucketAhead = 16;
 constexpr std::size_t kChainAhead = 8;
+
+// Pack files the folder may hold: a bound for how many the sequence opens.
+std::size_t CountPackFiles(const char* folder) {
+    std::size_t count = 0;
+    for (const std::string& name : ListFolder(folder))
+        if (name.size() > 12 && name.compare(0, 7, "assets_") == 0 && name.compare(name.size() - 5, 5, ".pack") == 0)
+            ++count;
+    return count;
+}
+
+// A block of the index is mapped in pieces side by side: one thread alone would take a page
+// fault for every page of it. The pieces follow 2 MiB boundaries, the reach of one page table,
+// so that no two lanes wait for the same table's lock.
+void MapPagesOnLanes(void* block, std::size_t bytes) {
+    constexpr std::uintptr_t kPiece = std::uintptr_t{1} << 21;
+    if (bytes < 2 * kPiece) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t end = start + bytes;
+    const std::uintptr_t first = start & ~(kPiece - 1);
+    ThreadPool::Shared().ParallelFor((end - first + kPiece - 1) / kPiece, 0, [&](unsigned, std::size_t i) {
+        const std::uintptr_t from = std::max(start, first + i * kPiece);
+        const std::uintptr_t to = std::min(end, first + (i + 1) * kPiece);
+        MapPagesForWriting(reinterpret_cast<void*>(from), to - from);
+    });
+}
 
 }  // namespace
 
@@ -64,20 +94,32 @@ bool AssetStore::OpenPacks(const char* assetsFolder, const std::function<void()>
         openFailure_ = "not enough memory for the folder name";
         return false;
     }
-    PackScanner scanner(folder.Text());
+    ReserveFileHandles(CountPackFiles(folder.Text()));
+    std::vector<std::unique_ptr<PackScan>> scans;
+    try {
+        scans = ScanPackSequence(folder.Text());
+    } catch (const std::bad_alloc&) {
+        openFailure_ = "not enough memory for the pack directories";
+        return false;
+    }
+    // With every directory read, the index grows once to hold all of their entries (fewer when
+    // names repeat), its pages mapped on the pool's lanes. Without memory for that it grows pack
+    // by pack, and fails where it must.
+    std::uint64_t entries = 0;
+    for (const std::unique_ptr<PackScan>& scan : scans)
+        if (scan != nullptr && scan->ok) entries += scan->records.size();
+    if (entries > 0 && entries < UINT32_MAX) index_.Reserve(static_cast<std::uint32_t>(entries), MapPagesOnLanes);
     bool ok = true;
-    scanner.Run([&] {
-        for (std::uint32_t number = 0;; ++number) {
-            std::unique_ptr<PackScan> scan = scanner.Take(number);
-            if (scan != nullptr && !scan->found) return;
-            if (!AddPack(scan.get(), number)) {
-                ok = false;
-                return;
-            }
-            if (packIndexed) packIndexed();
-            if (number == UINT32_MAX) return;
+    for (std::uint32_t number = 0; number < scans.size(); ++number) {
+        PackScan* scan = scans[number].get();
+        if (scan != nullptr && !scan->found) break;
+        if (!AddPack(scan, number)) {
+            ok = false;
+            break;
         }
-    });
+        scans[number].reset();
+        if (packIndexed) packIndexed();
+    }
     if (!ok) ClosePacks();
     return ok;
 }

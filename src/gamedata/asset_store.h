@@ -43,7 +43,7 @@ class AssetStore {
     // read, and then nothing stays open and OpenFailure() says why.
     bool OpenPacks(const char* assetsFolder);
     // The same, calling packIndexed() on the calling thread after each pack has been indexed, so
-    // that a caller can start on entries while later packs are read (a later pack may still
+    // that a caller can start on entries while later packs are indexed (a later pack may still
     // replace any entry).
     bool OpenPacks(const char* assetsFolder, const std::function<void()>& packIndexed);
     // Empties the index (its storage stays) and closes every pack.

@@ -25,7 +25,8 @@ constexpr std::size_t kBatch = 256;
 // system call each.
 class DirectoryWindow {
   public:
-    DirectoryWindow(const File& file, std::uint64_t fileSize) : file_(file), fileSize_(fileSize) {}
+    DirectoryWindow(const File& file, std::uint64_t fileSize, std::vector<std::uint8_t>& bytes)
+        : file_(file), fileSize_(fileSize), bytes_(bytes) {}
 
     bool Holds(std::uint64_t offset, std::size_t count) const {
         return offset >= start_ && offset - start_ + count <= length_;
@@ -56,7 +57,7 @@ class DirectoryWindow {
   private:
     const File& file_;
     std::uint64_t fileSize_;
-    std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint8_t>& bytes_;
     std::uint64_t start_ = 0;
     std::size_t length_ = 0;
 };
@@ -77,8 +78,9 @@ bool OverlapsLaterBlock(const BlockRanges& ranges, std::uint64_t start, std::uin
 
 class DirectoryReader {
   public:
-    DirectoryReader(const File& file, std::uint64_t fileSize, PackDirectoryVisitor& visitor)
-        : window_(file, fileSize), fileSize_(fileSize), visitor_(visitor) {}
+    DirectoryReader(const File& file, std::uint64_t fileSize, PackDirectoryVisitor& visitor,
+                    std::vector<std::uint8_t>& window)
+        : window_(file, fileSize, window), fileSize_(fileSize), visitor_(visitor) {}
 
     // Why the read failed, once ReadChain returned false.
     ReadResult TakeResult() { return std::move(result_); }
@@ -214,10 +216,15 @@ class DirectoryReader {
 }  // namespace
 
 ReadResult ReadPackDirectory(const File& file, PackDirectoryVisitor& visitor) {
+    std::vector<std::uint8_t> window;
+    return ReadPackDirectory(file, visitor, window);
+}
+
+ReadResult ReadPackDirectory(const File& file, PackDirectoryVisitor& visitor, std::vector<std::uint8_t>& window) {
     std::uint64_t size = 0;
     if (!file.Size(&size)) return ReadResult::Failure("cannot get the size of the file");
     try {
-        DirectoryReader reader(file, size, visitor);
+        DirectoryReader reader(file, size, visitor, window);
         if (reader.ReadChain()) return ReadResult::Success();
         return reader.TakeResult();
     } catch (const std::bad_alloc&) {

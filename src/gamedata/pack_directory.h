@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/read_result.h"
 #include "platform/file.h"
@@ -36,5 +37,8 @@ class PackDirectoryVisitor {
 // that leads back into directory bytes already read (so every directory byte is read at most once
 // and the read always ends), and on a read error.
 ReadResult ReadPackDirectory(const File& file, PackDirectoryVisitor& visitor);
+// The same, reading through `window`, whose storage a caller reading many packs keeps from one
+// to the next.
+ReadResult ReadPackDirectory(const File& file, PackDirectoryVisitor& visitor, std::vector<std::uint8_t>& window);
 
 }  // namespace tarvox

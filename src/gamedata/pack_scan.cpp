@@ -1,6 +1,7 @@
 #include "gamedata/pack_scan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <new>
 #include <utility>
@@ -14,46 +15,47 @@ namespace tarvox {
 
 namespace {
 
+// Copies the names into the scratch and hashes each batch while its names are at hand.
 class NameCollector final : public PackDirectoryVisitor {
   public:
-    explicit NameCollector(PackScan& scan) : scan_(scan) {}
+    explicit NameCollector(PackScanScratch& scratch) : scratch_(scratch) {}
 
     ReadResult VisitBatch(const PackDirectoryRecord* records, std::size_t count) override {
-        for (std::size_t i = 0; i < count; ++i) {
-            const PackDirectoryRecord& r = records[i];
-            if (scan_.names.size() + r.nameLength + 1 > UINT32_MAX)
-                return ReadResult::Failure("the names of the directory take more than 4 GiB");
-            const auto offset = static_cast<std::uint32_t>(scan_.names.size());
-            scan_.names.insert(scan_.names.end(), r.name, r.name + r.nameLength);
-            scan_.names.push_back('\0');
-            scan_.records.push_back(PackScan::Record{offset, r.nameLength, r.dataOffset, r.dataLength, 0});
+        constexpr std::size_t kChunk = 256;
+        const char* names[kChunk];
+        std::uint32_t lengths[kChunk];
+        std::uint32_t hashes[kChunk];
+        for (std::size_t start = 0; start < count; start += kChunk) {
+            const std::size_t n = std::min(kChunk, count - start);
+            for (std::size_t i = 0; i < n; ++i) {
+                names[i] = records[start + i].name;
+                lengths[i] = records[start + i].nameLength;
+            }
+            HashNameBatch(names, lengths, n, hashes);
+            for (std::size_t i = 0; i < n; ++i)
+                if (!Add(records[start + i], hashes[i]))
+                    return ReadResult::Failure("the names of the directory take more than 4 GiB");
         }
         return ReadResult::Success();
     }
 
   private:
-    PackScan& scan_;
-};
-
-void HashRecords(PackScan& scan) {
-    constexpr std::size_t kChunk = 256;
-    const char* names[kChunk];
-    std::uint32_t lengths[kChunk];
-    std::uint32_t hashes[kChunk];
-    for (std::size_t start = 0; start < scan.records.size(); start += kChunk) {
-        const std::size_t n = std::min(kChunk, scan.records.size() - start);
-        for (std::size_t i = 0; i < n; ++i) {
-            names[i] = scan.names.data() + scan.records[start + i].nameOffset;
-            lengths[i] = scan.records[start + i].nameLength;
-        }
-        HashNameBatch(names, lengths, n, hashes);
-        for (std::size_t i = 0; i < n; ++i) scan.records[start + i].hash = hashes[i];
+    bool Add(const PackDirectoryRecord& r, std::uint32_t hash) {
+        std::vector<char>& names = scratch_.names;
+        if (names.size() + r.nameLength + 1 > UINT32_MAX) return false;
+        const auto offset = static_cast<std::uint32_t>(names.size());
+        names.insert(names.end(), r.name, r.name + r.nameLength);
+        names.push_back('\0');
+        scratch_.records.push_back(PackScan::Record{offset, r.nameLength, r.dataOffset, r.dataLength, hash});
+        return true;
     }
-}
+
+    PackScanScratch& scratch_;
+};
 
 }  // namespace
 
-void ScanPack(const std::string& path, PackScan& scan) {
+void ScanPack(const std::string& path, PackScan& scan, PackScanScratch& scratch) {
     FileOpenError openError;
     scan.file = File(OpenFileForRead(path.c_str(), openError));
     // Only a pack that is not there ends the sequence; one that is there but does not open fails
@@ -64,89 +66,75 @@ void ScanPack(const std::string& path, PackScan& scan) {
         scan.error = "cannot open it: " + openError.reason;
         return;
     }
-    NameCollector collector(scan);
-    const ReadResult read = ReadPackDirectory(scan.file, collector);
+    scratch.names.clear();
+    scratch.records.clear();
+    NameCollector collector(scratch);
+    const ReadResult read = ReadPackDirectory(scan.file, collector, scratch.window);
     scan.ok = read.Ok();
     scan.error = read.Describe();
-    if (scan.ok) HashRecords(scan);
+    if (!scan.ok) return;
+    // The scan keeps blocks of just the size it needs; the scratch keeps its room for the next.
+    scan.names.assign(scratch.names.begin(), scratch.names.end());
+    scan.records.assign(scratch.records.begin(), scratch.records.end());
 }
 
-PackScanner::PackScanner(std::string folder) : folder_(std::move(folder)) {}
+namespace {
 
-void PackScanner::Stop() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    changed_.notify_all();
-}
-
-void PackScanner::RunErased(void* context, void (*consume)(void*)) {
-    // Lane 0 is the caller's: it consumes; the other lanes scan until the consumer is done.
-    ThreadPool::Shared().ParallelFor(1 + kWorkers, 0, [&](unsigned, std::size_t i) {
-        if (i != 0) {
-            Work();
-            return;
-        }
-        struct StopAtEnd {
-            PackScanner* scanner;
-            ~StopAtEnd() { scanner->Stop(); }
-        } stop{this};
-        consume(context);
-    });
-}
-
-std::unique_ptr<PackScan> PackScanner::Scan(std::uint32_t number) const {
+std::unique_ptr<PackScan> ScanNumber(const std::string& folder, std::uint32_t number, PackScanScratch& scratch) {
     auto scan = std::unique_ptr<PackScan>(new (std::nothrow) PackScan);
     if (scan == nullptr) return nullptr;
     try {
-        ScanPack(PackPath(folder_.c_str(), number), *scan);
+        ScanPack(PackPath(folder.c_str(), number), *scan, scratch);
     } catch (const std::exception&) {
-        // Nothing may leave a worker thread; what can be thrown here is running out of memory.
+        // Nothing may leave a lane; what can be thrown here is running out of memory.
         scan->ok = false;
         scan->error = "not enough memory to read the directory";
     }
     return scan;
 }
 
-void PackScanner::Work() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [this] { return stopping_ || nextToScan_ >= end_ || nextToScan_ < wanted_ + kAhead; });
-        if (stopping_ || nextToScan_ >= end_ || nextToScan_ > UINT32_MAX) return;
-        const auto number = static_cast<std::uint32_t>(nextToScan_++);
-        lock.unlock();
-        std::unique_ptr<PackScan> scan = Scan(number);
-        lock.lock();
-        // A pack that is missing or unreadable ends the sequence; nothing after it is scanned.
-        if (scan == nullptr || !scan->found || !scan->ok) end_ = std::min<std::uint64_t>(end_, number);
-        slots_[number % kAhead] = std::move(scan);
-        done_[number % kAhead] = true;
-        changed_.notify_all();
-    }
-}
+struct NumberedScan {
+    std::uint32_t number;
+    std::unique_ptr<PackScan> scan;
+};
 
-std::unique_ptr<PackScan> PackScanner::Take(std::uint32_t number) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    wanted_ = number;
-    if (number >= nextToScan_) {
-        // Not claimed by a worker (or there are none): scan it here.
-        nextToScan_ = std::uint64_t{number} + 1;
-        lock.unlock();
-        std::unique_ptr<PackScan> scan = Scan(number);
-        lock.lock();
-        wanted_ = std::uint64_t{number} + 1;
-        changed_.notify_all();
-        return scan;
-    }
-    changed_.notify_all();
-    const std::uint32_t slot = number % kAhead;
-    changed_.wait(lock, [&] { return done_[slot]; });
-    std::unique_ptr<PackScan> scan = std::move(slots_[slot]);
-    done_[slot] = false;
-    wanted_ = std::uint64_t{number} + 1;
-    changed_.notify_all();
-    return scan;
+}  // namespace
+
+std::vector<std::unique_ptr<PackScan>> ScanPackSequence(const std::string& folder) {
+    ThreadPool& pool = ThreadPool::Shared();
+    // Every lane claims the next number until one is found missing or unreadable; what a lane
+    // scanned stays with it until the lanes are done, so nothing is shared but the two counters.
+    std::atomic<std::uint64_t> next{0};
+    std::atomic<std::uint64_t> end{std::uint64_t{UINT32_MAX} + 1};
+    const auto endAt = [&](std::uint64_t number) {
+        std::uint64_t seen = end.load();
+        while (number < seen && !end.compare_exchange_weak(seen, number)) {
+        }
+    };
+    std::vector<std::vector<NumberedScan>> lanes(pool.Lanes());
+    std::vector<PackScanScratch> scratch(pool.Lanes());
+    pool.ParallelFor(pool.Lanes(), 0, [&](unsigned lane, std::size_t) {
+        for (;;) {
+            const std::uint64_t number = next.fetch_add(1);
+            if (number >= end.load()) return;
+            std::unique_ptr<PackScan> scan = ScanNumber(folder, static_cast<std::uint32_t>(number), scratch[lane]);
+            if (scan == nullptr || !scan->found || !scan->ok) endAt(number);
+            try {
+                lanes[lane].push_back(NumberedScan{static_cast<std::uint32_t>(number), std::move(scan)});
+            } catch (const std::bad_alloc&) {
+                // Its place is lost: the sequence ends there, for want of memory.
+                endAt(number);
+                return;
+            }
+        }
+    });
+    const std::uint64_t last = end.load();
+    std::vector<std::unique_ptr<PackScan>> scans;
+    scans.resize(static_cast<std::size_t>(std::min<std::uint64_t>(last, UINT32_MAX) + 1));
+    for (std::vector<NumberedScan>& scanned : lanes)
+        for (NumberedScan& s : scanned)
+            if (s.number <= last) scans[s.number] = std::move(s.scan);
+    return scans;
 }
 
 }  // namespace tarvox

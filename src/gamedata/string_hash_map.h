@@ -123,9 +123,15 @@ class TStringHashMap : public TDenseHashMap<CStringA, V> {
 
     // Grows at once to hold `count` entries (see TDenseHashMap::Reserve).
     bool Reserve(std::uint32_t count) {
+        return Reserve(count, [](void*, std::size_t) {});
+    }
+    // The same, handing a new block to prepare(block, bytes) first (see TDenseHashMap::Reserve).
+    template <class Prepare>
+    bool Reserve(std::uint32_t count, Prepare&& prepare) {
         const std::uint32_t capacity = Capacity();
-        if (!Base::Reserve(count)) return false;
-        if (Capacity() != capacity) Rebuild();
+        if (!Base::Reserve(count, prepare)) return false;
+        // An empty map with a whole side index has no chains to look over.
+        if (Capacity() != capacity && (Count() > 0 || !sideComplete_)) Rebuild();
         return true;
     }
 

@@ -131,6 +131,25 @@ void RaiseOpenFileLimit() {
     });
 }
 
+void ReserveFileHandles(std::size_t count) {
+    if (count == 0) return;
+    // The lowest free descriptor shows where new ones will go; a duplicate far above it makes
+    // the table grow to cover everything in between.
+    const int low = open("/", O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+    if (low < 0) return;
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        const std::uint64_t want = static_cast<std::uint64_t>(low) + count;
+        const std::uint64_t cap = std::min<std::uint64_t>(limit.rlim_cur, INT_MAX);
+        if (cap > 0) {
+            const int high = static_cast<int>(std::min<std::uint64_t>(want, cap - 1));
+            const int copy = high > low ? fcntl(low, F_DUPFD_CLOEXEC, high) : -1;
+            if (copy >= 0) close(copy);
+        }
+    }
+    close(low);
+}
+
 bool ReadFileAt(FileHandle file, std::uint64_t offset, void* buffer, std::size_t count, std::size_t* bytesRead) {
     std::size_t done = 0;
     if (bytesRead != nullptr) *bytesRead = 0;

@@ -52,6 +52,12 @@ FileHandle OpenFileForRead(const char* path, FileOpenError& error);
 // packs, all kept open, fits under the usual defaults. Once per process; later calls do nothing.
 void RaiseOpenFileLimit();
 
+// Makes room at once in the process's table of open files for `count` more. The table grows by
+// doublings, and while other threads run each doubling waits for every core to pass through the
+// scheduler, which costs milliseconds; opening many files from several threads would otherwise
+// pay that several times. Best effort: nothing is reported.
+void ReserveFileHandles(std::size_t count);
+
 // Reads up to `count` bytes at `offset` without moving any file position. Stops early only at
 // the end of the file. `*bytesRead` (when given) receives what was read, also on failure.
 // False on an invalid handle or a read error.

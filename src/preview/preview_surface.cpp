@@ -1,5 +1,6 @@
 #include "preview/preview_surface.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -158,6 +159,22 @@ bool PreviewSurface::event(QEvent* event) {
         Feed(message);
     }
     return QOpenGLWidget::event(event);
+}
+
+void PreviewSurface::changeEvent(QEvent* event) {
+    // The picture is the same enabled or not, and a frame of a large model costs tens of
+    // milliseconds in software: the window locks and unlocks the preview around every job, so
+    // an enable change draws nothing (the composed window keeps the last frame).
+    if (event->type() != QEvent::EnabledChange) {
+        QOpenGLWidget::changeEvent(event);
+        return;
+    }
+#if QT_CONFIG(accessibility)
+    QAccessible::State state;
+    state.disabled = true;
+    QAccessibleStateChangeEvent change(this, state);
+    QAccessible::updateAccessibility(&change);
+#endif
 }
 
 }  // namespace tarvox

@@ -27,6 +27,7 @@ class PreviewSurface final : public QOpenGLWidget {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private slots:
     void contextLost();

@@ -60,7 +60,7 @@ struct Encoded {
     std::vector<unsigned char> stored;
 };
 
-Encoded Encode(const EncodeCase& c, const std::vector<unsigned char>& raw, int threads) {
+Encoded Encode(const EncodeCase& c, const std::vector<unsigned char>& raw, int threads, bool idleLanesHelp = false) {
     std::vector<std::unique_ptr<FbxRecord>> top;
     top.push_back(std::make_unique<FbxRecord>("Geometry"));
     FbxRecord& record = top.back()->Add("Values");
@@ -72,7 +72,7 @@ Encoded Encode(const EncodeCase& c, const std::vector<unsigned char>& raw, int t
     }
     // A small array beside the large one, so that both kinds of work run in one call.
     top.back()->Add("Small").Array(MakeIntArray(std::vector<std::int32_t>(100, 7)));
-    EXPECT_TRUE(EncodeArrays(top, c.level, threads));
+    EXPECT_TRUE(EncodeArrays(top, c.level, threads, idleLanesHelp));
     const FbxArrayPayload& a = *top.back()->Children()[0]->Properties()[0].array;
     Encoded e;
     e.encoding = a.encoding;
@@ -113,6 +113,19 @@ TEST_P(ArrayEncode, GivesTheSameBytesEveryTimeOnTheSameThreads) {
     const Encoded again = Encode(c, raw, 7);
     EXPECT_EQ(first.encoding, again.encoding);
     EXPECT_TRUE(first.stored == again.stored);
+}
+
+// Idle lanes that take some of the arrays change who compresses them, not how they are cut.
+TEST_P(ArrayEncode, GivesTheSameBytesWhenIdleLanesHelp) {
+    const EncodeCase& c = GetParam();
+    const std::vector<unsigned char> raw = RawBytes(c);
+    for (int threads : {1, 7}) {
+        const Encoded alone = Encode(c, raw, threads);
+        const Encoded helped = Encode(c, raw, threads, true);
+        EXPECT_EQ(helped.encoding, alone.encoding) << threads;
+        EXPECT_EQ(helped.pieces, alone.pieces) << threads;
+        EXPECT_TRUE(helped.stored == alone.stored) << threads;
+    }
 }
 
 // Whether pieces cost less than whole arrays at this level, so that large arrays go in pieces

@@ -1,5 +1,6 @@
 #include "gamedata/string_hash_map.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -204,6 +205,27 @@ TEST(StringHashMap, ReservingGrowsOnceToWhereTheSequenceWouldHaveGrown) {
     for (int i = 0; i < 100; ++i) Add(map, "r" + std::to_string(i), i);
     EXPECT_EQ(map.Capacity(), 127u);
     ExpectConsistent(map);
+}
+
+// The preparation of a new block comes before anything is written into it: what it leaves in
+// the block is never read.
+TEST(StringHashMap, ABlockPreparedBeforeTheFillHoldsNothingOfThePreparation) {
+    Map map;
+    Add(map, "kept", 7);
+    int calls = 0;
+    const auto scribble = [&](void* block, std::size_t bytes) {
+        ++calls;
+        std::memset(block, 0xA5, bytes);
+    };
+    ASSERT_TRUE(map.Reserve(1000, scribble));
+    EXPECT_EQ(calls, 1);
+    for (int i = 0; i < 1000; ++i) Add(map, "p" + std::to_string(i), i);
+    ASSERT_TRUE(map.Reserve(1000, scribble));
+    EXPECT_EQ(calls, 1);
+    ExpectConsistent(map);
+    EXPECT_EQ(map.ValueAt(map.Find("kept")), 7);
+    EXPECT_EQ(map.ValueAt(map.Find("p999")), 999);
+    EXPECT_EQ(map.Find("absent"), map.Count());
 }
 
 void* FailingAllocate(std::size_t) { return nullptr; }

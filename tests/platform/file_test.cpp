@@ -1,8 +1,10 @@
 #include "platform/file.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/scratch_folder.h"
@@ -161,6 +163,38 @@ TEST(Files, DeleteRemovesOnlyWhatExists) {
     EXPECT_FALSE(std::filesystem::exists(folder.System("d.bin")));
     EXPECT_FALSE(DeleteFile(folder.Program("d.bin").c_str()));
     EXPECT_FALSE(DeleteFile(nullptr));
+}
+
+}  // namespace
+}  // namespace tarvox
+
+namespace tarvox {
+namespace {
+
+// Making room for descriptors takes none away: one that sits where the room ends stays open,
+// and every descriptor opened afterwards works.
+TEST(FileHandles, ReservingRoomLeavesOpenDescriptorsOpen) {
+    ScratchFolder folder;
+    folder.Write("f.bin", "x");
+    const int low = open("/", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(low, 0);
+    // A descriptor where a room of 40 from the lowest free one would end.
+    const int occupied = fcntl(low, F_DUPFD_CLOEXEC, low + 40);
+    ASSERT_GE(occupied, 0);
+    close(low);
+    for (const std::size_t count : {std::size_t{0}, std::size_t{40}, std::size_t{41}, std::size_t{1} << 40}) {
+        ReserveFileHandles(count);
+        EXPECT_NE(fcntl(occupied, F_GETFD), -1) << count;
+    }
+    std::vector<FileHandle> files;
+    for (int i = 0; i < 50; ++i) files.push_back(OpenFileForRead(folder.Program("f.bin").c_str()));
+    for (FileHandle file : files) {
+        char byte = 0;
+        std::size_t got = 0;
+        EXPECT_TRUE(ReadFileAt(file, 0, &byte, 1, &got) && got == 1 && byte == 'x');
+        CloseFile(file);
+    }
+    close(occupied);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMetaObject>
@@ -17,6 +18,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 #include "app/log.h"
@@ -44,6 +46,20 @@ void KeepRoomWhenHidden(QWidget* widget) {
     QSizePolicy policy = widget->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     widget->setSizePolicy(policy);
+}
+
+// The label's width holds the longest of `texts`, so that a new text never changes the width the
+// layout gives the column it sits in: the preview beside it would be resized, and redrawn, at the
+// start of every job whose status is shorter or longer than the last one's.
+void KeepRoomForTexts(QLabel* label, std::initializer_list<const char*> texts) {
+    const QString kept = label->text();
+    int width = 0;
+    for (const char* text : texts) {
+        label->setText(QString::fromUtf8(text));
+        width = std::max(width, label->sizeHint().width());
+    }
+    label->setText(kept);
+    label->setMinimumWidth(width);
 }
 
 // Enter (or Return) in the actor list previews the current line.
@@ -98,6 +114,7 @@ MainDialog::MainDialog(GameData& gameData, PreviewFactory preview, QWidget* pare
 
     KeepRoomWhenHidden(ui_->progressBar);
     KeepRoomWhenHidden(ui_->statusText);
+    KeepRoomForTexts(ui_->statusText, {kLoadStatus, kListingStatus, kBatchStatus, kCancellingStatus, kNoTitleStatus});
     jobs_ = std::make_unique<JobRunner>(
         std::vector<QWidget*>{ui_->actorList, previewControl_, ui_->searchField, ui_->titleBox, ui_->convertButton,
                               ui_->searchButton, ui_->switchButton},
@@ -255,7 +272,7 @@ bool MainDialog::Initialize(const std::vector<SearchFolder>& searchFolders) {
 }
 
 void MainDialog::ShowNoTitleState() {
-    ui_->statusText->setText(QStringLiteral("No installed title found"));
+    ui_->statusText->setText(QString::fromUtf8(kNoTitleStatus));
     ui_->statusText->show();
     // A still, empty bar: nothing is going on.
     ui_->progressBar->setRange(0, 1);
@@ -289,21 +306,21 @@ void MainDialog::ClearSearchFieldLater() {
 
 bool MainDialog::StartTitleLoad(int titleIndex) {
     if (titleIndex < 0 || titleIndex >= kGameTitleCount) return false;
-    return StartJob("Initializing game data", [this, titleIndex] {
+    return StartJob(kLoadStatus, [this, titleIndex] {
         ActorListFeed actors(*actorModel_);
         InitGameData(data_, titleIndex, discovery_.installFolders, actors, [this] { ClearSearchFieldLater(); });
     });
 }
 
 bool MainDialog::StartFullListing() {
-    return StartJob("Listing files...", [this] {
+    return StartJob(kListingStatus, [this] {
         ActorListFeed actors(*actorModel_);
         ListActors(data_.store, actors);
     });
 }
 
 bool MainDialog::StartFilteredListing(const std::string& pattern) {
-    return StartJob("Listing files...", [this, pattern] {
+    return StartJob(kListingStatus, [this, pattern] {
         ActorListFeed actors(*actorModel_);
         SearchActors(data_.store, actors, pattern.c_str());
     });

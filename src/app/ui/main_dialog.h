@@ -118,6 +118,13 @@ class MainDialog : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // What the status line says while a job runs; it keeps room for the longest of them.
+    static constexpr const char* kLoadStatus = "Initializing game data";
+    static constexpr const char* kListingStatus = "Listing files...";
+    static constexpr const char* kBatchStatus = "Converting";
+    static constexpr const char* kCancellingStatus = "Cancelling...";
+    static constexpr const char* kNoTitleStatus = "No installed title found";
+
     const ActorLine* SelectedLine() const;
     bool StartJob(const char* status, std::function<void()> body);
     void ClearSearchFieldLater();

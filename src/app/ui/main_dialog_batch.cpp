@@ -56,7 +56,7 @@ bool MainDialog::ConvertSelectedActors() {
     };
     const ConvertSources sources{&data_.store, &data_.materials, &data_.rigs, data_.ready};
     const std::size_t total = jobs.size();
-    const bool started = StartJob("Converting", [this, sources, options, jobs = std::move(jobs)] {
+    const bool started = StartJob(kBatchStatus, [this, sources, options, jobs = std::move(jobs)] {
         const BatchSummary summary = RunBatch(sources, jobs, *options);
         Log("%s", SummaryLine(summary).c_str());
     });
@@ -72,7 +72,7 @@ void MainDialog::CancelBatch() {
     if (!batchRunning_) return;
     batchCancel_ = true;
     ui_->cancelButton->setEnabled(false);
-    ui_->statusText->setText(QStringLiteral("Cancelling..."));
+    ui_->statusText->setText(QString::fromUtf8(kCancellingStatus));
 }
 
 void MainDialog::ShowBatchProgress(std::size_t done, std::size_t total) {

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "app/ui/main_dialog.h"
 #include "app/ui/rig_select_dialog.h"
 #include "app/ui/ui_test_support.h"
+#include "foundation/thread_pool.h"
 #include "gamedata/pack_test_support.h"
 
 namespace tarvox {
@@ -33,7 +35,9 @@ namespace {
 namespace fs = std::filesystem;
 using uitest::WaitUntil;
 
-constexpr int kCopies = 60;
+// More actors than the batch has lanes, however many cores there are: the cancel test holds
+// each lane at its first actor until Cancel, and needs actors that are left to start.
+int Copies() { return std::max(60, static_cast<int>(ThreadPool::Shared().Lanes())); }
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -48,7 +52,7 @@ class BatchWindowTest : public ::testing::Test {
         std::map<std::string, std::string> entries = exporttest::StandardEntries();
         entries.merge(exporttest::BorrowerEntries());
         entries["Borrower2.adr"] = entries["Borrower.adr"];
-        for (int i = 0; i < kCopies; ++i) {
+        for (int i = 0, copies = Copies(); i < copies; ++i) {
             const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
             entries["Copy" + number + ".adr"] = entries["Knight.adr"];
         }
@@ -161,7 +165,7 @@ TEST_F(BatchWindowTest, SeveralActorsGoIntoOneFolderWithALinePerActorAndASummary
     QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
     QCoreApplication::sendEvent(List(), &selectAll);
     const std::size_t total = Actors().size();
-    ASSERT_EQ(total, kCopies + 3u);
+    ASSERT_EQ(total, Copies() + 3u);
     int rigAsked = 0;
     std::string progressText;
     QPushButton* cancel = dialog_->findChild<QPushButton*>("cancelButton");
@@ -204,7 +208,9 @@ TEST_F(BatchWindowTest, CancelStopsAfterTheStartedActorsAndLeavesNoPartialFile) 
     QCoreApplication::sendEvent(List(), &selectAll);
     const std::size_t total = Actors().size();
     // An actor that ends waits in its report until Cancel is clicked, so however slowly the
-    // question reaches the window, the actors that run beside it cannot use up the batch first.
+    // question reaches the window, the actors that run beside it cannot use up the batch first:
+    // until then each lane holds the one actor it started, and the rest are left.
+    ASSERT_GT(total, ThreadPool::Shared().Lanes());
     std::mutex lock;
     std::condition_variable clicked;
     bool cancelled = false;
@@ -359,7 +365,7 @@ TEST_F(BatchWindowTest, ClosingDuringABatchWaitsForTheStartedActorsOnly) {
     ASSERT_TRUE(WaitUntil([this] { return !dialog_->isVisible(); }));
     dialog_.reset();  // returns once the started actors are done
     for (const std::string& name : OutputFiles()) EXPECT_EQ(name.find(".part"), std::string::npos) << name;
-    EXPECT_LT(OutputFiles().size(), static_cast<std::size_t>(kCopies + 3));
+    EXPECT_LT(OutputFiles().size(), static_cast<std::size_t>(Copies() + 3));
 }
 
 }  // namespace

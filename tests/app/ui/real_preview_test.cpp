@@ -1,10 +1,13 @@
 // The window with the real preview control: its drawing state can be made as soon as the
 // window is shown, which is when the window initialises.
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QListView>
 #include <QOpenGLContext>
+#include <QOpenGLWidget>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -21,6 +24,31 @@
 namespace tarvox {
 namespace {
 
+// The window on the demo title with its real preview, the load done.
+struct DemoWindow {
+    packtest::ScratchFolder root;
+    GameData data;
+    std::unique_ptr<MainDialog> dialog;
+};
+
+void OpenDemoWindow(DemoWindow& window) {
+    std::string error;
+    ASSERT_TRUE(titlegen::WriteDemoInstall(window.root.Path(), error)) << error;
+    window.dialog = std::make_unique<MainDialog>(window.data);
+    window.dialog->show();
+    ASSERT_TRUE(window.dialog->Initialize(window.root.File("userdata")));
+    ASSERT_TRUE(uitest::WaitUntil([&] { return !window.dialog->JobRunning(); }));
+}
+
+// Makes the actor's line the current one, as a click on it does.
+void SelectActor(MainDialog& dialog, const std::string& name) {
+    QListView* list = dialog.findChild<QListView*>("actorList");
+    const std::vector<std::string> actors = uitest::ListLines(list->model());
+    const auto line = std::find(actors.begin(), actors.end(), name);
+    ASSERT_NE(line, actors.end()) << name;
+    list->setCurrentIndex(list->model()->index(static_cast<int>(line - actors.begin()), 0));
+}
+
 TEST(MainDialogWithPreview, ThePreviewInitialisesOnceTheWindowIsShown) {
     GameData data;
     packtest::ScratchFolder empty;
@@ -36,23 +64,62 @@ TEST(MainDialogWithPreview, ThePreviewInitialisesOnceTheWindowIsShown) {
 }
 
 TEST(MainDialogWithPreview, SelectingADemoActorDescribesItsModel) {
-    packtest::ScratchFolder root;
-    std::string error;
-    ASSERT_TRUE(titlegen::WriteDemoInstall(root.Path(), error)) << error;
-    GameData data;
-    auto dialog = std::make_unique<MainDialog>(data);
-    dialog->show();
-    ASSERT_TRUE(dialog->Initialize(root.File("userdata")));
-    ASSERT_TRUE(uitest::WaitUntil([&] { return !dialog->JobRunning(); }));
-
-    QListView* list = dialog->findChild<QListView*>("actorList");
-    const std::vector<std::string> actors = uitest::ListLines(list->model());
-    const auto hero = std::find(actors.begin(), actors.end(), "Hero.adr");
-    ASSERT_NE(hero, actors.end());
-    list->setCurrentIndex(list->model()->index(static_cast<int>(hero - actors.begin()), 0));
+    DemoWindow window;
+    ASSERT_NO_FATAL_FAILURE(OpenDemoWindow(window));
+    MainDialog* dialog = window.dialog.get();
+    ASSERT_NO_FATAL_FAILURE(SelectActor(*dialog, "Hero.adr"));
     const std::string info = dialog->findChild<QPlainTextEdit*>("infoField")->toPlainText().toStdString();
     EXPECT_EQ(info.rfind("Info for Hero.adr", 0), 0u) << info;
     dialog->RenderPreview();
+}
+
+// Counts the paints a widget receives; a frame of the preview is drawn on each (the window's
+// composition alone, which shows the frame drawn last, sends none).
+class PaintCounter final : public QObject {
+  public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A search while a model is shown: the job locks the preview and gives it back, and neither
+// draws it again (the picture is the same), nor does the status text of the new job move the
+// preview's edge (the window would be laid out again and the preview drawn at its new size).
+TEST(MainDialogWithPreview, AJobLocksThePreviewWithoutDrawingItOrMovingItsEdge) {
+    DemoWindow window;
+    ASSERT_NO_FATAL_FAILURE(OpenDemoWindow(window));
+    MainDialog* dialog = window.dialog.get();
+    QOpenGLWidget* surface = dialog->findChild<QOpenGLWidget*>();
+    ASSERT_NE(surface, nullptr);
+    const PaintCounter counter(surface);
+    const int paintsBefore = counter.paints;
+    ASSERT_NO_FATAL_FAILURE(SelectActor(*dialog, "Hero.adr"));
+    ASSERT_TRUE(uitest::WaitUntil([&] { return counter.paints > paintsBefore; }, 10000)) << "the model was never drawn";
+    // Whatever else the load and the selection asked of the window is drawn before counting.
+    uitest::WaitUntil([] { return false; }, 300);
+    const int paintsShown = counter.paints;
+    const QRect shownAt = surface->geometry();
+    const QPoint shownOnScreen = surface->mapToGlobal(QPoint(0, 0));
+
+    dialog->findChild<QLineEdit*>("searchField")->setText(QStringLiteral("Hero"));
+    dialog->SearchCommand();
+    ASSERT_TRUE(dialog->JobRunning());
+    EXPECT_FALSE(surface->isEnabled());
+    ASSERT_TRUE(uitest::WaitUntil([&] { return !dialog->JobRunning(); }));
+    EXPECT_TRUE(surface->isEnabled());
+    uitest::WaitUntil([] { return false; }, 300);
+
+    EXPECT_EQ(counter.paints, paintsShown);
+    EXPECT_EQ(surface->geometry(), shownAt);
+    EXPECT_EQ(surface->mapToGlobal(QPoint(0, 0)), shownOnScreen);
+    // The preview still draws when asked.
+    dialog->RenderPreview();
+    EXPECT_TRUE(uitest::WaitUntil([&] { return counter.paints > paintsShown; }, 10000));
 }
 
 // The CPU time the whole process (every thread) has used so far, in seconds.
@@ -67,19 +134,10 @@ double ProcessCpuSeconds() {
 // alone, below 1 % of a core over 10 s. Run on a display of its own (below), since the windows
 // of tests running beside it would make it redraw for them.
 TEST(MainDialogWithPreview, DISABLED_AtRestOnThisDisplay) {
-    packtest::ScratchFolder root;
-    std::string error;
-    ASSERT_TRUE(titlegen::WriteDemoInstall(root.Path(), error)) << error;
-    GameData data;
-    auto dialog = std::make_unique<MainDialog>(data);
-    dialog->show();
-    ASSERT_TRUE(dialog->Initialize(root.File("userdata")));
-    ASSERT_TRUE(uitest::WaitUntil([&] { return !dialog->JobRunning(); }));
-    QListView* list = dialog->findChild<QListView*>("actorList");
-    const std::vector<std::string> actors = uitest::ListLines(list->model());
-    const auto hero = std::find(actors.begin(), actors.end(), "Hero.adr");
-    ASSERT_NE(hero, actors.end());
-    list->setCurrentIndex(list->model()->index(static_cast<int>(hero - actors.begin()), 0));
+    DemoWindow window;
+    ASSERT_NO_FATAL_FAILURE(OpenDemoWindow(window));
+    MainDialog* dialog = window.dialog.get();
+    ASSERT_NO_FATAL_FAILURE(SelectActor(*dialog, "Hero.adr"));
     ASSERT_NE(dialog->Preview(), nullptr);
     ASSERT_EQ(std::string(dialog->Preview()->GetInfoText()).rfind("Info for Hero.adr", 0), 0u);
 
