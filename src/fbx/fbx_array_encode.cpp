@@ -358,9 +358,9 @@ void ParallelFor(std::size_t n, int threads, int level, Work work) {
     });
 }
 
-// Which arrays go in pieces: where pieces cost less than whole arrays, every large one. Elsewhere an
-// array is cut only while it alone would take longer than an even share of all the work on the
-// threads there are: on few threads nothing is cut, on many the largest arrays are.
+// Which arrays go in pieces: where pieces cost less than whole arrays, every large one.
+// Elsewhere an array is cut only while it alone would take longer than an even share of all the
+// work on the threads there are: on few threads nothing is cut, on many the largest arrays are.
 std::size_t CountSplitArrays(const std::vector<FbxArrayPayload*>& bySize, int level, int threads) {
     if (level == 0) return 0;
     if (AlwaysInPieces(level)) {

@@ -106,13 +106,35 @@ TEST_P(ArrayEncode, InflatesToItsRawBytesAsOneStream) {
     EXPECT_TRUE(inflated == raw);
 }
 
-TEST_P(ArrayEncode, GivesTheSameBytesEveryTimeOnTheSameThreads) {
+// Whether pieces cost less than whole arrays at this level, so that large arrays go in pieces
+// on any number of threads.
+bool PiecesOnAnyThreads(int level) {
+#ifdef TARVOX_HAVE_ISAL
+    return level == 1;
+#else
+    (void)level;
+    return false;
+#endif
+}
+
+// Each call gives the bytes the first gave on as many threads, whichever lanes took which
+// pieces and whatever ran on them before; where large arrays go in pieces on any number of
+// threads, the bytes are also the same on every thread count.
+TEST_P(ArrayEncode, GivesTheSameBytesEveryTime) {
     const EncodeCase& c = GetParam();
     const std::vector<unsigned char> raw = RawBytes(c);
-    const Encoded first = Encode(c, raw, 7);
-    const Encoded again = Encode(c, raw, 7);
-    EXPECT_EQ(first.encoding, again.encoding);
-    EXPECT_TRUE(first.stored == again.stored);
+    const Encoded reference = Encode(c, raw, 7);
+    for (const int threads : {7, 1, 3, 0}) {
+        const Encoded first = Encode(c, raw, threads);
+        for (int again = 0; again < 3; ++again) {
+            const Encoded later = Encode(c, raw, threads);
+            EXPECT_EQ(later.encoding, first.encoding) << threads;
+            EXPECT_TRUE(later.stored == first.stored) << "on " << threads << " threads";
+        }
+        if (PiecesOnAnyThreads(c.level)) {
+            EXPECT_TRUE(first.stored == reference.stored) << "on " << threads;
+        }
+    }
 }
 
 // Idle lanes that take some of the arrays change who compresses them, not how they are cut.
@@ -126,17 +148,6 @@ TEST_P(ArrayEncode, GivesTheSameBytesWhenIdleLanesHelp) {
         EXPECT_EQ(helped.pieces, alone.pieces) << threads;
         EXPECT_TRUE(helped.stored == alone.stored) << threads;
     }
-}
-
-// Whether pieces cost less than whole arrays at this level, so that large arrays go in pieces
-// on any number of threads.
-bool PiecesOnAnyThreads(int level) {
-#ifdef TARVOX_HAVE_ISAL
-    return level == 1;
-#else
-    (void)level;
-    return false;
-#endif
 }
 
 // On one thread pieces that cost more than a whole array would only add work: such arrays are
