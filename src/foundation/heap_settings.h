@@ -8,7 +8,7 @@ namespace tarvox {
 // Blocks of up to this size come from the heap rather than from a mapping of their own.
 inline constexpr std::size_t kHeapMappedFrom = std::size_t{32} << 20;
 // The heap gives freed memory back to the system once this much lies free at its end.
-inline constexpr std::size_t kHeapReturnedFrom = std::size_t{64} << 20;
+inline constexpr std::size_t kHeapReturnedFrom = std::size_t{16} << 20;
 // A heap that must grow takes this much more address space than it needs at once; pages that
 // are not written cost no memory.
 inline constexpr std::size_t kHeapGrowsBy = std::size_t{4} << 20;
