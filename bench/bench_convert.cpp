@@ -88,9 +88,12 @@ int ConvertChild(const char* assets, const char* output, int runs) {
     double best = 1e30;
     const std::filesystem::path textures = std::filesystem::path(output).parent_path() / "textures";
     for (int run = 0; run < runs; ++run) {
-        // Each run writes its pictures afresh, as a first conversion does.
+        // Each run writes its pictures and its model afresh, as a first conversion does: a model
+        // file written over an old one costs the file system more (on ext4 the replacing rename
+        // starts writing the new file out at once, about 4 ms for this one).
         std::error_code ec;
         std::filesystem::remove_all(textures, ec);
+        std::filesystem::remove(output, ec);
         const auto start = std::chrono::steady_clock::now();
         if (ConvertCommand(sources, actor, choices) != ConvertOutcome::kWritten) return 1;
         best = std::min(best, Seconds(std::chrono::steady_clock::now() - start));
@@ -101,6 +104,8 @@ int ConvertChild(const char* assets, const char* output, int runs) {
         choices.exportTextures = false;
         double model = 1e30;
         for (int run = 0; run < runs; ++run) {
+            std::error_code ec;
+            std::filesystem::remove(output, ec);
             const auto start = std::chrono::steady_clock::now();
             if (ConvertCommand(sources, actor, choices) != ConvertOutcome::kWritten) return 1;
             model = std::min(model, Seconds(std::chrono::steady_clock::now() - start));
@@ -123,6 +128,8 @@ int ConvertModelOnly(const char* assets, const char* output, int runs) {
     };
     double best = 1e30;
     for (int run = 0; run < runs; ++run) {
+        std::error_code ec;
+        std::filesystem::remove(output, ec);
         const auto start = std::chrono::steady_clock::now();
         if (ConvertCommand(title.Sources(), title.actor, choices) != ConvertOutcome::kWritten) return 1;
         best = std::min(best, Seconds(std::chrono::steady_clock::now() - start));

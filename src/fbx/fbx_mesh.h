@@ -1,6 +1,8 @@
 // Geometry (control points, layers, deformers) and polygon meshes.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstddef>
 #include <memory>
@@ -10,6 +12,7 @@
 #include "fbx/fbx_layer.h"
 #include "fbx/fbx_math.h"
 #include "fbx/fbx_node.h"
+#include "foundation/thread_pool.h"
 
 namespace tarvox::fbx {
 
@@ -111,29 +114,45 @@ template <class Corner>
 bool FbxMesh::AddPolygons(int count, int size, Corner corner) {
     if (openStart_ >= 0 || count < 0 || size <= 0) return false;
     const std::size_t start = polygonVertices_.size();
+    const std::size_t firstPolygon = polygonStarts_.size();
     const std::size_t total = static_cast<std::size_t>(count) * static_cast<std::size_t>(size);
     if (start + total > static_cast<std::size_t>(INT_MAX)) return false;
     try {
-        polygonStarts_.reserve(polygonStarts_.size() + static_cast<std::size_t>(count));
+        polygonStarts_.resize(firstPolygon + static_cast<std::size_t>(count));
         polygonVertices_.resize(start + total);
     } catch (const std::bad_alloc&) {
+        polygonStarts_.resize(firstPolygon);
         NoteFailure();
         return false;
     }
-    int* out = polygonVertices_.data() + start;
-    for (int p = 0; p < count; ++p) {
-        polygonStarts_.push_back(static_cast<int>(start) + p * size);
-        for (int k = 0; k < size; ++k) {
-            const int index = corner(p, k);
-            if (index < 0) {
-                polygonVertices_.resize(start);
-                polygonStarts_.resize(polygonStarts_.size() - static_cast<std::size_t>(p) - 1);
-                return false;
+    // Each run of polygons is written on a lane of the shared pool; corner is called from
+    // several threads at once.
+    constexpr int kPolygonsPerRun = 32768;
+    const unsigned runs =
+        std::min<unsigned>(ThreadPool::Shared().Lanes(), static_cast<unsigned>(std::max(1, count / kPolygonsPerRun)));
+    std::atomic<bool> refused{false};
+    int* starts = polygonStarts_.data() + firstPolygon;
+    int* vertices = polygonVertices_.data() + start;
+    ThreadPool::Shared().ParallelFor(runs, 0, [&](unsigned, std::size_t r) {
+        const int first = static_cast<int>(static_cast<long long>(count) * static_cast<long long>(r) / runs);
+        const int end = static_cast<int>(static_cast<long long>(count) * static_cast<long long>(r + 1) / runs);
+        for (int p = first; p < end; ++p) {
+            const std::size_t at = static_cast<std::size_t>(p) * static_cast<std::size_t>(size);
+            starts[p] = static_cast<int>(start + at);
+            for (int k = 0; k < size; ++k) {
+                const int index = corner(p, k);
+                if (index < 0) {
+                    refused = true;
+                    return;
+                }
+                vertices[at + static_cast<std::size_t>(k)] = k + 1 == size ? -(index + 1) : index;
             }
-            *out++ = k + 1 == size ? -(index + 1) : index;
         }
-    }
-    return true;
+    });
+    if (!refused) return true;
+    polygonVertices_.resize(start);
+    polygonStarts_.resize(firstPolygon);
+    return false;
 }
 
 }  // namespace tarvox::fbx

@@ -1,6 +1,7 @@
 #include "fbx_export/mesh_export.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <new>
@@ -105,12 +106,18 @@ bool AddTriangles(FbxMesh& fbxMesh, ExportMesh& mesh) {
 
 // A triangle that names a vertex the mesh does not have would make a file no reader can use.
 bool TrianglesInRange(const ExportMesh& mesh) {
+    // The polygon list is int-indexed.
+    if (mesh.indexCount / 3 > static_cast<std::uint32_t>(INT_MAX / 3)) return false;
     const std::uint32_t used = mesh.indexCount / 3 * 3;
     const std::uint32_t* indices = mesh.indices.Data();
-    for (std::uint32_t i = 0; i < used; ++i)
-        if (indices[i] >= mesh.vertexCount) return false;
-    // The polygon list is int-indexed.
-    return mesh.indexCount / 3 <= static_cast<std::uint32_t>(INT_MAX / 3);
+    const std::uint32_t vertices = mesh.vertexCount;
+    std::atomic<bool> outside{false};
+    ParallelFill(used, [&](std::uint32_t first, std::uint32_t end) {
+        bool any = false;
+        for (std::uint32_t i = first; i < end; ++i) any |= indices[i] >= vertices;
+        if (any) outside = true;
+    });
+    return !outside;
 }
 
 fbx::FbxSurfacePhong* AddMaterial(FbxMesh& fbxMesh, FbxNode& node, fbx::FbxManager* manager, const char* name) {

@@ -12,7 +12,9 @@
 namespace tarvox::fbx {
 namespace {
 
-enum class Content { kRamp, kNoise };
+// kRampThenNoise: a ramp, then noise from the middle on (pieces that cannot shrink in an array
+// that does).
+enum class Content { kRamp, kNoise, kRampThenNoise };
 
 struct EncodeCase {
     const char* name;
@@ -29,7 +31,7 @@ std::vector<unsigned char> RawBytes(const EncodeCase& c) {
     std::vector<unsigned char> raw(static_cast<std::size_t>(c.count) * ArrayElementSize(c.type));
     std::uint32_t state = 2463534242u;
     for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (c.content == Content::kRamp) {
+        if (c.content == Content::kRamp || (c.content == Content::kRampThenNoise && i < raw.size() / 2)) {
             // Little-endian int32 values of a slow ramp: what index and position arrays look like.
             const std::uint32_t v = static_cast<std::uint32_t>(i / 4 / 3);
             raw[i] = static_cast<unsigned char>(v >> (8 * (i % 4)));
@@ -104,13 +106,35 @@ TEST_P(ArrayEncode, InflatesToItsRawBytesAsOneStream) {
     EXPECT_TRUE(inflated == raw);
 }
 
-TEST_P(ArrayEncode, GivesTheSameBytesEveryTimeOnTheSameThreads) {
+// Whether pieces cost less than whole arrays at this level, so that large arrays go in pieces
+// on any number of threads.
+bool PiecesOnAnyThreads(int level) {
+#ifdef TARVOX_HAVE_ISAL
+    return level == 1;
+#else
+    (void)level;
+    return false;
+#endif
+}
+
+// Each call gives the bytes the first gave on as many threads, whichever lanes took which
+// pieces and whatever ran on them before; where large arrays go in pieces on any number of
+// threads, the bytes are also the same on every thread count.
+TEST_P(ArrayEncode, GivesTheSameBytesEveryTime) {
     const EncodeCase& c = GetParam();
     const std::vector<unsigned char> raw = RawBytes(c);
-    const Encoded first = Encode(c, raw, 7);
-    const Encoded again = Encode(c, raw, 7);
-    EXPECT_EQ(first.encoding, again.encoding);
-    EXPECT_TRUE(first.stored == again.stored);
+    const Encoded reference = Encode(c, raw, 7);
+    for (const int threads : {7, 1, 3, 0}) {
+        const Encoded first = Encode(c, raw, threads);
+        for (int again = 0; again < 3; ++again) {
+            const Encoded later = Encode(c, raw, threads);
+            EXPECT_EQ(later.encoding, first.encoding) << threads;
+            EXPECT_TRUE(later.stored == first.stored) << "on " << threads << " threads";
+        }
+        if (PiecesOnAnyThreads(c.level)) {
+            EXPECT_TRUE(first.stored == reference.stored) << "on " << threads;
+        }
+    }
 }
 
 // Idle lanes that take some of the arrays change who compresses them, not how they are cut.
@@ -126,13 +150,20 @@ TEST_P(ArrayEncode, GivesTheSameBytesWhenIdleLanesHelp) {
     }
 }
 
-// On one thread pieces would only add work: every array is compressed whole, and reads the same.
-TEST_P(ArrayEncode, CompressesWholeOnOneThread) {
+// On one thread pieces that cost more than a whole array would only add work: such arrays are
+// compressed whole. Where pieces cost less, a large array is cut on one thread too, and the
+// bytes are those many threads give: a file does not depend on the cores that wrote it.
+TEST_P(ArrayEncode, OnOneThreadCutsOnlyWherePiecesCostLess) {
     const EncodeCase& c = GetParam();
     const std::vector<unsigned char> raw = RawBytes(c);
     const Encoded one = Encode(c, raw, 1);
     EXPECT_EQ(one.encoding, c.encoding);
-    EXPECT_EQ(one.pieces, 0u);
+    if (PiecesOnAnyThreads(c.level)) {
+        EXPECT_EQ(one.pieces > 1, c.pieces);
+        EXPECT_TRUE(one.stored == Encode(c, raw, 8).stored) << "the thread count changed the bytes";
+    } else {
+        EXPECT_EQ(one.pieces, 0u);
+    }
     if (one.encoding == 0) return;
     std::vector<unsigned char> inflated(raw.size());
     uLongf size = static_cast<uLongf>(inflated.size());
@@ -144,17 +175,18 @@ constexpr std::uint32_t kMiB = 1u << 20;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArrayEncode,
-    ::testing::Values(EncodeCase{"BelowTheSplitSize", 'i', kMiB / 4 - 1, Content::kRamp, true, 1, 1, false},
-                      EncodeCase{"AtTheSplitSize", 'i', kMiB / 4, Content::kRamp, true, 1, 1, true},
-                      EncodeCase{"WithAShortLastPiece", 'i', kMiB / 4 * 3 + 5, Content::kRamp, true, 1, 1, true},
-                      EncodeCase{"OfOneByteElementsEndingInAOneBytePiece", 'b', 4 * kMiB + 1, Content::kRamp, true, 1,
-                                 1, true},
-                      EncodeCase{"ProducedByAFill", 'd', kMiB / 2 + 3, Content::kRamp, false, 1, 1, true},
-                      EncodeCase{"AtAHigherLevel", 'i', kMiB / 2, Content::kRamp, true, 6, 1, true},
-                      EncodeCase{"AtLevelZero", 'i', kMiB / 2, Content::kRamp, true, 0, 0, false},
-                      EncodeCase{"IncompressibleInPlace", 'i', kMiB / 2, Content::kNoise, true, 1, 0, false},
-                      EncodeCase{"IncompressibleFromAFill", 'l', kMiB / 4, Content::kNoise, false, 1, 0, false},
-                      EncodeCase{"SmallAndIncompressible", 'i', 1000, Content::kNoise, true, 1, 0, false}),
+    ::testing::Values(
+        EncodeCase{"BelowTheSplitSize", 'i', kMiB / 4 - 1, Content::kRamp, true, 1, 1, false},
+        EncodeCase{"AtTheSplitSize", 'i', kMiB / 4, Content::kRamp, true, 1, 1, true},
+        EncodeCase{"WithAShortLastPiece", 'i', kMiB / 4 * 3 + 5, Content::kRamp, true, 1, 1, true},
+        EncodeCase{"OfOneByteElementsEndingInAOneBytePiece", 'b', 4 * kMiB + 1, Content::kRamp, true, 1, 1, true},
+        EncodeCase{"ProducedByAFill", 'd', kMiB / 2 + 3, Content::kRamp, false, 1, 1, true},
+        EncodeCase{"AtAHigherLevel", 'i', kMiB / 2, Content::kRamp, true, 6, 1, true},
+        EncodeCase{"AtLevelZero", 'i', kMiB / 2, Content::kRamp, true, 0, 0, false},
+        EncodeCase{"WithPiecesThatCannotShrink", 'i', kMiB / 2, Content::kRampThenNoise, true, 1, 1, true},
+        EncodeCase{"IncompressibleInPlace", 'i', kMiB / 2, Content::kNoise, true, 1, 0, false},
+        EncodeCase{"IncompressibleFromAFill", 'l', kMiB / 4, Content::kNoise, false, 1, 0, false},
+        EncodeCase{"SmallAndIncompressible", 'i', 1000, Content::kNoise, true, 1, 0, false}),
     [](const ::testing::TestParamInfo<EncodeCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

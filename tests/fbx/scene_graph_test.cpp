@@ -152,6 +152,30 @@ TEST_F(SceneGraph, PolygonsAddedInOneStep) {
     EXPECT_FALSE(mesh->Failed());
 }
 
+// Enough polygons to be written on several threads: every one lands in its place, and a
+// negative corner far from the first run still adds nothing.
+TEST_F(SceneGraph, ManyPolygonsAddedInOneStep) {
+    constexpr int kCount = 200000;
+    FbxMesh* mesh = FbxMesh::Create(scene_, "Mesh_0");
+    mesh->BeginPolygon();
+    mesh->AddPolygon(5);
+    mesh->EndPolygon();
+    EXPECT_FALSE(mesh->AddPolygons(kCount, 3, [](int p, int k) { return p == kCount - 7 && k == 1 ? -1 : p; }));
+    EXPECT_EQ(mesh->GetPolygonCount(), 1);
+    EXPECT_EQ(mesh->GetPolygonVertexCount(), 1);
+    ASSERT_TRUE(mesh->AddPolygons(kCount, 3, [](int p, int k) { return 3 * p + k; }));
+    ASSERT_EQ(mesh->GetPolygonCount(), kCount + 1);
+    const std::vector<int>& corners = mesh->FilePolygonVertices();
+    ASSERT_EQ(corners.size(), std::size_t{3} * kCount + 1);
+    bool inPlace = true;
+    for (int p = 0; p < kCount; ++p) {
+        const std::size_t at = 1 + std::size_t{3} * static_cast<std::size_t>(p);
+        inPlace = inPlace && corners[at] == 3 * p && corners[at + 1] == 3 * p + 1 && corners[at + 2] == -(3 * p + 3);
+        inPlace = inPlace && mesh->GetPolygonSize(p + 1) == 3 && mesh->GetPolygonVertex(p + 1, 0) == 3 * p;
+    }
+    EXPECT_TRUE(inPlace);
+}
+
 // Points appended in one step follow those added one by one and are set in place.
 TEST_F(SceneGraph, ClusterPointsAppendedInOneStep) {
     FbxCluster* cluster = FbxCluster::Create(scene_, "");

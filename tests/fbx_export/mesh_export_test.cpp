@@ -318,6 +318,14 @@ INSTANTIATE_TEST_SUITE_P(
                                       model.meshes[0].indices = {0, 1, 4};
                                   },
                                   Keep},
+                      FailureCase{"a triangle far into a large mesh naming a vertex it does not have",
+                                  [](titlegen::ModelData& model) {
+                                      std::vector<std::uint32_t>& indices = model.meshes[0].indices;
+                                      indices.clear();
+                                      for (int i = 0; i < 100000; ++i) indices.insert(indices.end(), {0, 1, 2});
+                                      indices[3 * 99990 + 1] = 4;
+                                  },
+                                  Keep},
                       FailureCase{"an index size the decoder does not know", Keep,
                                   [](ExportInputs& inputs) { inputs.model.model.meshes[0].indexSize = 1; }}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return "Case" + std::to_string(param.index); });
