@@ -316,6 +316,14 @@ int main(int argc, char** argv) {
             "efficiency %.2f\n",
             replaceOne.Best(), replaceOne.Worst(), cores, replaceSeveral.Best(), replaceSeveral.Worst(),
             replaceOne.Best() / (replaceSeveral.Best() * cores));
+        // Each round's two runs lie a second apart; the spread of their ratios shows how much the
+        // machine moved meanwhile.
+        std::vector<double> rounds;
+        for (std::size_t r = 0; r < one.ms.size() && r < several.ms.size(); ++r)
+            rounds.push_back(one.ms[r] / (several.ms[r] * cores));
+        std::sort(rounds.begin(), rounds.end());
+        std::printf("efficiency of each round's pair: median %.2f, from %.2f to %.2f\n", rounds[rounds.size() / 2],
+                    rounds.front(), rounds.back());
         std::printf("RATIO batch efficiency on %u cores (speed-up / cores) %6.2f (goal: at least 0.90)\n", cores,
                     one.Best() / (several.Best() * cores));
         const bool controlsOk = computeOne.ok && computeAll.ok && deflateOne.ok && deflateAll.ok;

@@ -30,23 +30,24 @@ bool InitGameData(GameData& data, int titleIndex, const InstallFolders& installF
 
 namespace {
 
-// The material file is parsed on the shared pool as soon as a pack holding it is indexed, while
-// the later packs are read. Only a parse of the entry the finished index still names is used; a
-// later pack that replaced it (or a read that failed) leaves the load to read and parse it then.
+// The material file is read and parsed on the shared pool as soon as a pack directory that names
+// it has been read, while the other packs are read and the index is made. Only a parse of the
+// entry the finished index names is used; a later pack that names it again (or a read that
+// failed) leaves the load to read and parse it then.
 class EarlyMaterialParse {
   public:
-    void StartOnceIndexed(const AssetStore& store) {
+    void Start(const PackEntry& entry) {
         if (started_) return;
-        const PackEntry* entry = store.FindEntry("materials_3.xml");
-        if (entry == nullptr) return;
         started_ = true;
-        place_ = *entry;
-        if (!AssetStore::ReadPackEntry(entry, bytes_)) return;
+        place_ = entry;
+        if (!AssetStore::ReadPackEntry(&entry, bytes_)) return;
         work_ = ThreadPool::Shared().Start(1, 1, [this](unsigned, std::size_t) {
             document_ = ParseMaterialDocument(bytes_);
             parsed_ = true;
         });
     }
+
+    bool Parsing() const { return work_ != nullptr; }
 
     // Waits for the parse; its document, or null when none was made.
     const MaterialDocument* Finish() {
@@ -77,8 +78,9 @@ bool LoadGameDataFolder(GameData& data, int titleIndex, const char* title, const
                         const std::function<void()>& clearSearch) {
     Log("Initializing game data for %s", title);
     EarlyMaterialParse early;
-    const bool opened = data.store.OpenPacks(assetsFolder, [&] { early.StartOnceIndexed(data.store); });
-    const MaterialDocument* parsed = early.Finish();
+    const bool opened =
+        data.store.OpenPacks(assetsFolder, "materials_3.xml", [&](const PackEntry& entry) { early.Start(entry); });
+    const MaterialDocument* parsed = opened ? nullptr : early.Finish();
     if (!opened) {
         Log("Failed to load assets for %s", title);
         // Which pack, and what was wrong with it.
@@ -86,6 +88,12 @@ bool LoadGameDataFolder(GameData& data, int titleIndex, const char* title, const
         return false;
     }
     Log("Loaded assets for %s", title);
+    // While the material file is parsed, the listing is made ready; it enters the catalog and
+    // the list only once the materials have loaded.
+    ListingContext context;
+    GatheredListing gathered;
+    const bool gatheredAll = early.Parsing() && GatherGameData(context, data.store, gathered);
+    parsed = early.Finish();
 
     ByteBuffer buffer(8192);
     MaterialDocument again;
@@ -115,10 +123,10 @@ bool LoadGameDataFolder(GameData& data, int titleIndex, const char* title, const
     data.currentTitle = titleIndex;
     if (clearSearch) clearSearch();
 
-    // The listing reads the rig files into the buffer that held the material file.
-    ListingContext context;
-    context.buffer = std::move(buffer);
-    ListGameData(context, data.store, data.rigs, actors);
+    if (gatheredAll)
+        EnterGameData(context, gathered, data.rigs, actors);
+    else
+        ListGameData(context, data.store, data.rigs, actors);
     return true;
 }
 

@@ -1,10 +1,14 @@
 // tarvox-cli entries: the pack index, one entry a line.
-#include <cinttypes>
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cli/assets_option.h"
 #include "cli/command.h"
+#include "foundation/thread_pool.h"
 #include "gamedata/gamedata.h"
 
 namespace tarvox::cli {
@@ -14,9 +18,8 @@ namespace {
 // Stored names are arbitrary bytes; a tab, line break or other control byte in one would break
 // the one-entry-a-line form, so those and the backslash itself are written as C escapes. Every
 // other byte, UTF-8 included, is written as it is.
-std::string EscapedName(const char* name) {
+void AppendEscapedName(std::string& out, const char* name) {
     static const char kHex[] = "0123456789abcdef";
-    std::string out;
     for (const char* p = name; *p != '\0'; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
         switch (c) {
@@ -42,7 +45,28 @@ std::string EscapedName(const char* name) {
                 }
         }
     }
-    return out;
+}
+
+void AppendNumber(std::string& out, std::uint32_t value) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+// The lines of the entries at positions [from, to) that match.
+void ListPiece(const AssetStore& store, std::uint32_t from, std::uint32_t to, const WildcardPattern* pattern,
+               std::string& out) {
+    out.clear();
+    store.ForEachEntryIn(from, to, [&](const char* name, const PackEntry* entry) {
+        if (pattern != nullptr && !pattern->Matches(name)) return true;
+        AppendEscapedName(out, name);
+        for (const std::uint32_t field : {entry->packNumber, entry->offset, entry->length}) {
+            out += '\t';
+            AppendNumber(out, field);
+        }
+        out += '\n';
+        return true;
+    });
 }
 
 int RunEntries(const Arguments& args) {
@@ -51,12 +75,23 @@ int RunEntries(const Arguments& args) {
     if (const int code = OpenTitleAssets(args, store); code != kExitOk) return code;
     const bool filtered = !args.positional.empty();
     const WildcardPattern pattern(filtered ? args.positional[0].c_str() : "*");
-    store.ForEachEntry([&](const char* name, const PackEntry* entry) {
-        if (filtered && !pattern.Matches(name)) return true;
-        std::printf("%s\t%" PRIu32 "\t%" PRIu32 "\t%" PRIu32 "\n", EscapedName(name).c_str(), entry->packNumber,
-                    entry->offset, entry->length);
-        return true;
-    });
+    // The index is matched and its lines made in pieces on the pool, a window of pieces at a
+    // time, and written in index order.
+    constexpr std::uint32_t kPiece = 8192;
+    ThreadPool& pool = ThreadPool::Shared();
+    const std::size_t window = 4 * std::size_t{pool.Lanes()};
+    std::vector<std::string> pieces(window);
+    const std::uint32_t count = store.EntryCount();
+    for (std::uint64_t start = 0; start < count; start += std::uint64_t{kPiece} * window) {
+        const std::size_t n = std::min<std::uint64_t>(window, (count - start + kPiece - 1) / kPiece);
+        pool.ParallelFor(n, 0, [&](unsigned, std::size_t i) {
+            const std::uint64_t from = start + std::uint64_t{kPiece} * i;
+            ListPiece(store, static_cast<std::uint32_t>(from),
+                      static_cast<std::uint32_t>(std::min<std::uint64_t>(count, from + kPiece)),
+                      filtered ? &pattern : nullptr, pieces[i]);
+        });
+        for (std::size_t i = 0; i < n; ++i) std::fwrite(pieces[i].data(), 1, pieces[i].size(), stdout);
+    }
     if (std::fflush(stdout) != 0) return Failure("cannot write the listing");
     return kExitOk;
 }

@@ -9,6 +9,8 @@
 // chain walk compares keys only when the hashes agree and growing never hashes again.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -171,6 +173,117 @@ class TDenseHashMap {
         std::uint32_t capacity = capacity_ == 0 ? 1 : capacity_;
         while (capacity < count && capacity < 0x3FFFFFFF) capacity = capacity * 2 + 1;
         return capacity <= capacity_ || Grow(capacity, prepare);
+    }
+
+    // Fills an empty map whose capacity holds `count` entries at once, chains and all, exactly as
+    // `count` insertions in index order would: entry i has the hash hashOf(i), and construct(i,
+    // place) constructs it at `place` (an Entry's raw storage). The work is cut into `parts`,
+    // and parallel(parts, work) must call work(part) for every part below that, on any threads.
+    // `longestChain` receives the length of the longest chain, counted up to `limit` (at most
+    // 255). False, with the map unchanged, when it is not empty, too small, or memory for the
+    // work runs out.
+    template <class HashOf, class Construct, class Parallel>
+    bool FillEmpty(std::uint32_t count, unsigned parts, HashOf&& hashOf, Construct&& construct, Parallel&& parallel,
+                   std::uint32_t limit, std::uint32_t& longestChain) {
+        longestChain = 0;
+        if (count_ != 0 || count > capacity_ || parts == 0 || parts > 4096) return false;
+        if (count == 0) return true;
+        // Each part owns a range of entries and a range of buckets, and writes only to what it
+        // owns or to runs of its own, so that no two threads write one cache line: the entries
+        // are listed by bucket range, each bucket range is chained by its part, and each entry's
+        // link is written back by the part that owns the entry.
+        const std::uint32_t perEntries = (count + parts - 1) / parts;
+        const std::uint32_t buckets = BucketCount();
+        const std::uint32_t perBuckets = (buckets + parts - 1) / parts;
+        const auto range = [](std::size_t part, std::uint32_t per, std::uint32_t total, std::uint32_t& from,
+                              std::uint32_t& to) {
+            from = static_cast<std::uint32_t>(std::min<std::uint64_t>(total, part * std::uint64_t{per}));
+            to = static_cast<std::uint32_t>(std::min<std::uint64_t>(total, std::uint64_t{from} + per));
+        };
+        const auto partOf = [&](std::uint32_t bucket) { return bucket / perBuckets; };
+        // By entry part, one row each (a cache line apart at least), by bucket part: where the
+        // entry part's run for that bucket part starts in `order` (`firsts`), and a cursor.
+        const std::size_t row = (std::size_t{parts} + 15) / 16 * 16;
+        auto* order = static_cast<std::uint32_t*>(MemAllocate(std::size_t{count} * sizeof(std::uint32_t)));
+        auto* nexts = static_cast<std::uint32_t*>(MemAllocate(std::size_t{count} * sizeof(std::uint32_t)));
+        auto* cursors = static_cast<std::uint32_t*>(MemAllocate(3 * row * parts * sizeof(std::uint32_t)));
+        const auto release = [&] {
+            MemFree(order);
+            MemFree(nexts);
+            MemFree(cursors);
+        };
+        if (order == nullptr || nexts == nullptr || cursors == nullptr) {
+            release();
+            return false;
+        }
+        std::uint32_t* firsts = cursors + row * parts;
+        std::uint32_t* longest = firsts + row * parts;
+        // The links hold each entry's bucket until the chains are made.
+        parallel(parts, [&](std::size_t part) {
+            std::uint32_t from = 0, to = 0;
+            range(part, perEntries, count, from, to);
+            std::uint32_t* counts = cursors + part * row;
+            for (unsigned p = 0; p < parts; ++p) counts[p] = 0;
+            for (std::uint32_t i = from; i < to; ++i) {
+                const std::uint32_t hash = hashOf(i);
+                const std::uint32_t bucket = modulus_.Of(hash);
+                links_[i] = Link{hash, bucket};
+                construct(i, static_cast<void*>(&entries_[i]));
+                ++counts[partOf(bucket)];
+            }
+        });
+        std::uint32_t at = 0;
+        for (unsigned bucketPart = 0; bucketPart < parts; ++bucketPart)
+            for (unsigned entryPart = 0; entryPart < parts; ++entryPart) {
+                const std::size_t cell = entryPart * row + bucketPart;
+                firsts[cell] = at;
+                at += cursors[cell];
+            }
+        const auto resetCursors = [&](std::size_t part) {
+            for (unsigned p = 0; p < parts; ++p) cursors[part * row + p] = firsts[part * row + p];
+        };
+        parallel(parts, [&](std::size_t part) {
+            std::uint32_t from = 0, to = 0;
+            range(part, perEntries, count, from, to);
+            resetCursors(part);
+            std::uint32_t* cursor = cursors + part * row;
+            for (std::uint32_t i = from; i < to; ++i) order[cursor[partOf(links_[i].next)]++] = i;
+        });
+        parallel(parts, [&](std::size_t part) {
+            std::uint32_t low = 0, high = 0;
+            range(part, perBuckets, buckets, low, high);
+            const std::uint32_t begin = firsts[part];
+            const std::uint32_t end = part + 1 < parts ? firsts[part + 1] : count;
+            longest[part * row] = 0;
+            if (low == high) return;
+            auto* lengths = static_cast<std::uint8_t*>(MemAllocate(high - low));
+            if (lengths != nullptr) std::fill(lengths, lengths + (high - low), std::uint8_t{0});
+            // Without room to count, the chains are taken to be long.
+            std::uint32_t mine = lengths != nullptr ? 0 : limit;
+            for (std::uint32_t k = begin; k < end; ++k) {
+                const std::uint32_t i = order[k];
+                const std::uint32_t bucket = links_[i].next;
+                nexts[k] = buckets_[bucket];
+                buckets_[bucket] = i;
+                if (lengths == nullptr) continue;
+                std::uint8_t& length = lengths[bucket - low];
+                if (length < limit) ++length;
+                mine = std::max<std::uint32_t>(mine, length);
+            }
+            MemFree(lengths);
+            longest[part * row] = mine;
+        });
+        parallel(parts, [&](std::size_t part) {
+            std::uint32_t from = 0, to = 0;
+            range(part, perEntries, count, from, to);
+            resetCursors(part);
+            std::uint32_t* cursor = cursors + part * row;
+            for (std::uint32_t i = from; i < to; ++i) links_[i].next = nexts[cursor[partOf(links_[i].next)]++];
+        });
+        for (unsigned part = 0; part < parts; ++part) longestChain = std::max(longestChain, longest[part * row]);
+        release();
+        count_ = count;
+        return true;
     }
 
     // Destroys every entry and empties the buckets; capacity and storage stay.

@@ -1,13 +1,16 @@
 #include "gamedata/asset_store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 
 #include "foundation/string_buffer.h"
 #include "foundation/thread_pool.h"
 #include "gamedata/hash_name.h"
+#include "gamedata/pack_index_build.h"
 #include "gamedata/pack_scan.h"
 #include "gamedata/paths.h"
 #include "platform/folder_listing.h"
@@ -27,6 +30,12 @@ namespace {
 // so nearly every lookup would otherwise wait for memory.
 constexpr std::size_t kBucketAhead = 16;
 constexpr std::size_t kChainAhead = 8;
+
+std::string PackName(std::uint32_t number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "assets_%.3u.pack", number);
+    return name;
+}
 
 // Pack files the folder may hold: a bound for how many the sequence opens.
 std::size_t CountPackFiles(const char* folder) {
@@ -55,14 +64,15 @@ void MapPagesOnLanes(void* block, std::size_t bytes) {
 
 }  // namespace
 
-bool AssetStore::IndexPack(const PackScan& scan, const char* names, FileHandle file, std::uint32_t number) {
-    const std::size_t n = scan.records.size();
+bool AssetStore::IndexPack(const IndexedPack& pack) {
+    const std::size_t n = pack.count;
+    const PackScan::Record* records = pack.records;
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + kBucketAhead < n) index_.PrefetchBucket(scan.records[i + kBucketAhead].hash);
-        if (i + kChainAhead < n) index_.PrefetchChain(scan.records[i + kChainAhead].hash);
-        const PackScan::Record& record = scan.records[i];
-        const char* name = names + record.nameOffset;
-        const PackEntry place{file, number, record.dataOffset, record.dataLength};
+        if (i + kBucketAhead < n) index_.PrefetchBucket(records[i + kBucketAhead].hash);
+        if (i + kChainAhead < n) index_.PrefetchChain(records[i + kChainAhead].hash);
+        const PackScan::Record& record = records[i];
+        const char* name = pack.names + record.nameOffset;
+        const PackEntry place{pack.file, pack.number, record.dataOffset, record.dataLength};
         const std::uint32_t found = index_.FindBytes(name, record.nameLength, record.hash);
         if (found < index_.Count()) {
             index_.ValueAt(found) = place;
@@ -78,9 +88,10 @@ AssetStore::~AssetStore() {
     index_.Destroy();
 }
 
-bool AssetStore::OpenPacks(const char* assetsFolder) { return OpenPacks(assetsFolder, {}); }
+bool AssetStore::OpenPacks(const char* assetsFolder) { return OpenPacks(assetsFolder, nullptr, {}); }
 
-bool AssetStore::OpenPacks(const char* assetsFolder, const std::function<void()>& packIndexed) {
+bool AssetStore::OpenPacks(const char* assetsFolder, const char* earlyName,
+                           const std::function<void(const PackEntry&)>& early) {
     openFailure_.clear();
     if (assetsFolder == nullptr) {
         openFailure_ = "no assets folder";
@@ -96,8 +107,24 @@ bool AssetStore::OpenPacks(const char* assetsFolder, const std::function<void()>
     }
     ReserveFileHandles(CountPackFiles(folder.Text()));
     std::vector<std::unique_ptr<PackScan>> scans;
+    std::atomic<bool> handedOver{false};
+    const std::size_t earlyLength = earlyName != nullptr ? std::strlen(earlyName) : 0;
+    const std::uint32_t earlyHash = earlyName != nullptr ? HashName(earlyName) : 0;
+    const auto scanned = [&](std::uint32_t number, const PackScan& scan) {
+        if (handedOver.load()) return;
+        for (const PackScan::Record& record : scan.records) {
+            if (record.hash != earlyHash || record.nameLength != earlyLength) continue;
+            if (std::memcmp(scan.names.data() + record.nameOffset, earlyName, earlyLength) != 0) continue;
+            if (handedOver.exchange(true)) return;
+            early(PackEntry{scan.file.Handle(), number, record.dataOffset, record.dataLength});
+            return;
+        }
+    };
     try {
-        scans = ScanPackSequence(folder.Text());
+        if (earlyName != nullptr && early)
+            scans = ScanPackSequence(folder.Text(), scanned);
+        else
+            scans = ScanPackSequence(folder.Text());
     } catch (const std::bad_alloc&) {
         openFailure_ = "not enough memory for the pack directories";
         return false;
@@ -109,25 +136,33 @@ bool AssetStore::OpenPacks(const char* assetsFolder, const std::function<void()>
     for (const std::unique_ptr<PackScan>& scan : scans)
         if (scan != nullptr && scan->ok) entries += scan->records.size();
     if (entries > 0 && entries < UINT32_MAX) index_.Reserve(static_cast<std::uint32_t>(entries), MapPagesOnLanes);
-    bool ok = true;
-    for (std::uint32_t number = 0; number < scans.size(); ++number) {
-        PackScan* scan = scans[number].get();
-        if (scan != nullptr && !scan->found) break;
-        if (!AddPack(scan, number)) {
-            ok = false;
-            break;
-        }
-        scans[number].reset();
-        if (packIndexed) packIndexed();
+    std::vector<IndexedPack> packs;
+    if (!AddPacks(scans, packs) || !IndexPacks(packs)) {
+        ClosePacks();
+        return false;
     }
-    if (!ok) ClosePacks();
-    return ok;
+    return true;
 }
 
-bool AssetStore::AddPack(PackScan* scan, std::uint32_t number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "assets_%.3u.pack", number);
-    const std::string pack = name;
+bool AssetStore::AddPacks(std::vector<std::unique_ptr<PackScan>>& scans, std::vector<IndexedPack>& packs) {
+    for (std::uint32_t number = 0; number < scans.size(); ++number) {
+        PackScan* scan = scans[number].get();
+        if (scan != nullptr && !scan->found) return true;
+        if (!AddPack(scan, number, packs)) return false;
+    }
+    return true;
+}
+
+bool AssetStore::IndexPacks(const std::vector<IndexedPack>& packs) {
+    if (BuildPackIndex(packs, index_)) return true;
+    index_.Clear();
+    for (const IndexedPack& pack : packs)
+        if (!IndexPack(pack)) return Failed(PackName(pack.number) + ": not enough memory for the name index");
+    return true;
+}
+
+bool AssetStore::AddPack(PackScan* scan, std::uint32_t number, std::vector<IndexedPack>& packs) {
+    const std::string pack = PackName(number);
     if (scan == nullptr) return Failed(pack + ": not enough memory");
     auto* node = new (std::nothrow) File(std::move(scan->file));
     if (node == nullptr) return Failed(pack + ": not enough memory");
@@ -141,8 +176,13 @@ bool AssetStore::AddPack(PackScan* scan, std::uint32_t number) {
     // The index's keys will refer to the pack's own copy of its names, which the store keeps
     // (moving the block leaves the texts where they are).
     const char* names = scan->names.data();
-    if (!names_.Adopt(std::move(scan->names)) || !IndexPack(*scan, names, node->Handle(), number))
+    if (!names_.Adopt(std::move(scan->names))) return Failed(pack + ": not enough memory for the name index");
+    try {
+        packs.push_back(IndexedPack{scan->records.data(), static_cast<std::uint32_t>(scan->records.size()), names,
+                                    node->Handle(), number});
+    } catch (const std::bad_alloc&) {
         return Failed(pack + ": not enough memory for the name index");
+    }
     return true;
 }
 

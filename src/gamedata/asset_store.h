@@ -16,6 +16,7 @@
 namespace tarvox {
 
 struct PackScan;
+struct IndexedPack;
 
 // Where an indexed entry's bytes are. Pointers to it stay valid until the index is emptied.
 struct PackEntry {
@@ -42,10 +43,11 @@ class AssetStore {
     // no pack at all); false for a null folder, no memory, or a pack whose directory cannot be
     // read, and then nothing stays open and OpenFailure() says why.
     bool OpenPacks(const char* assetsFolder);
-    // The same, calling packIndexed() on the calling thread after each pack has been indexed, so
-    // that a caller can start on entries while later packs are indexed (a later pack may still
-    // replace any entry).
-    bool OpenPacks(const char* assetsFolder, const std::function<void()>& packIndexed);
+    // The same, calling early(place) once, on one of the pool's threads, as soon as a pack whose
+    // directory names the entry `earlyName` has been read, with its place there, so that a
+    // caller can start on that entry meanwhile. Another pack may still name it again (and the
+    // open may still fail): FindEntry on the opened index says which place stands.
+    bool OpenPacks(const char* assetsFolder, const char* earlyName, const std::function<void(const PackEntry&)>& early);
     // Empties the index (its storage stays) and closes every pack.
     void ClosePacks();
 
@@ -66,17 +68,32 @@ class AssetStore {
             if (!visit(index_.KeyAt(i).Text(), &index_.ValueAt(i))) return;
     }
 
+    // The same for the entries at index positions from `from` up to (not including) `to`: the
+    // index may be walked in pieces side by side.
+    template <class Visit>
+    void ForEachEntryIn(std::uint32_t from, std::uint32_t to, Visit&& visit) const {
+        for (std::uint32_t i = from; i < to && i < index_.Count(); ++i)
+            if (!visit(index_.KeyAt(i).Text(), &index_.ValueAt(i))) return;
+    }
+
     std::uint32_t EntryCount() const { return index_.Count(); }
     std::uint32_t PackCount() const { return static_cast<std::uint32_t>(packs_.size()); }
     // How many stored names the index has compared with others since it was made: what the
-    // lookups and the indexing cost.
+    // lookups and a pack-by-pack indexing cost (an index built at once compares its names
+    // outside it, each with at most the few that share its slot).
     std::uint64_t IndexComparisons() const { return index_.KeyComparisons(); }
     // Why the last OpenPacks failed: the pack's file name and what was wrong with it.
     const std::string& OpenFailure() const { return openFailure_; }
 
   private:
-    bool AddPack(PackScan* scan, std::uint32_t number);
-    bool IndexPack(const PackScan& scan, const char* names, FileHandle file, std::uint32_t number);
+    // Keeps the files and names of the packs before the first one not found, in order, and
+    // lists their directories for the index; false when one of them failed.
+    bool AddPacks(std::vector<std::unique_ptr<PackScan>>& scans, std::vector<IndexedPack>& packs);
+    bool AddPack(PackScan* scan, std::uint32_t number, std::vector<IndexedPack>& packs);
+    // Builds the index at once, or else pack by pack.
+    bool IndexPacks(const std::vector<IndexedPack>& packs);
+    bool IndexPack(const IndexedPack& pack);
+
     bool Failed(const std::string& why);
 
     std::vector<std::unique_ptr<File>> packs_;  // in pack number order

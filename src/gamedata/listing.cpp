@@ -25,15 +25,6 @@ bool SetRigName(CStringBufferA& rigName, const char* name, std::size_t length) {
     return true;
 }
 
-// A rig file of the index, read and parsed on one of the pool's lanes.
-struct RigFile {
-    const char* name = nullptr;
-    const PackEntry* entry = nullptr;
-    bool isRig = false;   // read whole and in the rig format
-    bool parsed = false;  // and its parse succeeded
-    Rig rig;
-};
-
 void ReadRig(RigFile& file, ByteBuffer& buffer) {
     if (!AssetStore::ReadPackEntry(file.entry, buffer) || !IsRigFile(buffer)) return;
     file.isRig = true;
@@ -60,14 +51,13 @@ void EnterRig(ListingContext& context, RigCatalog& catalog, RigFile& file) {
 
 // The rig files are independent until they enter the catalog: they are read and parsed side by
 // side, then entered in index order.
-void ListRigs(ListingContext& context, std::vector<RigFile>& files, RigCatalog& catalog) {
+void ReadRigs(ListingContext& context, std::vector<RigFile>& files) {
     ThreadPool& pool = ThreadPool::Shared();
     std::vector<ByteBuffer> buffers;
     for (unsigned lane = 1; lane < pool.Lanes(); ++lane) buffers.emplace_back(8192);
     pool.ParallelFor(files.size(), 0, [&](unsigned lane, std::size_t i) {
         ReadRig(files[i], lane == 0 ? context.buffer : buffers[lane - 1]);
     });
-    for (RigFile& file : files) EnterRig(context, catalog, file);
 }
 
 }  // namespace
@@ -88,7 +78,43 @@ bool HasExtension(const char* name, const char* extension) {
     return HasExtensionOfLength(name, std::strlen(name), extension);
 }
 
+bool GatherGameData(ListingContext& context, const AssetStore& store, GatheredListing& gathered) {
+    gathered.actors.clear();
+    gathered.rigs.clear();
+    try {
+        store.ForEachEntry([&](const char* name, const PackEntry* entry) {
+            const std::size_t length = std::strlen(name);
+            if (HasExtensionOfLength(name, length, ".mrn")) {
+                gathered.rigs.emplace_back();
+                gathered.rigs.back().name = name;
+                gathered.rigs.back().entry = entry;
+            } else if (HasExtensionOfLength(name, length, ".adr")) {
+                gathered.actors.push_back(GatheredListing::Actor{name, entry});
+            }
+            return true;
+        });
+        ReadRigs(context, gathered.rigs);
+    } catch (const std::bad_alloc&) {
+        gathered.actors.clear();
+        gathered.rigs.clear();
+        return false;
+    }
+    return true;
+}
+
+void EnterGameData(ListingContext& context, GatheredListing& gathered, RigCatalog& catalog, IActorList& actors) {
+    for (const GatheredListing::Actor& actor : gathered.actors) AddActorLine(actors, actor.name, actor.entry);
+    for (RigFile& file : gathered.rigs) EnterRig(context, catalog, file);
+}
+
 void ListGameData(ListingContext& context, const AssetStore& store, RigCatalog& catalog, IActorList& actors) {
+    GatheredListing gathered;
+    if (GatherGameData(context, store, gathered)) {
+        EnterGameData(context, gathered, catalog, actors);
+        return;
+    }
+    // Without memory to hold the listing, it is made walking the index as before: the actors as
+    // far as the list takes them, and no rig where the rig files' places do not fit.
     std::vector<RigFile> rigs;
     try {
         store.ForEachEntry([&](const char* name, const PackEntry* entry) {
@@ -102,7 +128,8 @@ void ListGameData(ListingContext& context, const AssetStore& store, RigCatalog& 
             }
             return true;
         });
-        ListRigs(context, rigs, catalog);
+        ReadRigs(context, rigs);
+        for (RigFile& file : rigs) EnterRig(context, catalog, file);
     } catch (const std::bad_alloc&) {
         // Without memory for the rig files' places the catalog stays as far as it got.
     }

@@ -56,6 +56,27 @@ struct ListingContext {
     CStringBufferA rigName;
 };
 
+// A rig file of the index, read and parsed on one of the pool's lanes.
+struct RigFile {
+    const char* name = nullptr;
+    const PackEntry* entry = nullptr;
+    bool isRig = false;   // read whole and in the rig format
+    bool parsed = false;  // and its parse succeeded
+    Rig rig;
+};
+
+// The initial listing made without touching a list or catalog: the actor entries and the rig
+// files, read and parsed, in index order. It can be made while other work of the load goes on,
+// and entered once the load has got that far.
+struct GatheredListing {
+    struct Actor {
+        const char* name;
+        const PackEntry* entry;
+    };
+    std::vector<Actor> actors;
+    std::vector<RigFile> rigs;
+};
+
 // Whether the name's last four characters (the whole name when shorter) equal `extension`
 // without regard to ASCII case.
 bool HasExtension(const char* name, const char* extension);
@@ -64,6 +85,11 @@ bool HasExtension(const char* name, const char* extension);
 // becomes the rig named after it (a rig met again is parsed anew; one whose parse fails is
 // removed). Nothing stops the walk early.
 void ListGameData(ListingContext& context, const AssetStore& store, RigCatalog& catalog, IActorList& actors);
+
+// ListGameData in two steps: the listing gathered (false, with nothing gathered, when memory for
+// it runs out), then entered into the catalog and the list exactly as ListGameData enters it.
+bool GatherGameData(ListingContext& context, const AssetStore& store, GatheredListing& gathered);
+void EnterGameData(ListingContext& context, GatheredListing& gathered, RigCatalog& catalog, IActorList& actors);
 
 // Adds every ".adr" entry; the caller has emptied the list.
 void ListActors(const AssetStore& store, IActorList& actors);

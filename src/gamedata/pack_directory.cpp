@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::uint64_t kHeaderBytes = 8;
 constexpr std::uint64_t kFixedEntryBytes = 16;  // name length, data offset, data length, reserved
-constexpr std::size_t kMinWindow = 16u << 10;
+constexpr std::size_t kMinWindow = 128u << 10;
 constexpr std::size_t kMaxWindow = 1u << 20;
 constexpr std::size_t kBatch = 256;
 

@@ -101,6 +101,11 @@ struct NumberedScan {
 }  // namespace
 
 std::vector<std::unique_ptr<PackScan>> ScanPackSequence(const std::string& folder) {
+    return ScanPackSequence(folder, {});
+}
+
+std::vector<std::unique_ptr<PackScan>> ScanPackSequence(
+    const std::string& folder, const std::function<void(std::uint32_t, const PackScan&)>& scanned) {
     ThreadPool& pool = ThreadPool::Shared();
     // Every lane claims the next number until one is found missing or unreadable; what a lane
     // scanned stays with it until the lanes are done, so nothing is shared but the two counters.
@@ -118,7 +123,10 @@ std::vector<std::unique_ptr<PackScan>> ScanPackSequence(const std::string& folde
             const std::uint64_t number = next.fetch_add(1);
             if (number >= end.load()) return;
             std::unique_ptr<PackScan> scan = ScanNumber(folder, static_cast<std::uint32_t>(number), scratch[lane]);
-            if (scan == nullptr || !scan->found || !scan->ok) endAt(number);
+            if (scan == nullptr || !scan->found || !scan->ok)
+                endAt(number);
+            else if (scanned)
+                scanned(static_cast<std::uint32_t>(number), *scan);
             try {
                 lanes[lane].push_back(NumberedScan{static_cast<std::uint32_t>(number), std::move(scan)});
             } catch (const std::bad_alloc&) {
@@ -131,8 +139,8 @@ std::vector<std::unique_ptr<PackScan>> ScanPackSequence(const std::string& folde
     const std::uint64_t last = end.load();
     std::vector<std::unique_ptr<PackScan>> scans;
     scans.resize(static_cast<std::size_t>(std::min<std::uint64_t>(last, UINT32_MAX) + 1));
-    for (std::vector<NumberedScan>& scanned : lanes)
-        for (NumberedScan& s : scanned)
+    for (std::vector<NumberedScan>& laneScans : lanes)
+        for (NumberedScan& s : laneScans)
             if (s.number <= last) scans[s.number] = std::move(s.scan);
     return scans;
 }

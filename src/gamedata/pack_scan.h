@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,5 +46,9 @@ void ScanPack(const std::string& path, PackScan& scan, PackScanScratch& scratch)
 // it ends the sequence too. Packs beyond the end may have been opened meanwhile; they are closed
 // again.
 std::vector<std::unique_ptr<PackScan>> ScanPackSequence(const std::string& folder);
+// The same, calling scanned(number, scan) on the lane that read it for every pack read whole,
+// as soon as it is (several lanes may call at once, and in any order of numbers).
+std::vector<std::unique_ptr<PackScan>> ScanPackSequence(
+    const std::string& folder, const std::function<void(std::uint32_t, const PackScan&)>& scanned);
 
 }  // namespace tarvox

@@ -93,6 +93,25 @@ class TStringHashMap : public TDenseHashMap<CStringA, V> {
         return &entry->value;
     }
 
+    // Fills an empty map at once with `count` entries as that many InsertReference calls in
+    // index order would: entry i refers to textOf(i) (kept alive by the caller), whose HashName
+    // is hashOf(i), and holds valueOf(i). The work is spread as in TDenseHashMap::FillEmpty.
+    // False, with the map unchanged, when it is not empty or its capacity is too small.
+    template <class HashOf, class TextOf, class ValueOf, class Parallel>
+    bool FillEmptyWithReferences(std::uint32_t count, unsigned parts, HashOf&& hashOf, TextOf&& textOf,
+                                 ValueOf&& valueOf, Parallel&& parallel) {
+        const auto construct = [&](std::uint32_t i, void* place) {
+            Entry* entry = new (place) Entry{CStringA{}, valueOf(i)};
+            entry->key.Refer(textOf(i));
+        };
+        std::uint32_t longest = 0;
+        if (!Base::FillEmpty(count, parts, hashOf, construct, parallel, kLongChain + 1, longest)) return false;
+        // Chains that came out long go into the side index, as they would have one by one.
+        if (longest > kLongChain) Rebuild();
+        lastText_ = nullptr;
+        return true;
+    }
+
     // The value of the key's entry, or of a new entry with a default value (the key is then
     // moved in). Null when memory runs out.
     V* FindOrInsert(CStringA&& key) {
@@ -151,6 +170,7 @@ class TStringHashMap : public TDenseHashMap<CStringA, V> {
     // Every insertion and lookup goes through the above, which keep the side index.
     using Base::EraseAt;
     using Base::EraseWhere;
+    using Base::FillEmpty;
     using Base::FindWhere;
     using Base::FindWithin;
     using Base::InsertDefaultKey;

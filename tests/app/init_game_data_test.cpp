@@ -150,6 +150,14 @@ TEST_F(InitGameDataTest, EachFailedStepLogsItsLineAndStops) {
          [&](InitGameDataTest& t) { t.WritePack(0, unreadable); },
          {"Initializing game data for Skarn", "Failed to load assets for Skarn"},
          "assets_000.pack: the entry count 1 of the directory block does not fit in the file at byte 4"},
+        {"unreadable pack after the one holding the material file",
+         [&](InitGameDataTest& t) {
+             t.WritePack(0, {Entry("materials_3.xml", MaterialsWithLayout("EarlyLayout")), Entry("a.adr", "x"),
+                             Entry("Walker.mrn", Network())});
+             t.WritePack(1, unreadable);
+         },
+         {"Initializing game data for Skarn", "Failed to load assets for Skarn"},
+         "assets_001.pack: the entry count 1 of the directory block does not fit in the file at byte 4"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(install_);
@@ -168,6 +176,9 @@ TEST_F(InitGameDataTest, EachFailedStepLogsItsLineAndStops) {
         EXPECT_EQ(data.currentTitle, -1) << c.what;
         EXPECT_FALSE(data.ready) << c.what;
         EXPECT_TRUE(actors.Lines().empty()) << c.what;
+        // Nothing of a load that stopped stays: no material, no rig.
+        EXPECT_EQ(data.materials.inputLayouts.Count(), 0u) << c.what;
+        EXPECT_EQ(data.rigs.Count(), 0u) << c.what;
     }
 }
 

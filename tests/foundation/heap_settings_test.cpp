@@ -16,14 +16,16 @@ constexpr bool kSanitizerHeap = true;
 constexpr bool kSanitizerHeap = false;
 #endif
 
-// Once the shared pool runs, a block of tens of MiB is carved from the heap rather than mapped
+// Once the shared pool runs, a block of several MiB is carved from the heap rather than mapped
 // on its own, and freeing it keeps the memory for the next one: nothing is unmapped between
 // one conversion and the next.
 TEST(HeapSettings, ThePoolsStartKeepsLargeFreedBlocksInTheProcess) {
     if (kSanitizerHeap) GTEST_SKIP() << "the address sanitizer's allocator takes no heap settings";
     ThreadPool::Shared();
-    constexpr std::size_t kSize = std::size_t{24} << 20;
+    constexpr std::size_t kSize = std::size_t{8} << 20;
     static_assert(kSize < kHeapMappedFrom);
+    // What lies free at the heap's end after the free stays below the point where it is given back.
+    static_assert(kSize + kHeapGrowsBy < kHeapReturnedFrom);
     const struct mallinfo2 before = mallinfo2();
     auto* block = static_cast<volatile unsigned char*>(std::malloc(kSize));
     ASSERT_NE(block, nullptr);

@@ -1,8 +1,11 @@
 #include "gamedata/asset_store.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -334,6 +337,80 @@ TEST_F(AssetStoreTest, LongPackSequencesKeepTheirOrder) {
     EXPECT_EQ(store_.PackCount(), 0u);
     EXPECT_EQ(store_.EntryCount(), 0u);
     EXPECT_NE(store_.OpenFailure().find("assets_013.pack"), std::string::npos) << store_.OpenFailure();
+}
+
+// Many packs that name many of the same entries again, in a shuffled order: each name stands
+// once, where it was first met, with its data from the last pack that names it.
+TEST_F(AssetStoreTest, NamesRepeatedAcrossManyPacksKeepTheirFirstPositionAndLastPlace) {
+    constexpr std::uint32_t kPacks = 40;
+    std::vector<std::string> expectedOrder;
+    std::map<std::string, std::pair<std::uint32_t, std::string>> expectedPlace;
+    std::uint32_t seed = 12345;
+    for (std::uint32_t n = 0; n < kPacks; ++n) {
+        PackLayout layout;
+        layout.blockSizes = {64};
+        std::set<std::string> inPack;
+        for (int e = 0; e < 300; ++e) {
+            seed = seed * 1103515245u + 12345u;
+            const std::string name = "entry_" + std::to_string((seed >> 8) % 2000);
+            if (!inPack.insert(name).second) continue;
+            const std::string data = name + "@" + std::to_string(n);
+            layout.entries.push_back(Entry(name, data));
+            if (expectedPlace.count(name) == 0) expectedOrder.push_back(name);
+            expectedPlace[name] = {n, data};
+        }
+        Write(n, layout);
+    }
+    ASSERT_TRUE(Open()) << store_.OpenFailure();
+    const auto listing = Listing(store_);
+    ASSERT_EQ(listing.size(), expectedOrder.size());
+    for (std::size_t i = 0; i < listing.size(); ++i) {
+        ASSERT_EQ(listing[i].first, expectedOrder[i]) << i;
+        EXPECT_EQ(listing[i].second, expectedPlace[expectedOrder[i]].first) << expectedOrder[i];
+        EXPECT_EQ(Read(store_, expectedOrder[i].c_str()), expectedPlace[expectedOrder[i]].second);
+    }
+}
+
+// The entry asked for early is handed over once, with its place in a pack that names it, and
+// can be read at once; the finished index still gives the place of the last such pack.
+TEST_F(AssetStoreTest, AnEntryAskedForEarlyIsHandedOverOnceFromAPackThatNamesIt) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> packsNamingIt;  // of three packs
+    };
+    const Case cases[] = {
+        {"in the first pack only", {0}},
+        {"named again by a later pack", {0, 2}},
+        {"in the middle pack", {1}},
+        {"in no pack", {}},
+    };
+    for (const Case& c : cases) {
+        for (std::uint32_t n = 0; n < 3; ++n) {
+            PackLayout layout;
+            layout.entries = {Entry("other" + std::to_string(n), "o")};
+            if (std::find(c.packsNamingIt.begin(), c.packsNamingIt.end(), n) != c.packsNamingIt.end())
+                layout.entries.push_back(Entry("wanted.xml", "from " + std::to_string(n)));
+            Write(n, layout);
+        }
+        std::atomic<int> calls{0};
+        PackEntry handed;
+        std::string bytes;
+        ASSERT_TRUE(store_.OpenPacks(folder_.Path().c_str(), "wanted.xml", [&](const PackEntry& entry) {
+            ++calls;
+            handed = entry;
+            ByteBuffer buffer(16);
+            if (AssetStore::ReadPackEntry(&entry, buffer))
+                bytes.assign(reinterpret_cast<const char*>(buffer.Data()), buffer.Size());
+        })) << c.what;
+        EXPECT_EQ(calls.load(), c.packsNamingIt.empty() ? 0 : 1) << c.what;
+        if (c.packsNamingIt.empty()) continue;
+        EXPECT_NE(std::find(c.packsNamingIt.begin(), c.packsNamingIt.end(), handed.packNumber), c.packsNamingIt.end())
+            << c.what;
+        EXPECT_EQ(bytes, "from " + std::to_string(handed.packNumber)) << c.what;
+        const PackEntry* indexed = store_.FindEntry("wanted.xml");
+        ASSERT_NE(indexed, nullptr) << c.what;
+        EXPECT_EQ(indexed->packNumber, c.packsNamingIt.back()) << c.what;
+    }
 }
 
 TEST_F(AssetStoreTest, APackOfNamesOfOneHashOpensAtABoundedCostPerName) {

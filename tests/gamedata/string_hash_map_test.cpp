@@ -228,6 +228,57 @@ TEST(StringHashMap, ABlockPreparedBeforeTheFillHoldsNothingOfThePreparation) {
     EXPECT_EQ(map.Find("absent"), map.Count());
 }
 
+// Filling an empty map at once, in any number of parts, gives the map that inserting the same
+// entries one by one gives: the same entries in the same order and the same chains, bucket by
+// bucket; chains that come out long are in the side index, so lookups in them stay bounded.
+TEST(StringHashMap, FillingAtOnceGivesTheMapOfInsertionsOneByOne) {
+    const std::vector<std::string> flooded = titlegen::CollidingNames("f_", 9, ".adr", 9);
+    std::vector<std::vector<std::string>> nameSets;
+    for (const int count : {1, 7, 100, 5000}) {
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i) names.push_back("n" + std::to_string(i * 7919 % 100003));
+        nameSets.push_back(names);
+    }
+    nameSets.push_back(flooded);
+    const auto parallel = [](std::size_t n, auto&& work) {
+        for (std::size_t i = n; i-- > 0;) work(i);
+    };
+    for (const std::vector<std::string>& names : nameSets) {
+        const auto count = static_cast<std::uint32_t>(names.size());
+        Map oneByOne;
+        for (std::uint32_t i = 0; i < count; ++i)
+            ASSERT_NE(oneByOne.InsertReference(names[i].c_str(), HashName(names[i].c_str()), int(i)), nullptr);
+        for (const unsigned parts : {1u, 3u, 64u}) {
+            Map atOnce;
+            ASSERT_TRUE(atOnce.Reserve(count));
+            ASSERT_TRUE(atOnce.FillEmptyWithReferences(
+                count, parts, [&](std::uint32_t i) { return HashName(names[i].c_str()); },
+                [&](std::uint32_t i) { return names[i].c_str(); }, [](std::uint32_t i) { return int(i); }, parallel));
+            ASSERT_EQ(atOnce.Count(), count);
+            ASSERT_EQ(atOnce.BucketCount(), oneByOne.BucketCount());
+            for (std::uint32_t b = 0; b < atOnce.BucketCount(); ++b) {
+                std::uint32_t i = atOnce.BucketHead(b), j = oneByOne.BucketHead(b);
+                for (; i < count && j < count; i = atOnce.NextIndex(i), j = oneByOne.NextIndex(j))
+                    ASSERT_EQ(i, j) << "bucket " << b << ", " << parts << " parts";
+                ASSERT_TRUE(i >= count && j >= count) << "bucket " << b << ", " << parts << " parts";
+            }
+            EXPECT_EQ(Keys(atOnce), names);
+            const std::uint64_t before = atOnce.KeyComparisons();
+            for (std::uint32_t i = 0; i < count; ++i) ASSERT_EQ(atOnce.Find(names[i].c_str()), i);
+            EXPECT_LE(atOnce.KeyComparisons() - before, std::uint64_t{count} * 20) << parts << " parts";
+            EXPECT_FALSE(atOnce.FillEmptyWithReferences(
+                1, parts, [](std::uint32_t) { return 0u; }, [](std::uint32_t) { return "x"; },
+                [](std::uint32_t) { return 0; }, parallel))
+                << "a map that is not empty";
+        }
+    }
+    Map small;
+    EXPECT_FALSE(small.FillEmptyWithReferences(
+        2, 1, [](std::uint32_t) { return 0u; }, [](std::uint32_t) { return "x"; }, [](std::uint32_t) { return 0; },
+        parallel))
+        << "a map without room";
+}
+
 void* FailingAllocate(std::size_t) { return nullptr; }
 
 TEST(StringHashMap, AFailedGrowthLeavesTheMapAsItWas) {

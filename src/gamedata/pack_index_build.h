@@ -1,0 +1,30 @@
+// The name index of a whole pack sequence, built at once on the lanes of the shared pool once
+// every directory has been read.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "gamedata/asset_store.h"
+#include "gamedata/pack_scan.h"
+#include "gamedata/string_hash_map.h"
+
+namespace tarvox {
+
+// One pack's part of the build: its directory's records and names, and its open file.
+struct IndexedPack {
+    const PackScan::Record* records = nullptr;
+    std::uint32_t count = 0;
+    const char* names = nullptr;  // the block the records' name offsets point into
+    FileHandle file;
+    std::uint32_t number = 0;
+};
+
+// Fills the empty `index` with the entries of the packs in order, exactly as indexing them one
+// by one would: each name stands once, where it was first met, with the place it has in the
+// last pack that names it. The index must hold every record already (see Reserve). False, with
+// the index left empty, when memory for the build runs out or when many names share hashes: the
+// one-by-one indexing, whose lookups stay bounded however names crowd, is then the way.
+bool BuildPackIndex(const std::vector<IndexedPack>& packs, TStringHashMap<PackEntry>& index);
+
+}  // namespace tarvox
