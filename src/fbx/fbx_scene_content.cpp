@@ -1,6 +1,10 @@
 #include "fbx/fbx_scene_content.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
+
+#include "foundation/thread_pool.h"
 
 namespace tarvox::fbx {
 
@@ -90,6 +94,30 @@ long ExpectedCount(const FbxMesh& mesh, FbxLayerElement::EMappingMode mode) {
     }
 }
 
+// The first of `count` corners (the last of a polygon stored as -(index + 1)) that names a
+// control point past `points`, or -1. Large meshes are searched in runs on the shared pool's
+// lanes; the earliest run that finds one decides.
+int FirstCornerOutside(const int* corners, int count, int points) {
+    constexpr int kCornersPerRun = 1 << 17;
+    const unsigned runs =
+        std::min<unsigned>(ThreadPool::Shared().Lanes(), static_cast<unsigned>(std::max(1, count / kCornersPerRun)));
+    std::vector<int> found(runs, -1);
+    ThreadPool::Shared().ParallelFor(runs, 0, [&](unsigned, std::size_t r) {
+        const int first = static_cast<int>(static_cast<long long>(count) * static_cast<long long>(r) / runs);
+        const int end = static_cast<int>(static_cast<long long>(count) * static_cast<long long>(r + 1) / runs);
+        for (int k = first; k < end; ++k) {
+            const int v = corners[k] < 0 ? -(corners[k] + 1) : corners[k];
+            if (v >= points) {
+                found[r] = k;
+                return;
+            }
+        }
+    });
+    for (const int k : found)
+        if (k >= 0) return k;
+    return -1;
+}
+
 template <class E>
 bool CheckElement(const FbxMesh& mesh, const E& e, const char* what, std::string& error) {
     const std::string where = std::string(" of \"") + mesh.GetName() + "\"";
@@ -141,13 +169,12 @@ bool CheckMesh(const FbxMesh& mesh, std::string& error) {
     }
     const int points = mesh.GetControlPointsCount();
     const std::vector<int>& corners = mesh.FilePolygonVertices();
-    for (int k = 0; k < mesh.GetPolygonVertexCount(); ++k) {
+    const int k = FirstCornerOutside(corners.data(), mesh.GetPolygonVertexCount(), points);
+    if (k >= 0) {
         const int v = corners[k] < 0 ? -(corners[k] + 1) : corners[k];
-        if (v >= points) {
-            error = std::string("A polygon of \"") + mesh.GetName() + "\" names control point " + std::to_string(v) +
-                    " of " + std::to_string(points) + ".";
-            return false;
-        }
+        error = std::string("A polygon of \"") + mesh.GetName() + "\" names control point " + std::to_string(v) +
+                " of " + std::to_string(points) + ".";
+        return false;
     }
     for (int l = 0; l < mesh.GetLayerCount(); ++l) {
         const FbxLayer* layer = mesh.GetLayer(l);

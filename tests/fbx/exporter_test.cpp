@@ -140,6 +140,11 @@ TEST(SceneFaults, AreRefusedWithAReason) {
         {"material index per polygon missing",
          [&](test::BuiltScene& b) { mesh0(b)->GetElementMaterial()->SetMappingMode(FbxLayerElement::eByPolygon); },
          "material element"},
+        {"polygon corners past the points far into a large mesh: the first is named",
+         [&](test::BuiltScene& b) {
+             mesh0(b)->AddPolygons(150000, 3, [](int p, int k) { return p == 60000 ? 12 : p == 130000 ? 9 : k; });
+         },
+         "control point 12 of"},
         {"pose node outside the scene",
          [](test::BuiltScene& b) { b.scene->GetPose(0)->Add(FbxNode::Create(b.scene, "loose"), FbxMatrix()); }, "pose"},
     };
