@@ -78,6 +78,10 @@ inline CoreChoice QuietestCores(unsigned count, std::chrono::milliseconds look =
         const double busy = total > 0 ? static_cast<double>(ticks.first - was->second.first) / total : 0.0;
         candidates.push_back({cpu, busy});
     }
+    // Without the kernel's counts every processor of the affinity looks idle, in order.
+    if (candidates.empty())
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &allowed)) candidates.push_back({cpu, 0.0});
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.busy < b.busy; });
     std::vector<int> coresTaken;

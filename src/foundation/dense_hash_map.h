@@ -179,13 +179,13 @@ class TDenseHashMap {
     // `count` insertions in index order would: entry i has the hash hashOf(i), and construct(i,
     // place) constructs it at `place` (an Entry's raw storage). The work is cut into `parts`,
     // and parallel(parts, work) must call work(part) for every part below that, on any threads.
-    // `longestChain` receives the length of the longest chain, counted up to `limit` (at most
-    // 255). False, with the map unchanged, when it is not empty, too small, or memory for the
-    // work runs out.
-    template <class HashOf, class Construct, class Parallel>
+    // onLong(bucket) is called, from any of the threads and possibly from several at once, for
+    // every bucket whose chain is `limit` entries long or longer (limit at most 255), and with
+    // kNoIndex when memory to count them ran out. False, with the map unchanged, when it is not
+    // empty, too small, or memory for the work runs out.
+    template <class HashOf, class Construct, class Parallel, class OnLong>
     bool FillEmpty(std::uint32_t count, unsigned parts, HashOf&& hashOf, Construct&& construct, Parallel&& parallel,
-                   std::uint32_t limit, std::uint32_t& longestChain) {
-        longestChain = 0;
+                   std::uint32_t limit, OnLong&& onLong) {
         if (count_ != 0 || count > capacity_ || parts == 0 || parts > 4096) return false;
         if (count == 0) return true;
         // Each part owns a range of entries and a range of buckets, and writes only to what it
@@ -206,7 +206,7 @@ class TDenseHashMap {
         const std::size_t row = (std::size_t{parts} + 15) / 16 * 16;
         auto* order = static_cast<std::uint32_t*>(MemAllocate(std::size_t{count} * sizeof(std::uint32_t)));
         auto* nexts = static_cast<std::uint32_t*>(MemAllocate(std::size_t{count} * sizeof(std::uint32_t)));
-        auto* cursors = static_cast<std::uint32_t*>(MemAllocate(3 * row * parts * sizeof(std::uint32_t)));
+        auto* cursors = static_cast<std::uint32_t*>(MemAllocate(2 * row * parts * sizeof(std::uint32_t)));
         const auto release = [&] {
             MemFree(order);
             MemFree(nexts);
@@ -217,7 +217,6 @@ class TDenseHashMap {
             return false;
         }
         std::uint32_t* firsts = cursors + row * parts;
-        std::uint32_t* longest = firsts + row * parts;
         // The links hold each entry's bucket until the chains are made.
         parallel(parts, [&](std::size_t part) {
             std::uint32_t from = 0, to = 0;
@@ -254,12 +253,12 @@ class TDenseHashMap {
             range(part, perBuckets, buckets, low, high);
             const std::uint32_t begin = firsts[part];
             const std::uint32_t end = part + 1 < parts ? firsts[part + 1] : count;
-            longest[part * row] = 0;
             if (low == high) return;
             auto* lengths = static_cast<std::uint8_t*>(MemAllocate(high - low));
-            if (lengths != nullptr) std::fill(lengths, lengths + (high - low), std::uint8_t{0});
-            // Without room to count, the chains are taken to be long.
-            std::uint32_t mine = lengths != nullptr ? 0 : limit;
+            if (lengths != nullptr)
+                std::fill(lengths, lengths + (high - low), std::uint8_t{0});
+            else
+                onLong(kNoIndex);
             for (std::uint32_t k = begin; k < end; ++k) {
                 const std::uint32_t i = order[k];
                 const std::uint32_t bucket = links_[i].next;
@@ -267,11 +266,9 @@ class TDenseHashMap {
                 buckets_[bucket] = i;
                 if (lengths == nullptr) continue;
                 std::uint8_t& length = lengths[bucket - low];
-                if (length < limit) ++length;
-                mine = std::max<std::uint32_t>(mine, length);
+                if (length < limit && ++length == limit) onLong(bucket);
             }
             MemFree(lengths);
-            longest[part * row] = mine;
         });
         parallel(parts, [&](std::size_t part) {
             std::uint32_t from = 0, to = 0;
@@ -280,7 +277,6 @@ class TDenseHashMap {
             std::uint32_t* cursor = cursors + part * row;
             for (std::uint32_t i = from; i < to; ++i) links_[i].next = nexts[cursor[partOf(links_[i].next)]++];
         });
-        for (unsigned part = 0; part < parts; ++part) longestChain = std::max(longestChain, longest[part * row]);
         release();
         count_ = count;
         return true;

@@ -11,6 +11,7 @@
 // chains that have become short again); the chains themselves stay as they were.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -104,11 +105,26 @@ class TStringHashMap : public TDenseHashMap<CStringA, V> {
             Entry* entry = new (place) Entry{CStringA{}, valueOf(i)};
             entry->key.Refer(textOf(i));
         };
-        std::uint32_t longest = 0;
-        if (!Base::FillEmpty(count, parts, hashOf, construct, parallel, kLongChain + 1, longest)) return false;
-        // Chains that came out long go into the side index, as they would have one by one.
-        if (longest > kLongChain) Rebuild();
+        // The buckets whose chains came out long; their entries go into the side index, as they
+        // would have one by one. Past a few of them the whole map is looked over instead.
+        constexpr std::uint32_t kFew = 64;
+        std::uint32_t longBuckets[kFew];
+        std::atomic<std::uint32_t> longCount{0};
+        const auto onLong = [&](std::uint32_t bucket) {
+            const std::uint32_t at = longCount.fetch_add(1);
+            if (at < kFew) longBuckets[at] = bucket;
+        };
+        if (!Base::FillEmpty(count, parts, hashOf, construct, parallel, kLongChain + 1, onLong)) return false;
         lastText_ = nullptr;
+        const std::uint32_t longs = longCount.load();
+        const bool few =
+            longs <= kFew && std::find(longBuckets, longBuckets + longs, Base::kNoIndex) == longBuckets + longs;
+        if (!few) {
+            Rebuild();
+            return true;
+        }
+        for (std::uint32_t b = 0; b < longs; ++b)
+            for (std::uint32_t i = Base::BucketHead(longBuckets[b]); i < Count(); i = Base::NextIndex(i)) Remember(i);
         return true;
     }
 
