@@ -4,10 +4,6 @@
 #include <libdeflate.h>
 #endif
 
-#ifdef TARVOX_HAVE_ISAL
-#include <isa-l/igzip_lib.h>
-#endif
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -29,29 +25,16 @@ namespace {
 constexpr std::size_t kCompressFrom = 128;
 // The largest arrays would each keep one thread busy long after the others are done, so
 // from this size on an array is cut into pieces that deflate side by side and follow each
-// other as one zlib stream (every piece but the last ends byte-aligned on an empty stored
-// block).
+// other as one zlib stream (every piece but the last ends on a sync flush).
 constexpr std::size_t kSplitFrom = std::size_t{1} << 20;
 constexpr std::size_t kPieceSize = std::size_t{1} << 18;
-// At level 1 ISA-L deflates a piece in about two thirds of the time libdeflate takes for the
-// same bytes of a whole array: every large array goes in pieces whatever the thread count, and
-// the bytes do not depend on the cores. At the other levels zlib deflates a piece in about two
-// and a half times what libdeflate takes (measured on mesh arrays: positions, indices, normals,
-// UVs), and arrays are cut only where the threads would otherwise wait.
-#ifdef TARVOX_HAVE_ISAL
-constexpr int kFastLevel = 1;
-#else
-constexpr int kFastLevel = 0;
-#endif
-bool AlwaysInPieces(int level) { return level > 0 && level <= kFastLevel; }
-double PieceCost(int level) {
-    if (AlwaysInPieces(level)) return 0.65;
+// Deflating a piece with zlib costs about two and a half times what libdeflate takes for the
+// same bytes of a whole array (measured on mesh arrays at level 1).
 #ifdef TARVOX_HAVE_LIBDEFLATE
-    return 2.5;
+constexpr double kPieceCost = 2.5;
 #else
-    return 1.0;
+constexpr double kPieceCost = 1.0;
 #endif
-}
 constexpr std::size_t kZlibHeader = 2;
 constexpr std::size_t kZlibTrailer = 4;
 
@@ -79,16 +62,15 @@ void WriteZlibHeader(unsigned char* out, int level) {
 }
 
 // One compressor per worker thread. libdeflate compresses whole buffers about three times
-// faster than zlib at level 1 and a little smaller. Pieces of a split array need a stream that
-// can end without finishing: ISA-L deflates those at level 1, four times as fast as zlib, and
-// zlib at the other levels. All write the zlib format every reader inflates.
+// faster than zlib at level 1 and a little smaller; both write the zlib format every reader
+// inflates. Pieces of a split array need a stream that can end without finishing, which only
+// zlib offers.
 class Compressor {
   public:
     explicit Compressor(int level) : level_(level) {}
     ~Compressor() {
         DropWholeCompressor();
         DropStream();
-        DropFastPieceState();
     }
     Compressor(const Compressor&) = delete;
     Compressor& operator=(const Compressor&) = delete;
@@ -98,7 +80,6 @@ class Compressor {
     bool Compress(const unsigned char* raw, std::size_t size, std::size_t capacity, FbxByteBlock& out) {
         DropStream();
         if (!out.Allocate(capacity)) return false;
-        DropFastPieceState();
 #ifdef TARVOX_HAVE_LIBDEFLATE
         // Made on first use: a worker that only deflates pieces never needs one.
         if (!compressor_ && level_ > 0) compressor_ = libdeflate_alloc_compressor(level_);
@@ -122,7 +103,6 @@ class Compressor {
     bool CompressPiece(const unsigned char* raw, std::size_t size, bool last, std::size_t front, std::size_t back,
                        FbxByteBlock& out) {
         DropWholeCompressor();
-        if (level_ <= kFastLevel) return CompressFastPiece(raw, size, last, front, back, out);
         if (!Ready()) return false;
         // The bound is for a finished stream; a sync flush adds an empty stored block.
         const std::size_t bound = deflateBound(&stream_, static_cast<uLong>(size)) + 16;
@@ -141,65 +121,6 @@ class Compressor {
     }
 
   private:
-#ifdef TARVOX_HAVE_ISAL
-    // One call of ISA-L into the `capacity` bytes at out: raw deflate data that ends the stream
-    // when `last` and, when not, ends byte-aligned on an empty stored block (a full flush), so
-    // that the next piece can follow it. False when the result does not fit.
-    bool FastDeflate(const unsigned char* raw, std::size_t size, bool last, unsigned char* out, std::size_t capacity,
-                     std::size_t& written) {
-        if (size > std::numeric_limits<std::uint32_t>::max() / 2 ||
-            capacity > std::numeric_limits<std::uint32_t>::max())
-            return false;
-        if (!fastStream_) {
-            fastStream_ = std::make_unique<isal_zstream>();
-            fastBuffer_ = std::make_unique<unsigned char[]>(kFastBufferSize);
-        }
-        isal_zstream& z = *fastStream_;
-        // Neither the initialisation nor the compression clears all that the previous call left
-        // in the stream and the level buffer, and what is left there changes the bytes.
-        std::memset(&z, 0, sizeof z);
-        std::memset(fastBuffer_.get(), 0, kFastBufferSize);
-        isal_deflate_stateless_init(&z);
-        z.level = 1;
-        z.level_buf = fastBuffer_.get();
-        z.level_buf_size = kFastBufferSize;
-        z.gzip_flag = IGZIP_DEFLATE;
-        z.end_of_stream = last ? 1 : 0;
-        z.flush = last ? NO_FLUSH : FULL_FLUSH;
-        z.next_in = const_cast<unsigned char*>(raw);
-        z.avail_in = static_cast<std::uint32_t>(size);
-        z.next_out = out;
-        z.avail_out = static_cast<std::uint32_t>(capacity);
-        if (isal_deflate_stateless(&z) != COMP_OK || z.avail_in != 0) return false;
-        written = z.total_out;
-        return true;
-    }
-    bool CompressFastPiece(const unsigned char* raw, std::size_t size, bool last, std::size_t front, std::size_t back,
-                           FbxByteBlock& out) {
-        // Stored blocks are the worst case: five bytes for each 64 KiB, and a block header.
-        const std::size_t bound = size + (size / 65535 + 2) * 5 + ISAL_DEF_MAX_HDR_SIZE + 64;
-        if (!out.Allocate(front + bound + back)) return false;
-        std::size_t written = 0;
-        if (!FastDeflate(raw, size, last, out.data() + front, bound, written)) return false;
-        out.ShrinkTo(front + written + back);
-        return true;
-    }
-    void DropFastPieceState() {
-        fastStream_.reset();
-        fastBuffer_.reset();
-    }
-    // The small level buffer compresses mesh arrays as well as the default one and costs a
-    // worker 86 KiB instead of 280.
-    static constexpr std::size_t kFastBufferSize = ISAL_DEF_LVL1_SMALL;
-    std::unique_ptr<isal_zstream> fastStream_;
-    std::unique_ptr<unsigned char[]> fastBuffer_;
-#else
-    bool CompressFastPiece(const unsigned char*, std::size_t, bool, std::size_t, std::size_t, FbxByteBlock&) {
-        return false;
-    }
-    void DropFastPieceState() {}
-#endif
-
     // A worker holds one kind of state at a time: every worker's state is alive at the end of
     // the encoding, when the compressed arrays are too.
     void DropWholeCompressor() {
@@ -362,24 +283,18 @@ void ParallelFor(std::size_t n, int threads, int level, Work work) {
     });
 }
 
-// Which arrays go in pieces: where pieces cost less than whole arrays, every large one.
-// Elsewhere an array is cut only while it alone would take longer than an even share of all the
-// work on the threads there are: on few threads nothing is cut, on many the largest arrays are.
+// Which arrays go in pieces. Pieces cost more work than whole arrays, so an array is cut only
+// while it alone would take longer than an even share of all the work on the threads there
+// are: on few threads nothing is cut, on many the largest arrays are.
 std::size_t CountSplitArrays(const std::vector<FbxArrayPayload*>& bySize, int level, int threads) {
     if (level == 0) return 0;
-    if (AlwaysInPieces(level)) {
-        std::size_t split = 0;
-        while (split < bySize.size() && RawSize(*bySize[split]) >= kSplitFrom) ++split;
-        return split;
-    }
-    const double pieceCost = PieceCost(level);
     double work = 0;
     for (const FbxArrayPayload* a : bySize) work += static_cast<double>(RawSize(*a));
     std::size_t split = 0;
     while (split < bySize.size()) {
         const double size = static_cast<double>(RawSize(*bySize[split]));
         if (size < static_cast<double>(kSplitFrom) || size <= work / threads) break;
-        work += size * (pieceCost - 1.0);
+        work += size * (kPieceCost - 1.0);
         ++split;
     }
     return split;
@@ -431,15 +346,11 @@ bool PlanEncoding(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int t
         s.array = arrays[i];
         s.size = RawSize(*arrays[i]);
         s.firstPiece = pieces.size();
-        // A short rest joins the piece before it: ISA-L is only given large inputs, as on
-        // inputs of a few hundred bytes its output was seen to vary from call to call (each
-        // one valid).
-        for (std::size_t at = 0; at < s.size;) {
+        for (std::size_t at = 0; at < s.size; at += kPieceSize) {
             PieceJob job;
             job.owner = &s;
             job.offset = at;
-            job.length = s.size - at < kPieceSize + kPieceSize / 4 ? s.size - at : kPieceSize;
-            at += job.length;
+            job.length = std::min(kPieceSize, s.size - at);
             pieces.push_back(std::move(job));
         }
         s.pieceCount = pieces.size() - s.firstPiece;
@@ -463,8 +374,7 @@ bool PlanEncoding(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int t
 
     // Then everything else in one go, the costliest work first so that it spreads.
     plan.jobs.reserve(pieces.size() + arrays.size() - splitCount);
-    for (PieceJob& p : pieces)
-        plan.jobs.push_back({nullptr, &p, static_cast<double>(p.length) * PieceCost(plan.level)});
+    for (PieceJob& p : pieces) plan.jobs.push_back({nullptr, &p, static_cast<double>(p.length) * kPieceCost});
     for (std::size_t i = splitCount; i < arrays.size(); ++i)
         plan.jobs.push_back({arrays[i], nullptr, static_cast<double>(RawSize(*arrays[i]))});
     std::stable_sort(plan.jobs.begin(), plan.jobs.end(),
