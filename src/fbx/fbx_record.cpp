@@ -241,7 +241,8 @@ struct HeaderPatch {
 
 // Writes a record whose arrays may still be encoding: each array is awaited when its turn comes.
 // A record that holds arrays gets its header once the rest is written (through patches).
-void WriteRecordAsReady(SinkWriter& w, FbxRecord& r, const FbxArrayWaiter& ready, std::vector<HeaderPatch>& patches) {
+void WriteRecordAsReady(SinkWriter& w, const FbxRecord& r, const FbxArrayWaiter& ready,
+                        std::vector<HeaderPatch>& patches) {
     if (!HoldsArrays(r)) {
         WriteRecord(w, r, w.Position());
         return;
@@ -254,17 +255,12 @@ void WriteRecordAsReady(SinkWriter& w, FbxRecord& r, const FbxArrayWaiter& ready
     w.Bytes(&nameLength, 1);
     w.Bytes(reinterpret_cast<const unsigned char*>(r.Name().data()), r.Name().size());
     const std::size_t propertiesAt = w.Position();
-    for (auto& p : r.MutableProperties()) {
+    for (const auto& p : r.Properties()) {
         if (p.array) ready(*p.array);
         WriteProperty(w, p);
-        // Written (or copied on), the compressed bytes are not needed again.
-        if (p.array) {
-            p.array->bytes = FbxByteBlock();
-            std::vector<FbxByteBlock>().swap(p.array->pieces);
-        }
     }
     patch.propertyBytes = static_cast<std::uint32_t>(w.Position() - propertiesAt);
-    for (auto& c : r.MutableChildren()) WriteRecordAsReady(w, *c, ready, patches);
+    for (const auto& c : r.Children()) WriteRecordAsReady(w, *c, ready, patches);
     if (!r.Children().empty() || r.Properties().empty()) w.Zeros(kNullRecordSize);
     patch.end = static_cast<std::uint32_t>(w.Position());
     patches.push_back(patch);
