@@ -6,13 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <memory>
-#include <mutex>
-#include <unordered_map>
 #include <vector>
 
 #include "fbx/fbx_record.h"
@@ -325,16 +321,13 @@ struct EncodePlan {
 // Collects and cuts the arrays, fills those that go in pieces and orders the jobs. False when
 // memory runs out.
 bool PlanEncoding(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads, bool idleLanesHelp,
-                  bool inFileOrder, EncodePlan& plan) {
+                  EncodePlan& plan) {
     plan.level = std::clamp(level, 0, 9);
     if (threads <= 0) threads = static_cast<int>(ThreadPool::Shared().Lanes());
     // The cut depends on `threads` alone; which lane compresses an array does not change its bytes.
     plan.lanes = idleLanesHelp ? 0 : threads;
     Collect(top, plan.arrays);
     std::vector<FbxArrayPayload*>& arrays = plan.arrays;
-    std::unordered_map<const FbxArrayPayload*, std::size_t> fileOrder;
-    if (inFileOrder)
-        for (std::size_t i = 0; i < arrays.size(); ++i) fileOrder[arrays[i]] = i;
     std::stable_sort(arrays.begin(), arrays.end(),
                      [](const FbxArrayPayload* a, const FbxArrayPayload* b) { return RawSize(*a) > RawSize(*b); });
 
@@ -379,13 +372,6 @@ bool PlanEncoding(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int t
         plan.jobs.push_back({arrays[i], nullptr, static_cast<double>(RawSize(*arrays[i]))});
     std::stable_sort(plan.jobs.begin(), plan.jobs.end(),
                      [](const EncodeJob& a, const EncodeJob& b) { return a.cost > b.cost; });
-    // A file written meanwhile needs the arrays in its own order; the last are the small ones.
-    if (inFileOrder) {
-        auto arrayOf = [](const EncodeJob& job) { return job.whole ? job.whole : job.piece->owner->array; };
-        std::stable_sort(plan.jobs.begin(), plan.jobs.end(), [&](const EncodeJob& a, const EncodeJob& b) {
-            return fileOrder.at(arrayOf(a)) < fileOrder.at(arrayOf(b));
-        });
-    }
     return true;
 }
 
@@ -407,130 +393,12 @@ void RunJob(EncodePlan& plan, std::size_t i, Compressor& compressor) {
 bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads, bool idleLanesHelp) {
     try {
         EncodePlan plan;
-        if (!PlanEncoding(top, level, threads, idleLanesHelp, false, plan)) return false;
+        if (!PlanEncoding(top, level, threads, idleLanesHelp, plan)) return false;
         ParallelFor(plan.jobs.size(), plan.lanes, plan.level,
                     [&](Compressor& compressor, std::size_t i) { RunJob(plan, i, compressor); });
         if (!plan.ok) return false;
         for (SplitArray& s : plan.splits) FinishSplit(s, plan.pieces, plan.level);
         return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
-
-namespace {
-
-// The jobs of a plan taken one by one by whoever is free: the pool's workers and the caller,
-// who takes them while an array it waits for is not done. Arrays are done when their job is,
-// or, cut in pieces, when the last of their pieces is (which then joins them).
-class JobBoard {
-  public:
-    explicit JobBoard(EncodePlan& plan) : plan_(plan), piecesLeft_(plan.splits.size()) {
-        for (std::size_t i = 0; i < plan.arrays.size(); ++i) index_[plan.arrays[i]] = i;
-        for (std::size_t i = 0; i < plan.splits.size(); ++i)
-            piecesLeft_[i].store(plan.splits[i].pieceCount, std::memory_order_relaxed);
-        done_ = std::vector<std::atomic<bool>>(plan.arrays.size());
-    }
-
-    // Takes and runs the next job; false when none is left.
-    bool RunNext(Compressor& compressor) {
-        const std::size_t i = next_.fetch_add(1);
-        if (i >= plan_.jobs.size()) return false;
-        RunJob(plan_, i, compressor);
-        const EncodeJob& job = plan_.jobs[i];
-        if (job.whole != nullptr) {
-            MarkDone(index_.at(job.whole));
-            return true;
-        }
-        SplitArray& s = *job.piece->owner;
-        const std::size_t split = static_cast<std::size_t>(&s - plan_.splits.data());
-        if (piecesLeft_[split].fetch_sub(1) == 1) {
-            FinishSplit(s, plan_.pieces, plan_.level);
-            MarkDone(index_.at(s.array));
-        }
-        return true;
-    }
-
-    // A worker has come to take jobs.
-    void Join() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++helpers_;
-        }
-        changed_.notify_all();
-    }
-
-    // Returns once the array is done. The caller has the file to write meanwhile, so it runs jobs
-    // only while no worker has come (a busy pool may send none): then the work is all its own.
-    void Await(const FbxArrayPayload& array, Compressor& compressor) {
-        const auto it = index_.find(&array);
-        if (it == index_.end()) return;
-        std::atomic<bool>& done = done_[it->second];
-        std::unique_lock<std::mutex> lock(mutex_);
-        while (!done.load(std::memory_order_acquire)) {
-            if (helpers_ == 0) {
-                lock.unlock();
-                const bool ran = RunNext(compressor);
-                lock.lock();
-                if (ran) continue;
-            }
-            changed_.wait(lock, [&] {
-                return done.load(std::memory_order_acquire) || (helpers_ == 0 && next_.load() < plan_.jobs.size());
-            });
-        }
-    }
-
-  private:
-    void MarkDone(std::size_t i) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            done_[i].store(true, std::memory_order_release);
-        }
-        changed_.notify_all();
-    }
-
-    EncodePlan& plan_;
-    std::unordered_map<const FbxArrayPayload*, std::size_t> index_;
-    std::vector<std::atomic<std::size_t>> piecesLeft_;
-    std::vector<std::atomic<bool>> done_;
-    std::atomic<std::size_t> next_{0};
-    unsigned helpers_ = 0;  // under mutex_
-    std::mutex mutex_;
-    std::condition_variable changed_;
-};
-
-}  // namespace
-
-bool EncodeArraysWhile(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads, bool idleLanesHelp,
-                       const std::function<bool(const FbxArrayWaiter& ready)>& consume) {
-    try {
-        EncodePlan plan;
-        if (!PlanEncoding(top, level, threads, idleLanesHelp, true, plan)) return false;
-        JobBoard board(plan);
-        ThreadPool& pool = ThreadPool::Shared();
-        // Lane 0 is the caller's; the workers' lanes follow.
-        const unsigned lanes =
-            plan.lanes == 0 ? pool.Lanes() : std::min(pool.Lanes(), static_cast<unsigned>(std::max(plan.lanes, 1)));
-        std::vector<std::unique_ptr<Compressor>> compressors(lanes + 1);
-        auto compressorOf = [&](unsigned lane) -> Compressor& {
-            if (!compressors[lane]) compressors[lane] = std::make_unique<Compressor>(plan.level);
-            return *compressors[lane];
-        };
-        std::unique_ptr<ThreadPool::BackgroundLoop> workers;
-        if (lanes > 1) {
-            workers = pool.Start(lanes - 1, lanes - 1, [&](unsigned lane, std::size_t) {
-                board.Join();
-                Compressor& compressor = compressorOf(lane + 1);
-                while (board.RunNext(compressor)) {
-                }
-            });
-        }
-        Compressor& own = compressorOf(0);
-        const bool consumed = consume([&](const FbxArrayPayload& array) { board.Await(array, own); });
-        while (board.RunNext(own)) {
-        }
-        if (workers) workers->Wait();
-        return consumed && plan.ok;
     } catch (const std::bad_alloc&) {
         return false;
     }
