@@ -37,13 +37,15 @@ std::string PackName(std::uint32_t number) {
     return name;
 }
 
-// Pack files the folder may hold: a bound for how many the sequence opens.
+// Pack files the folder may hold: a bound for how many the sequence opens. Past a number no
+// title comes near, a folder full of such names gets no table of that size made up front.
 std::size_t CountPackFiles(const char* folder) {
+    constexpr std::size_t kMostReserved = std::size_t{1} << 16;
     std::size_t count = 0;
     for (const std::string& name : ListFolder(folder))
         if (name.size() > 12 && name.compare(0, 7, "assets_") == 0 && name.compare(name.size() - 5, 5, ".pack") == 0)
             ++count;
-    return count;
+    return std::min(count, kMostReserved);
 }
 
 // A block of the index is mapped in pieces side by side: one thread alone would take a page

@@ -116,9 +116,11 @@ std::vector<std::unique_ptr<PackScan>> ScanPackSequence(
         while (number < seen && !end.compare_exchange_weak(seen, number)) {
         }
     };
-    std::vector<std::vector<NumberedScan>> lanes(pool.Lanes());
-    std::vector<PackScanScratch> scratch(pool.Lanes());
-    pool.ParallelFor(pool.Lanes(), 0, [&](unsigned lane, std::size_t) {
+    // What the hook starts on the pool (the parse of a file found early) finds a worker free.
+    const unsigned used = scanned && pool.Lanes() > 2 ? pool.Lanes() - 1 : pool.Lanes();
+    std::vector<std::vector<NumberedScan>> lanes(used);
+    std::vector<PackScanScratch> scratch(used);
+    pool.ParallelFor(used, used, [&](unsigned lane, std::size_t) {
         for (;;) {
             const std::uint64_t number = next.fetch_add(1);
             if (number >= end.load()) return;

@@ -47,7 +47,8 @@ void ScanPack(const std::string& path, PackScan& scan, PackScanScratch& scratch)
 // again.
 std::vector<std::unique_ptr<PackScan>> ScanPackSequence(const std::string& folder);
 // The same, calling scanned(number, scan) on the lane that read it for every pack read whole,
-// as soon as it is (several lanes may call at once, and in any order of numbers).
+// as soon as it is (several lanes may call at once, and in any order of numbers). One of the
+// pool's workers is left to what the calls start on the pool.
 std::vector<std::unique_ptr<PackScan>> ScanPackSequence(
     const std::string& folder, const std::function<void(std::uint32_t, const PackScan&)>& scanned);
 
