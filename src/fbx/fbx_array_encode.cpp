@@ -4,19 +4,11 @@
 #include <libdeflate.h>
 #endif
 
-#ifdef TARVOX_HAVE_ISAL
-#include <isa-l/igzip_lib.h>
-#endif
-
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <memory>
-#include <mutex>
-#include <unordered_map>
 #include <vector>
 
 #include "fbx/fbx_record.h"
@@ -29,29 +21,16 @@ namespace {
 constexpr std::size_t kCompressFrom = 128;
 // The largest arrays would each keep one thread busy long after the others are done, so
 // from this size on an array is cut into pieces that deflate side by side and follow each
-// other as one zlib stream (every piece but the last ends byte-aligned on an empty stored
-// block).
+// other as one zlib stream (every piece but the last ends on a sync flush).
 constexpr std::size_t kSplitFrom = std::size_t{1} << 20;
 constexpr std::size_t kPieceSize = std::size_t{1} << 18;
-// At level 1 ISA-L deflates a piece in about two thirds of the time libdeflate takes for the
-// same bytes of a whole array: every large array goes in pieces whatever the thread count, and
-// the bytes do not depend on the cores. At the other levels zlib deflates a piece in about two
-// and a half times what libdeflate takes (measured on mesh arrays: positions, indices, normals,
-// UVs), and arrays are cut only where the threads would otherwise wait.
-#ifdef TARVOX_HAVE_ISAL
-constexpr int kFastLevel = 1;
-#else
-constexpr int kFastLevel = 0;
-#endif
-bool AlwaysInPieces(int level) { return level > 0 && level <= kFastLevel; }
-double PieceCost(int level) {
-    if (AlwaysInPieces(level)) return 0.65;
+// Deflating a piece with zlib costs about two and a half times what libdeflate takes for the
+// same bytes of a whole array (measured on mesh arrays at level 1).
 #ifdef TARVOX_HAVE_LIBDEFLATE
-    return 2.5;
+constexpr double kPieceCost = 2.5;
 #else
-    return 1.0;
+constexpr double kPieceCost = 1.0;
 #endif
-}
 constexpr std::size_t kZlibHeader = 2;
 constexpr std::size_t kZlibTrailer = 4;
 
@@ -79,16 +58,15 @@ void WriteZlibHeader(unsigned char* out, int level) {
 }
 
 // One compressor per worker thread. libdeflate compresses whole buffers about three times
-// faster than zlib at level 1 and a little smaller. Pieces of a split array need a stream that
-// can end without finishing: ISA-L deflates those at level 1, four times as fast as zlib, and
-// zlib at the other levels. All write the zlib format every reader inflates.
+// faster than zlib at level 1 and a little smaller; both write the zlib format every reader
+// inflates. Pieces of a split array need a stream that can end without finishing, which only
+// zlib offers.
 class Compressor {
   public:
     explicit Compressor(int level) : level_(level) {}
     ~Compressor() {
         DropWholeCompressor();
         DropStream();
-        DropFastPieceState();
     }
     Compressor(const Compressor&) = delete;
     Compressor& operator=(const Compressor&) = delete;
@@ -98,7 +76,6 @@ class Compressor {
     bool Compress(const unsigned char* raw, std::size_t size, std::size_t capacity, FbxByteBlock& out) {
         DropStream();
         if (!out.Allocate(capacity)) return false;
-        DropFastPieceState();
 #ifdef TARVOX_HAVE_LIBDEFLATE
         // Made on first use: a worker that only deflates pieces never needs one.
         if (!compressor_ && level_ > 0) compressor_ = libdeflate_alloc_compressor(level_);
@@ -122,7 +99,6 @@ class Compressor {
     bool CompressPiece(const unsigned char* raw, std::size_t size, bool last, std::size_t front, std::size_t back,
                        FbxByteBlock& out) {
         DropWholeCompressor();
-        if (level_ <= kFastLevel) return CompressFastPiece(raw, size, last, front, back, out);
         if (!Ready()) return false;
         // The bound is for a finished stream; a sync flush adds an empty stored block.
         const std::size_t bound = deflateBound(&stream_, static_cast<uLong>(size)) + 16;
@@ -141,65 +117,6 @@ class Compressor {
     }
 
   private:
-#ifdef TARVOX_HAVE_ISAL
-    // One call of ISA-L into the `capacity` bytes at out: raw deflate data that ends the stream
-    // when `last` and, when not, ends byte-aligned on an empty stored block (a full flush), so
-    // that the next piece can follow it. False when the result does not fit.
-    bool FastDeflate(const unsigned char* raw, std::size_t size, bool last, unsigned char* out, std::size_t capacity,
-                     std::size_t& written) {
-        if (size > std::numeric_limits<std::uint32_t>::max() / 2 ||
-            capacity > std::numeric_limits<std::uint32_t>::max())
-            return false;
-        if (!fastStream_) {
-            fastStream_ = std::make_unique<isal_zstream>();
-            fastBuffer_ = std::make_unique<unsigned char[]>(kFastBufferSize);
-        }
-        isal_zstream& z = *fastStream_;
-        // Neither the initialisation nor the compression clears all that the previous call left
-        // in the stream and the level buffer, and what is left there changes the bytes.
-        std::memset(&z, 0, sizeof z);
-        std::memset(fastBuffer_.get(), 0, kFastBufferSize);
-        isal_deflate_stateless_init(&z);
-        z.level = 1;
-        z.level_buf = fastBuffer_.get();
-        z.level_buf_size = kFastBufferSize;
-        z.gzip_flag = IGZIP_DEFLATE;
-        z.end_of_stream = last ? 1 : 0;
-        z.flush = last ? NO_FLUSH : FULL_FLUSH;
-        z.next_in = const_cast<unsigned char*>(raw);
-        z.avail_in = static_cast<std::uint32_t>(size);
-        z.next_out = out;
-        z.avail_out = static_cast<std::uint32_t>(capacity);
-        if (isal_deflate_stateless(&z) != COMP_OK || z.avail_in != 0) return false;
-        written = z.total_out;
-        return true;
-    }
-    bool CompressFastPiece(const unsigned char* raw, std::size_t size, bool last, std::size_t front, std::size_t back,
-                           FbxByteBlock& out) {
-        // Stored blocks are the worst case: five bytes for each 64 KiB, and a block header.
-        const std::size_t bound = size + (size / 65535 + 2) * 5 + ISAL_DEF_MAX_HDR_SIZE + 64;
-        if (!out.Allocate(front + bound + back)) return false;
-        std::size_t written = 0;
-        if (!FastDeflate(raw, size, last, out.data() + front, bound, written)) return false;
-        out.ShrinkTo(front + written + back);
-        return true;
-    }
-    void DropFastPieceState() {
-        fastStream_.reset();
-        fastBuffer_.reset();
-    }
-    // The small level buffer compresses mesh arrays as well as the default one and costs a
-    // worker 86 KiB instead of 280.
-    static constexpr std::size_t kFastBufferSize = ISAL_DEF_LVL1_SMALL;
-    std::unique_ptr<isal_zstream> fastStream_;
-    std::unique_ptr<unsigned char[]> fastBuffer_;
-#else
-    bool CompressFastPiece(const unsigned char*, std::size_t, bool, std::size_t, std::size_t, FbxByteBlock&) {
-        return false;
-    }
-    void DropFastPieceState() {}
-#endif
-
     // A worker holds one kind of state at a time: every worker's state is alive at the end of
     // the encoding, when the compressed arrays are too.
     void DropWholeCompressor() {
@@ -362,24 +279,18 @@ void ParallelFor(std::size_t n, int threads, int level, Work work) {
     });
 }
 
-// Which arrays go in pieces: where pieces cost less than whole arrays, every large one.
-// Elsewhere an array is cut only while it alone would take longer than an even share of all the
-// work on the threads there are: on few threads nothing is cut, on many the largest arrays are.
+// Which arrays go in pieces. Pieces cost more work than whole arrays, so an array is cut only
+// while it alone would take longer than an even share of all the work on the threads there
+// are: on few threads nothing is cut, on many the largest arrays are.
 std::size_t CountSplitArrays(const std::vector<FbxArrayPayload*>& bySize, int level, int threads) {
     if (level == 0) return 0;
-    if (AlwaysInPieces(level)) {
-        std::size_t split = 0;
-        while (split < bySize.size() && RawSize(*bySize[split]) >= kSplitFrom) ++split;
-        return split;
-    }
-    const double pieceCost = PieceCost(level);
     double work = 0;
     for (const FbxArrayPayload* a : bySize) work += static_cast<double>(RawSize(*a));
     std::size_t split = 0;
     while (split < bySize.size()) {
         const double size = static_cast<double>(RawSize(*bySize[split]));
         if (size < static_cast<double>(kSplitFrom) || size <= work / threads) break;
-        work += size * (pieceCost - 1.0);
+        work += size * (kPieceCost - 1.0);
         ++split;
     }
     return split;
@@ -410,16 +321,13 @@ struct EncodePlan {
 // Collects and cuts the arrays, fills those that go in pieces and orders the jobs. False when
 // memory runs out.
 bool PlanEncoding(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads, bool idleLanesHelp,
-                  bool inFileOrder, EncodePlan& plan) {
+                  EncodePlan& plan) {
     plan.level = std::clamp(level, 0, 9);
     if (threads <= 0) threads = static_cast<int>(ThreadPool::Shared().Lanes());
     // The cut depends on `threads` alone; which lane compresses an array does not change its bytes.
     plan.lanes = idleLanesHelp ? 0 : threads;
     Collect(top, plan.arrays);
     std::vector<FbxArrayPayload*>& arrays = plan.arrays;
-    std::unordered_map<const FbxArrayPayload*, std::size_t> fileOrder;
-    if (inFileOrder)
-        for (std::size_t i = 0; i < arrays.size(); ++i) fileOrder[arrays[i]] = i;
     std::stable_sort(arrays.begin(), arrays.end(),
                      [](const FbxArrayPayload* a, const FbxArrayPayload* b) { return RawSize(*a) > RawSize(*b); });
 
@@ -431,15 +339,11 @@ bool PlanEncoding(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int t
         s.array = arrays[i];
         s.size = RawSize(*arrays[i]);
         s.firstPiece = pieces.size();
-        // A short rest joins the piece before it: ISA-L is only given large inputs, as on
-        // inputs of a few hundred bytes its output was seen to vary from call to call (each
-        // one valid).
-        for (std::size_t at = 0; at < s.size;) {
+        for (std::size_t at = 0; at < s.size; at += kPieceSize) {
             PieceJob job;
             job.owner = &s;
             job.offset = at;
-            job.length = s.size - at < kPieceSize + kPieceSize / 4 ? s.size - at : kPieceSize;
-            at += job.length;
+            job.length = std::min(kPieceSize, s.size - at);
             pieces.push_back(std::move(job));
         }
         s.pieceCount = pieces.size() - s.firstPiece;
@@ -463,19 +367,11 @@ bool PlanEncoding(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int t
 
     // Then everything else in one go, the costliest work first so that it spreads.
     plan.jobs.reserve(pieces.size() + arrays.size() - splitCount);
-    for (PieceJob& p : pieces)
-        plan.jobs.push_back({nullptr, &p, static_cast<double>(p.length) * PieceCost(plan.level)});
+    for (PieceJob& p : pieces) plan.jobs.push_back({nullptr, &p, static_cast<double>(p.length) * kPieceCost});
     for (std::size_t i = splitCount; i < arrays.size(); ++i)
         plan.jobs.push_back({arrays[i], nullptr, static_cast<double>(RawSize(*arrays[i]))});
     std::stable_sort(plan.jobs.begin(), plan.jobs.end(),
                      [](const EncodeJob& a, const EncodeJob& b) { return a.cost > b.cost; });
-    // A file written meanwhile needs the arrays in its own order; the last are the small ones.
-    if (inFileOrder) {
-        auto arrayOf = [](const EncodeJob& job) { return job.whole ? job.whole : job.piece->owner->array; };
-        std::stable_sort(plan.jobs.begin(), plan.jobs.end(), [&](const EncodeJob& a, const EncodeJob& b) {
-            return fileOrder.at(arrayOf(a)) < fileOrder.at(arrayOf(b));
-        });
-    }
     return true;
 }
 
@@ -497,130 +393,12 @@ void RunJob(EncodePlan& plan, std::size_t i, Compressor& compressor) {
 bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads, bool idleLanesHelp) {
     try {
         EncodePlan plan;
-        if (!PlanEncoding(top, level, threads, idleLanesHelp, false, plan)) return false;
+        if (!PlanEncoding(top, level, threads, idleLanesHelp, plan)) return false;
         ParallelFor(plan.jobs.size(), plan.lanes, plan.level,
                     [&](Compressor& compressor, std::size_t i) { RunJob(plan, i, compressor); });
         if (!plan.ok) return false;
         for (SplitArray& s : plan.splits) FinishSplit(s, plan.pieces, plan.level);
         return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
-
-namespace {
-
-// The jobs of a plan taken one by one by whoever is free: the pool's workers and the caller,
-// who takes them while an array it waits for is not done. Arrays are done when their job is,
-// or, cut in pieces, when the last of their pieces is (which then joins them).
-class JobBoard {
-  public:
-    explicit JobBoard(EncodePlan& plan) : plan_(plan), piecesLeft_(plan.splits.size()) {
-        for (std::size_t i = 0; i < plan.arrays.size(); ++i) index_[plan.arrays[i]] = i;
-        for (std::size_t i = 0; i < plan.splits.size(); ++i)
-            piecesLeft_[i].store(plan.splits[i].pieceCount, std::memory_order_relaxed);
-        done_ = std::vector<std::atomic<bool>>(plan.arrays.size());
-    }
-
-    // Takes and runs the next job; false when none is left.
-    bool RunNext(Compressor& compressor) {
-        const std::size_t i = next_.fetch_add(1);
-        if (i >= plan_.jobs.size()) return false;
-        RunJob(plan_, i, compressor);
-        const EncodeJob& job = plan_.jobs[i];
-        if (job.whole != nullptr) {
-            MarkDone(index_.at(job.whole));
-            return true;
-        }
-        SplitArray& s = *job.piece->owner;
-        const std::size_t split = static_cast<std::size_t>(&s - plan_.splits.data());
-        if (piecesLeft_[split].fetch_sub(1) == 1) {
-            FinishSplit(s, plan_.pieces, plan_.level);
-            MarkDone(index_.at(s.array));
-        }
-        return true;
-    }
-
-    // A worker has come to take jobs.
-    void Join() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++helpers_;
-        }
-        changed_.notify_all();
-    }
-
-    // Returns once the array is done. The caller has the file to write meanwhile, so it runs jobs
-    // only while no worker has come (a busy pool may send none): then the work is all its own.
-    void Await(const FbxArrayPayload& array, Compressor& compressor) {
-        const auto it = index_.find(&array);
-        if (it == index_.end()) return;
-        std::atomic<bool>& done = done_[it->second];
-        std::unique_lock<std::mutex> lock(mutex_);
-        while (!done.load(std::memory_order_acquire)) {
-            if (helpers_ == 0) {
-                lock.unlock();
-                const bool ran = RunNext(compressor);
-                lock.lock();
-                if (ran) continue;
-            }
-            changed_.wait(lock, [&] {
-                return done.load(std::memory_order_acquire) || (helpers_ == 0 && next_.load() < plan_.jobs.size());
-            });
-        }
-    }
-
-  private:
-    void MarkDone(std::size_t i) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            done_[i].store(true, std::memory_order_release);
-        }
-        changed_.notify_all();
-    }
-
-    EncodePlan& plan_;
-    std::unordered_map<const FbxArrayPayload*, std::size_t> index_;
-    std::vector<std::atomic<std::size_t>> piecesLeft_;
-    std::vector<std::atomic<bool>> done_;
-    std::atomic<std::size_t> next_{0};
-    unsigned helpers_ = 0;  // under mutex_
-    std::mutex mutex_;
-    std::condition_variable changed_;
-};
-
-}  // namespace
-
-bool EncodeArraysWhile(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads, bool idleLanesHelp,
-                       const std::function<bool(const FbxArrayWaiter& ready)>& consume) {
-    try {
-        EncodePlan plan;
-        if (!PlanEncoding(top, level, threads, idleLanesHelp, true, plan)) return false;
-        JobBoard board(plan);
-        ThreadPool& pool = ThreadPool::Shared();
-        // Lane 0 is the caller's; the workers' lanes follow.
-        const unsigned lanes =
-            plan.lanes == 0 ? pool.Lanes() : std::min(pool.Lanes(), static_cast<unsigned>(std::max(plan.lanes, 1)));
-        std::vector<std::unique_ptr<Compressor>> compressors(lanes + 1);
-        auto compressorOf = [&](unsigned lane) -> Compressor& {
-            if (!compressors[lane]) compressors[lane] = std::make_unique<Compressor>(plan.level);
-            return *compressors[lane];
-        };
-        std::unique_ptr<ThreadPool::BackgroundLoop> workers;
-        if (lanes > 1) {
-            workers = pool.Start(lanes - 1, lanes - 1, [&](unsigned lane, std::size_t) {
-                board.Join();
-                Compressor& compressor = compressorOf(lane + 1);
-                while (board.RunNext(compressor)) {
-                }
-            });
-        }
-        Compressor& own = compressorOf(0);
-        const bool consumed = consume([&](const FbxArrayPayload& array) { board.Await(array, own); });
-        while (board.RunNext(own)) {
-        }
-        if (workers) workers->Wait();
-        return consumed && plan.ok;
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <limits>
 #include <string_view>
 
 namespace tarvox::fbx {
@@ -72,12 +71,6 @@ bool FbxExporter::Export(FbxDocument* document, bool) {
         *scene, settings_, options_,
         [file, &written](const unsigned char* data, std::size_t size) {
             written = std::fwrite(data, 1, size, file) == size;
-            return written;
-        },
-        [file, &written](std::size_t offset, const unsigned char* data, std::size_t size) {
-            written = offset <= static_cast<std::size_t>(std::numeric_limits<long>::max()) &&
-                      std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0 &&
-                      std::fwrite(data, 1, size, file) == size;
             return written;
         },
         error);

@@ -83,11 +83,5 @@ bool WriteFbxScene(const FbxScene& scene, const FbxIOSettings* settings, const F
 // The same, handing the bytes to sink in order as they are laid out.
 bool WriteFbxScene(const FbxScene& scene, const FbxIOSettings* settings, const FbxWriteOptions& options,
                    const std::function<bool(const unsigned char* data, std::size_t size)>& sink, std::string& error);
-// The same, writing while the arrays are compressed: the headers of the records that hold
-// arrays are set through patch (offset into what sink received, bytes) once the rest is written.
-bool WriteFbxScene(const FbxScene& scene, const FbxIOSettings* settings, const FbxWriteOptions& options,
-                   const std::function<bool(const unsigned char* data, std::size_t size)>& sink,
-                   const std::function<bool(std::size_t offset, const unsigned char* data, std::size_t size)>& patch,
-                   std::string& error);
 
 }  // namespace tarvox::fbx

@@ -136,11 +136,9 @@ class SinkWriter {
     template <class T>
     void LE(T value) {
         AppendLE(buffer_, value);
-        position_ += sizeof(T);
         Spill();
     }
     void Bytes(const unsigned char* data, std::size_t size) {
-        position_ += size;
         if (size >= kBlock) {
             Flush();
             if (ok_) ok_ = sink_(data, size);
@@ -151,7 +149,6 @@ class SinkWriter {
     }
     void Zeros(std::size_t size) {
         buffer_.insert(buffer_.end(), size, 0);
-        position_ += size;
         Spill();
     }
     void Flush() {
@@ -159,8 +156,6 @@ class SinkWriter {
         buffer_.clear();
     }
     bool Ok() const { return ok_; }
-    // How many bytes the file holds so far.
-    std::size_t Position() const { return position_; }
 
   private:
     static constexpr std::size_t kBlock = 1 << 16;
@@ -170,7 +165,6 @@ class SinkWriter {
 
     const FbxByteSink& sink_;
     std::vector<unsigned char> buffer_;
-    std::size_t position_ = 0;
     bool ok_ = true;
 };
 
@@ -214,120 +208,12 @@ void WriteRecord(SinkWriter& w, const FbxRecord& r, std::size_t start) {
     if (!r.Children().empty() || r.Properties().empty()) w.Zeros(kNullRecordSize);
 }
 
-bool HoldsArrays(const FbxRecord& r) {
-    for (const auto& p : r.Properties())
-        if (p.array) return true;
-    for (const auto& c : r.Children())
-        if (HoldsArrays(*c)) return true;
-    return false;
-}
-
-// The raw size of every array: no stored array is larger (one that does not shrink is stored
-// raw), so the file is at most this much larger than its records without arrays.
-std::size_t RawArrayBytes(const FbxRecord& r) {
-    std::size_t size = 0;
-    for (const auto& p : r.Properties())
-        if (p.array) size += static_cast<std::size_t>(p.array->count) * ArrayElementSize(p.array->type);
-    for (const auto& c : r.Children()) size += RawArrayBytes(*c);
-    return size;
-}
-
-struct HeaderPatch {
-    std::size_t at = 0;
-    std::uint32_t end = 0;
-    std::uint32_t propertyCount = 0;
-    std::uint32_t propertyBytes = 0;
-};
-
-// Writes a record whose arrays may still be encoding: each array is awaited when its turn comes.
-// A record that holds arrays gets its header once the rest is written (through patches).
-void WriteRecordAsReady(SinkWriter& w, FbxRecord& r, const FbxArrayWaiter& ready, std::vector<HeaderPatch>& patches) {
-    if (!HoldsArrays(r)) {
-        WriteRecord(w, r, w.Position());
-        return;
-    }
-    HeaderPatch patch;
-    patch.at = w.Position();
-    patch.propertyCount = static_cast<std::uint32_t>(r.Properties().size());
-    w.Zeros(12);
-    const unsigned char nameLength = static_cast<unsigned char>(r.Name().size());
-    w.Bytes(&nameLength, 1);
-    w.Bytes(reinterpret_cast<const unsigned char*>(r.Name().data()), r.Name().size());
-    const std::size_t propertiesAt = w.Position();
-    for (auto& p : r.MutableProperties()) {
-        if (p.array) ready(*p.array);
-        WriteProperty(w, p);
-        // Written (or copied on), the compressed bytes are not needed again.
-        if (p.array) {
-            p.array->bytes = FbxByteBlock();
-            std::vector<FbxByteBlock>().swap(p.array->pieces);
-        }
-    }
-    patch.propertyBytes = static_cast<std::uint32_t>(w.Position() - propertiesAt);
-    for (auto& c : r.MutableChildren()) WriteRecordAsReady(w, *c, ready, patches);
-    if (!r.Children().empty() || r.Properties().empty()) w.Zeros(kNullRecordSize);
-    patch.end = static_cast<std::uint32_t>(w.Position());
-    patches.push_back(patch);
-}
-
 const unsigned char kHeaderMagic[23] = {'K', 'a', 'y', 'd', 'a', 'r', 'a', ' ', 'F', 'B',  'X', ' ',
                                         'B', 'i', 'n', 'a', 'r', 'y', ' ', ' ', 0,   0x1A, 0};
 const unsigned char kFooterMagic[16] = {0xF8, 0x5A, 0x8C, 0x6A, 0xDE, 0xF5, 0xD9, 0x7E,
                                         0xEC, 0xE9, 0x0C, 0xE3, 0x75, 0x8F, 0x29, 0x0B};
 
 }  // namespace
-
-namespace {
-
-// The closing null record and the footer, after `end` bytes of header and records.
-void WriteFooter(SinkWriter& w, const FbxFileFrame& frame, std::size_t end) {
-    w.Zeros(kNullRecordSize);
-    w.Bytes(frame.footerId, sizeof frame.footerId);
-    w.Zeros(4);
-    const std::size_t at = end + kNullRecordSize + sizeof frame.footerId + 4;
-    const std::size_t pad = ((at + 15) & ~static_cast<std::size_t>(15)) - at;
-    w.Zeros(pad == 0 ? 16 : pad);
-    w.LE(frame.version);
-    w.Zeros(120);
-    w.Bytes(kFooterMagic, sizeof kFooterMagic);
-    w.Flush();
-}
-
-}  // namespace
-
-bool EncodeAndSerializeRecords(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads, bool idleLanesHelp,
-                               const FbxFileFrame& frame, const FbxByteSink& sink, const FbxBytePatcher& patch) {
-    // Sizes are known only as the arrays are encoded: the raw sizes bound the file.
-    std::size_t bound = sizeof(kHeaderMagic) + 4 + kNullRecordSize;
-    for (const auto& r : top) bound += RecordSize(*r) + RawArrayBytes(*r);
-    if (!patch || bound > std::numeric_limits<std::uint32_t>::max()) {
-        return EncodeArrays(top, level, threads, idleLanesHelp) && SerializeRecords(top, frame, sink);
-    }
-    try {
-        std::vector<HeaderPatch> patches;
-        bool written = false;
-        const bool encoded = EncodeArraysWhile(top, level, threads, idleLanesHelp, [&](const FbxArrayWaiter& ready) {
-            SinkWriter w(sink);
-            w.Bytes(kHeaderMagic, sizeof kHeaderMagic);
-            w.LE(frame.version);
-            for (const auto& r : top) WriteRecordAsReady(w, *r, ready, patches);
-            WriteFooter(w, frame, w.Position());
-            written = w.Ok();
-            return true;
-        });
-        if (!encoded || !written) return false;
-        for (const HeaderPatch& p : patches) {
-            std::vector<unsigned char> header;
-            AppendLE(header, p.end);
-            AppendLE(header, p.propertyCount);
-            AppendLE(header, p.propertyBytes);
-            if (!patch(p.at, header.data(), header.size())) return false;
-        }
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
 
 bool SerializeRecords(const std::vector<std::unique_ptr<FbxRecord>>& top, const FbxFileFrame& frame,
                       const FbxByteSink& sink) {
@@ -344,7 +230,16 @@ bool SerializeRecords(const std::vector<std::unique_ptr<FbxRecord>>& top, const 
             WriteRecord(w, *r, at);
             at += RecordSize(*r);
         }
-        WriteFooter(w, frame, at);
+        w.Zeros(kNullRecordSize);
+        w.Bytes(frame.footerId, sizeof frame.footerId);
+        w.Zeros(4);
+        const std::size_t end = total + sizeof frame.footerId + 4;
+        const std::size_t pad = ((end + 15) & ~static_cast<std::size_t>(15)) - end;
+        w.Zeros(pad == 0 ? 16 : pad);
+        w.LE(frame.version);
+        w.Zeros(120);
+        w.Bytes(kFooterMagic, sizeof kFooterMagic);
+        w.Flush();
         return w.Ok();
     } catch (const std::bad_alloc&) {
         return false;

@@ -161,22 +161,4 @@ using FbxByteSink = std::function<bool(const unsigned char* data, std::size_t si
 bool SerializeRecords(const std::vector<std::unique_ptr<FbxRecord>>& top, const FbxFileFrame& frame,
                       const FbxByteSink& sink);
 
-// Overwrites size bytes at offset of what the sink has received; false when it cannot.
-using FbxBytePatcher = std::function<bool(std::size_t offset, const unsigned char* data, std::size_t size)>;
-
-// Encodes the arrays as EncodeArrays does and lays the file out meanwhile: each array is written
-// as soon as it and those before it are encoded, so the writing overlaps the compression. The
-// headers of the records that hold arrays are written with their sizes unknown and set through
-// patch at the end. The bytes are those of EncodeArrays and SerializeRecords one after the other.
-// False as for either.
-bool EncodeAndSerializeRecords(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads, bool idleLanesHelp,
-                               const FbxFileFrame& frame, const FbxByteSink& sink, const FbxBytePatcher& patch);
-
-// Waits until an array is encoded, working on the encoding meanwhile.
-using FbxArrayWaiter = std::function<void(const FbxArrayPayload& array)>;
-// Encodes the arrays as EncodeArrays does while consume runs on the calling thread; consume gets
-// the waiter. Returns consume's result, false also when memory runs out.
-bool EncodeArraysWhile(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads, bool idleLanesHelp,
-                       const std::function<bool(const FbxArrayWaiter& ready)>& consume);
-
 }  // namespace tarvox::fbx

@@ -226,11 +226,6 @@ bool WriteFbxScene(const FbxScene& scene, const FbxIOSettings* settings, const F
 
 bool WriteFbxScene(const FbxScene& scene, const FbxIOSettings* settings, const FbxWriteOptions& options,
                    const FbxByteSink& sink, std::string& error) {
-    return WriteFbxScene(scene, settings, options, sink, FbxBytePatcher(), error);
-}
-
-bool WriteFbxScene(const FbxScene& scene, const FbxIOSettings* settings, const FbxWriteOptions& options,
-                   const FbxByteSink& sink, const FbxBytePatcher& patch, std::string& error) {
     if (scene.GetFbxManager()->OutOfMemory()) {
         error = "Out of memory while building the scene.";
         return false;
@@ -244,24 +239,12 @@ bool WriteFbxScene(const FbxScene& scene, const FbxIOSettings* settings, const F
         const FbxDateTime time = options.creationTime.year == 0 ? Now() : options.creationTime;
         std::vector<std::unique_ptr<FbxRecord>> top;
         BuildRecords(scene, content, time, top);
-        FbxFileFrame frame;
-        frame.version = kFileVersion;
-        // Where the bytes can be set again afterwards, the file is written while the arrays are
-        // compressed.
-        if (patch) {
-            if (!EncodeAndSerializeRecords(top, options.compressionLevel, options.threads, options.idleLanesHelp, frame,
-                                           sink, patch)) {
-                error =
-                    "Out of memory, or the file would be too large for the FBX 7200 layout, or could not be "
-                    "written.";
-                return false;
-            }
-            return true;
-        }
         if (!EncodeArrays(top, options.compressionLevel, options.threads, options.idleLanesHelp)) {
             error = "Out of memory while compressing the arrays.";
             return false;
         }
+        FbxFileFrame frame;
+        frame.version = kFileVersion;
         if (!SerializeRecords(top, frame, sink)) {
             error = "The file would be too large for the FBX 7200 layout, or could not be written.";
             return false;

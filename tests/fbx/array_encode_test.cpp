@@ -106,33 +106,17 @@ TEST_P(ArrayEncode, InflatesToItsRawBytesAsOneStream) {
     EXPECT_TRUE(inflated == raw);
 }
 
-// Whether pieces cost less than whole arrays at this level, so that large arrays go in pieces
-// on any number of threads.
-bool PiecesOnAnyThreads(int level) {
-#ifdef TARVOX_HAVE_ISAL
-    return level == 1;
-#else
-    (void)level;
-    return false;
-#endif
-}
-
 // Each call gives the bytes the first gave on as many threads, whichever lanes took which
-// pieces and whatever ran on them before; where large arrays go in pieces on any number of
-// threads, the bytes are also the same on every thread count.
+// pieces and whatever ran on them before.
 TEST_P(ArrayEncode, GivesTheSameBytesEveryTime) {
     const EncodeCase& c = GetParam();
     const std::vector<unsigned char> raw = RawBytes(c);
-    const Encoded reference = Encode(c, raw, 7);
     for (const int threads : {7, 1, 3, 0}) {
         const Encoded first = Encode(c, raw, threads);
         for (int again = 0; again < 3; ++again) {
             const Encoded later = Encode(c, raw, threads);
             EXPECT_EQ(later.encoding, first.encoding) << threads;
             EXPECT_TRUE(later.stored == first.stored) << "on " << threads << " threads";
-        }
-        if (PiecesOnAnyThreads(c.level)) {
-            EXPECT_TRUE(first.stored == reference.stored) << "on " << threads;
         }
     }
 }
@@ -150,20 +134,13 @@ TEST_P(ArrayEncode, GivesTheSameBytesWhenIdleLanesHelp) {
     }
 }
 
-// On one thread pieces that cost more than a whole array would only add work: such arrays are
-// compressed whole. Where pieces cost less, a large array is cut on one thread too, and the
-// bytes are those many threads give: a file does not depend on the cores that wrote it.
-TEST_P(ArrayEncode, OnOneThreadCutsOnlyWherePiecesCostLess) {
+// On one thread pieces would only add work: every array is compressed whole, and reads the same.
+TEST_P(ArrayEncode, CompressesWholeOnOneThread) {
     const EncodeCase& c = GetParam();
     const std::vector<unsigned char> raw = RawBytes(c);
     const Encoded one = Encode(c, raw, 1);
     EXPECT_EQ(one.encoding, c.encoding);
-    if (PiecesOnAnyThreads(c.level)) {
-        EXPECT_EQ(one.pieces > 1, c.pieces);
-        EXPECT_TRUE(one.stored == Encode(c, raw, 8).stored) << "the thread count changed the bytes";
-    } else {
-        EXPECT_EQ(one.pieces, 0u);
-    }
+    EXPECT_EQ(one.pieces, 0u);
     if (one.encoding == 0) return;
     std::vector<unsigned char> inflated(raw.size());
     uLongf size = static_cast<uLongf>(inflated.size());

@@ -1,5 +1,4 @@
 // The exporter's file handling and the scene faults the writer refuses to lay out.
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -54,33 +53,6 @@ TEST_F(Exporter, WritesTheSameBytesAsTheMemoryWriter) {
     ASSERT_TRUE(
         WriteFbxScene(*built_->scene, built_->manager->GetIOSettings(), test::FixedTimeOptions(), memory, error));
     EXPECT_EQ(file, memory);
-}
-
-// A file written while its arrays are compressed holds the bytes of one laid out after: here with
-// arrays large enough to go in pieces and an old file to replace.
-TEST_F(Exporter, WritesALargeMeshAsTheMemoryWriterDoes) {
-    constexpr int kPoints = 120000;
-    FbxMesh* mesh = FbxMesh::Create(built_->scene, "Large");
-    mesh->InitControlPoints(kPoints);
-    for (int i = 0; i < kPoints; ++i)
-        mesh->SetControlPointAt(FbxVector4(0.001 * i, std::sin(0.01 * i), static_cast<double>(i % 97)), i);
-    ASSERT_TRUE(mesh->AddPolygons(kPoints - 2, 3, [](int p, int k) { return p + k; }));
-    FbxNode* node = FbxNode::Create(built_->scene, "Large");
-    node->SetNodeAttribute(mesh);
-    built_->root->AddChild(node);
-
-    const fs::path path = dir_ / "large.fbx";
-    std::ofstream(path) << "an older file";
-    ASSERT_TRUE(exporter_->Initialize(path.c_str())) << exporter_->GetStatus().GetErrorString();
-    ASSERT_TRUE(exporter_->Export(built_->scene)) << exporter_->GetStatus().GetErrorString();
-    exporter_->Destroy();
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<unsigned char> memory;
-    std::string error;
-    ASSERT_TRUE(WriteFbxScene(*built_->scene, nullptr, test::FixedTimeOptions(), memory, error)) << error;
-    EXPECT_GT(memory.size(), std::size_t{1} << 20);
-    EXPECT_TRUE(file == memory) << "the file differs from the bytes laid out after the compression";
 }
 
 TEST_F(Exporter, RefusesBadArgumentsWithAReason) {
