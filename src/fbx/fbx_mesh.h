@@ -12,7 +12,7 @@
 #include "fbx/fbx_layer.h"
 #include "fbx/fbx_math.h"
 #include "fbx/fbx_node.h"
-#include "foundation/thread_pool.h"
+#include "foundation/parallel_runs.h"
 
 namespace tarvox::fbx {
 
@@ -127,16 +127,12 @@ bool FbxMesh::AddPolygons(int count, int size, Corner corner) {
     }
     // Each run of polygons is written on a lane of the shared pool; corner is called from
     // several threads at once.
-    constexpr int kPolygonsPerRun = 32768;
-    const unsigned runs =
-        std::min<unsigned>(ThreadPool::Shared().Lanes(), static_cast<unsigned>(std::max(1, count / kPolygonsPerRun)));
+    constexpr std::uint32_t kPolygonsPerRun = 32768;
     std::atomic<bool> refused{false};
     int* starts = polygonStarts_.data() + firstPolygon;
     int* vertices = polygonVertices_.data() + start;
-    ThreadPool::Shared().ParallelFor(runs, 0, [&](unsigned, std::size_t r) {
-        const int first = static_cast<int>(static_cast<long long>(count) * static_cast<long long>(r) / runs);
-        const int end = static_cast<int>(static_cast<long long>(count) * static_cast<long long>(r + 1) / runs);
-        for (int p = first; p < end; ++p) {
+    ParallelFill(static_cast<std::uint32_t>(count), kPolygonsPerRun, [&](std::uint32_t first, std::uint32_t end) {
+        for (int p = static_cast<int>(first); p < static_cast<int>(end); ++p) {
             const std::size_t at = static_cast<std::size_t>(p) * static_cast<std::size_t>(size);
             starts[p] = static_cast<int>(start + at);
             for (int k = 0; k < size; ++k) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/thread_pool.h"
+#include "foundation/parallel_runs.h"
 
 namespace tarvox::fbx {
 
@@ -98,14 +98,12 @@ long ExpectedCount(const FbxMesh& mesh, FbxLayerElement::EMappingMode mode) {
 // control point past `points`, or -1. Large meshes are searched in runs on the shared pool's
 // lanes; the earliest run that finds one decides.
 int FirstCornerOutside(const int* corners, int count, int points) {
-    constexpr int kCornersPerRun = 1 << 17;
-    const unsigned runs =
-        std::min<unsigned>(ThreadPool::Shared().Lanes(), static_cast<unsigned>(std::max(1, count / kCornersPerRun)));
+    constexpr std::uint32_t kCornersPerRun = 1 << 17;
+    const auto n = static_cast<std::uint32_t>(count);
+    const unsigned runs = RunCount(n, kCornersPerRun);
     std::vector<int> found(runs, -1);
-    ThreadPool::Shared().ParallelFor(runs, 0, [&](unsigned, std::size_t r) {
-        const int first = static_cast<int>(static_cast<long long>(count) * static_cast<long long>(r) / runs);
-        const int end = static_cast<int>(static_cast<long long>(count) * static_cast<long long>(r + 1) / runs);
-        for (int k = first; k < end; ++k) {
+    ParallelRuns(n, runs, [&](unsigned r, std::uint32_t first, std::uint32_t end) {
+        for (int k = static_cast<int>(first); k < static_cast<int>(end); ++k) {
             const int v = corners[k] < 0 ? -(corners[k] + 1) : corners[k];
             if (v >= points) {
                 found[r] = k;

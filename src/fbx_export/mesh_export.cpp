@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fbx_export/mesh_skin.h"
-#include "fbx_export/parallel_runs.h"
+#include "foundation/parallel_runs.h"
 
 namespace tarvox {
 
@@ -26,18 +26,12 @@ constexpr std::uint32_t kUvChannelCount = 8;
 // each is a plain conversion of its own range.
 constexpr std::uint32_t kRecordsPerRun = 65536;
 
-template <class Fill>
-void ParallelFill(std::uint32_t n, Fill fill) {
-    ParallelRuns(n, RunCount(n, kRecordsPerRun),
-                 [&fill](unsigned, std::uint32_t first, std::uint32_t end) { fill(first, end); });
-}
-
 void SetControlPoints(FbxMesh& fbxMesh, ExportMesh& mesh) {
     fbxMesh.InitControlPoints(static_cast<int>(mesh.vertexCount));
     fbx::FbxDouble3* points = fbxMesh.MutableControlPoints();
     const Float3* positions = mesh.positions.Data();
     if (points != nullptr && positions != nullptr) {
-        ParallelFill(mesh.vertexCount, [points, positions](std::uint32_t first, std::uint32_t end) {
+        ParallelFill(mesh.vertexCount, kRecordsPerRun, [points, positions](std::uint32_t first, std::uint32_t end) {
             for (std::uint32_t v = first; v < end; ++v)
                 points[v] = fbx::FbxDouble3(positions[v].x, positions[v].y, positions[v].z);
         });
@@ -53,7 +47,7 @@ void AddNormals(FbxMesh& fbxMesh, ExportMesh& mesh) {
         fbx::FbxDouble3* out = normals->GetDirectArray().ResizeForFill(static_cast<int>(mesh.vertexCount));
         const Float3* in = mesh.normals.Data();
         if (out != nullptr && in != nullptr) {
-            ParallelFill(mesh.vertexCount, [out, in](std::uint32_t first, std::uint32_t end) {
+            ParallelFill(mesh.vertexCount, kRecordsPerRun, [out, in](std::uint32_t first, std::uint32_t end) {
                 for (std::uint32_t v = first; v < end; ++v) out[v] = fbx::FbxDouble3(in[v].x, in[v].y, in[v].z);
             });
         }
@@ -81,7 +75,7 @@ void AddUvSets(FbxMesh& fbxMesh, ExportMesh& mesh) {
         FbxVector2* out = uvs->GetDirectArray().ResizeForFill(static_cast<int>(mesh.vertexCount));
         const Float2* in = mesh.uvs[k].Data();
         if (out != nullptr && in != nullptr) {
-            ParallelFill(mesh.vertexCount, [out, in](std::uint32_t first, std::uint32_t end) {
+            ParallelFill(mesh.vertexCount, kRecordsPerRun, [out, in](std::uint32_t first, std::uint32_t end) {
                 for (std::uint32_t v = first; v < end; ++v)
                     out[v] = FbxVector2(in[v].x, 1.0 - static_cast<double>(in[v].y));
             });
@@ -112,7 +106,7 @@ bool TrianglesInRange(const ExportMesh& mesh) {
     const std::uint32_t* indices = mesh.indices.Data();
     const std::uint32_t vertices = mesh.vertexCount;
     std::atomic<bool> outside{false};
-    ParallelFill(used, [&](std::uint32_t first, std::uint32_t end) {
+    ParallelFill(used, kRecordsPerRun, [&](std::uint32_t first, std::uint32_t end) {
         bool any = false;
         for (std::uint32_t i = first; i < end; ++i) any |= indices[i] >= vertices;
         if (any) outside = true;

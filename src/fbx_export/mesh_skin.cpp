@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "fbx_export/parallel_runs.h"
+#include "foundation/parallel_runs.h"
 
 namespace tarvox {
 

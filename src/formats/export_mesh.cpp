@@ -10,7 +10,7 @@
 #include "formats/mesh_vectors.h"
 #include "formats/vertex_decode.h"
 #include "foundation/debug_print.h"
-#include "foundation/thread_pool.h"
+#include "foundation/parallel_runs.h"
 
 namespace tarvox {
 
@@ -161,14 +161,8 @@ void DecodeRange(const ExportElements& e, ExportMesh& out, std::uint32_t first, 
 constexpr std::uint32_t kVerticesPerRun = 32768;
 
 void DecodeVertices(const ExportElements& e, ExportMesh& out) {
-    const std::uint32_t n = out.vertexCount;
-    ThreadPool& pool = ThreadPool::Shared();
-    const std::uint32_t runs = std::min(pool.Lanes(), std::max(1u, n / kVerticesPerRun));
-    pool.ParallelFor(runs, 0, [&](unsigned, std::size_t r) {
-        const auto first = static_cast<std::uint32_t>(std::uint64_t{n} * r / runs);
-        const auto end = static_cast<std::uint32_t>(std::uint64_t{n} * (r + 1) / runs);
-        DecodeRange(e, out, first, end);
-    });
+    ParallelFill(out.vertexCount, kVerticesPerRun,
+                 [&](std::uint32_t first, std::uint32_t end) { DecodeRange(e, out, first, end); });
 }
 
 // The palette's slots: slots below 65536 are a plain table; a palette that claims more keeps

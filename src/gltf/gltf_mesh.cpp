@@ -6,13 +6,17 @@
 #include <limits>
 #include <vector>
 
+#include "foundation/parallel_runs.h"
 #include "gltf/joint_weights.h"
-#include "gltf/parallel_fill.h"
 #include "gltf/tangent_frame.h"
 
 namespace tarvox::gltf {
 
 namespace {
+
+// Large per-vertex arrays are filled in runs on the shared pool; fewer records than this are not
+// worth handing over.
+constexpr std::uint32_t kRecordsPerRun = 32768;
 
 bool IsInfluence(const BoneInfluence& in, std::size_t boneCount) {
     return in.bone >= 0 && static_cast<std::size_t>(in.bone) < boneCount && in.weight > 0.0f &&
@@ -82,7 +86,7 @@ Float3* AddNormals(GltfDocument& doc, const ExportMesh& g, std::size_t& accessor
     std::uint8_t* bytes = nullptr;
     const std::size_t view = AddBufferView(doc, static_cast<std::size_t>(g.vertexCount) * 12, kArrayBuffer, bytes);
     Float3* out = reinterpret_cast<Float3*>(bytes);
-    ParallelFill(g.vertexCount, [&g, out](std::uint32_t first, std::uint32_t end) {
+    ParallelFill(g.vertexCount, kRecordsPerRun, [&g, out](std::uint32_t first, std::uint32_t end) {
         for (std::uint32_t v = first; v < end; ++v) {
             const Float3 n = g.normals[v];
             const double len = std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z);
@@ -134,7 +138,7 @@ template <class Joint>
 std::uint32_t FillSkin(const ExportMesh& g, const MeshLayout& layout, std::size_t boneCount, Joint* joints,
                        float* weights) {
     std::atomic<std::uint32_t> losing{0};
-    ParallelFill(g.vertexCount, [&](std::uint32_t first, std::uint32_t end) {
+    ParallelFill(g.vertexCount, kRecordsPerRun, [&](std::uint32_t first, std::uint32_t end) {
         losing += FillSkinRun(g, layout, boneCount, joints, weights, first, end);
     });
     return losing.load();
@@ -160,7 +164,7 @@ void AddSkinAttributes(GltfDocument& doc, const ExportMesh& g, const MeshLayout&
 template <class Index>
 void FillIndices(const ExportMesh& g, std::uint32_t count, Index* out) {
     const std::uint32_t* in = g.indices.Data();
-    ParallelFill(count / 3, [in, out](std::uint32_t first, std::uint32_t end) {
+    ParallelFill(count / 3, kRecordsPerRun, [in, out](std::uint32_t first, std::uint32_t end) {
         for (std::uint32_t t = first * 3; t < end * 3; t += 3) {
             out[t] = static_cast<Index>(in[t]);
             out[t + 1] = static_cast<Index>(in[t + 2]);

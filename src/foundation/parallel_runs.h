@@ -1,4 +1,6 @@
-// Large per-vertex copies split into runs that go side by side on the shared pool's lanes.
+// Large per-record work split into runs of consecutive records that go side by side on the
+// shared pool's lanes. The cut depends on the record count and the lane count alone, never on
+// timing, so what each run writes is the same from call to call.
 #pragma once
 
 #include <algorithm>
@@ -25,6 +27,14 @@ void ParallelRuns(std::uint32_t n, unsigned runs, Work work) {
         const auto run = static_cast<unsigned>(r);
         work(run, RunStart(n, runs, run), RunStart(n, runs, run + 1));
     });
+}
+
+// Calls fill(first, end) for consecutive runs covering [0, n), each of at least minRun records
+// unless n is smaller; fewer records are not worth handing over.
+template <class Fill>
+void ParallelFill(std::uint32_t n, std::uint32_t minRun, Fill fill) {
+    ParallelRuns(n, RunCount(n, minRun),
+                 [&fill](unsigned, std::uint32_t first, std::uint32_t end) { fill(first, end); });
 }
 
 }  // namespace tarvox
