@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -9,6 +10,8 @@
 namespace tarvox::cli {
 
 namespace {
+
+bool keptUntilExit = false;
 
 std::vector<Command>& Registry() {
     static std::vector<Command> commands;
@@ -109,6 +112,8 @@ std::vector<std::string> Arguments::Values(const std::string& name) const {
 
 void RegisterCommand(const Command& command) { Registry().push_back(command); }
 
+void NoteKeptUntilExit() { keptUntilExit = true; }
+
 const std::vector<Command>& Commands() { return Registry(); }
 
 int UsageError(const std::string& message) {
@@ -164,5 +169,13 @@ int main(int argc, char** argv) {
         std::printf("usage: tarvox-cli %s\n", command->usage);
         return kExitOk;
     }
-    return command->run(args);
+    const int code = command->run(args);
+    // A command that kept its objects until the exit (a listing of a title) ends here: the end of
+    // the static objects would only wake and join the pool's workers one by one, most of a
+    // millisecond, before the system takes everything back anyway.
+    if (keptUntilExit) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }

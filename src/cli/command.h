@@ -42,6 +42,10 @@ int UsageError(const std::string& message);
 // Prints "tarvox-cli: MESSAGE" on stderr and returns kExitFailure.
 int Failure(const std::string& message);
 
+// Marks that a command keeps objects until the process ends: once it has run, the process then
+// ends at once, without destroying its static objects (see main).
+void NoteKeptUntilExit();
+
 // A new object that a command uses until the process ends and that is never destroyed: the
 // system takes its memory back at the exit all at once, where freeing a title's index of half a
 // million names piece by piece costs the listing commands a good part of their time.
@@ -49,6 +53,7 @@ template <class T>
 T& KeptUntilExit() {
     static std::vector<T*>* kept = new std::vector<T*>;
     kept->push_back(new T);
+    NoteKeptUntilExit();
     return *kept->back();
 }
 

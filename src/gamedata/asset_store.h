@@ -26,6 +26,9 @@ struct PackEntry {
     std::uint32_t length = 0;
 };
 
+// The name index of a title: its keys refer to the names the packs' directories hold.
+using PackIndex = TStringHashMap<PackEntry, NameReference>;
+
 // The file name of pack `number` in `folder` (a normalised path): folder\assets_000.pack; the
 // number has at least three digits.
 std::string PackPath(const char* folder, std::uint32_t number);
@@ -97,7 +100,7 @@ class AssetStore {
     bool Failed(const std::string& why);
 
     std::vector<std::unique_ptr<File>> packs_;  // in pack number order
-    TStringHashMap<PackEntry> index_;
+    PackIndex index_;
     PackNameArena names_;
     std::string openFailure_;
 };

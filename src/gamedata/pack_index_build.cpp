@@ -27,7 +27,7 @@ struct Repeat {
 
 class Build {
   public:
-    Build(const std::vector<IndexedPack>& packs, TStringHashMap<PackEntry>& index)
+    Build(const std::vector<IndexedPack>& packs, PackIndex& index)
         : packs_(packs), index_(index), pool_(ThreadPool::Shared()), parts_(pool_.Lanes()) {}
 
     bool Run() {
@@ -143,7 +143,7 @@ class Build {
                 std::uint32_t steps = 0;
                 std::uint32_t met = kNone;
                 for (std::uint32_t link = head; link != kNone; link = links[link]) {
-                    if (++steps > TStringHashMap<PackEntry>::kLongChain) {
+                    if (++steps > PackIndex::kLongChain) {
                         failed.store(true, std::memory_order_relaxed);
                         return;
                     }
@@ -214,7 +214,7 @@ class Build {
     }
 
     const std::vector<IndexedPack>& packs_;
-    TStringHashMap<PackEntry>& index_;
+    PackIndex& index_;
     ThreadPool& pool_;
     const unsigned parts_;
     std::vector<std::uint32_t> base_;  // by pack: the number of its first record
@@ -226,7 +226,7 @@ class Build {
 
 }  // namespace
 
-bool BuildPackIndex(const std::vector<IndexedPack>& packs, TStringHashMap<PackEntry>& index) {
+bool BuildPackIndex(const std::vector<IndexedPack>& packs, PackIndex& index) {
     if (index.Count() != 0) return false;
     Build build(packs, index);
     return build.Run();

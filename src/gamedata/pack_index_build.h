@@ -25,6 +25,6 @@ struct IndexedPack {
 // last pack that names it. The index must hold every record already (see Reserve). False, with
 // the index left empty, when memory for the build runs out or when many names share hashes: the
 // one-by-one indexing, whose lookups stay bounded however names crowd, is then the way.
-bool BuildPackIndex(const std::vector<IndexedPack>& packs, TStringHashMap<PackEntry>& index);
+bool BuildPackIndex(const std::vector<IndexedPack>& packs, PackIndex& index);
 
 }  // namespace tarvox

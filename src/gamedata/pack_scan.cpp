@@ -73,9 +73,19 @@ void ScanPack(const std::string& path, PackScan& scan, PackScanScratch& scratch)
     scan.ok = read.Ok();
     scan.error = read.Describe();
     if (!scan.ok) return;
-    // The scan keeps blocks of just the size it needs; the scratch keeps its room for the next.
-    scan.names.assign(scratch.names.begin(), scratch.names.end());
-    scan.records.assign(scratch.records.begin(), scratch.records.end());
+    // The names and records were copied once, into blocks the scan now takes over; the scratch
+    // starts its next blocks with room for about as much again (a second copy into blocks of
+    // just the right size would write every name twice).
+    const std::size_t nameRoom = scratch.names.size() + scratch.names.size() / 4;
+    const std::size_t recordRoom = scratch.records.size() + scratch.records.size() / 4;
+    scan.names = std::exchange(scratch.names, {});
+    scan.records = std::exchange(scratch.records, {});
+    try {
+        scratch.names.reserve(nameRoom);
+        scratch.records.reserve(recordRoom);
+    } catch (const std::bad_alloc&) {
+        // The next pack's blocks then grow as they fill.
+    }
 }
 
 namespace {

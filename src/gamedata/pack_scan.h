@@ -30,7 +30,9 @@ struct PackScan {
     std::vector<Record> records;  // in chain order
 };
 
-// The working storage of scans one after the other, kept from one pack to the next.
+// The working storage of scans one after the other: the window is kept from one pack to the
+// next; the blocks of names and records go to each pack's scan, and the next ones start with
+// room for about as much.
 struct PackScanScratch {
     std::vector<std::uint8_t> window;
     std::vector<char> names;

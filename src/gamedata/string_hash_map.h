@@ -27,9 +27,22 @@
 
 namespace tarvox {
 
-template <class V>
-class TStringHashMap : public TDenseHashMap<CStringA, V> {
-    using Base = TDenseHashMap<CStringA, V>;
+// A key that only refers to a text kept elsewhere, for maps whose keys all do (the pack index):
+// one pointer, where a CStringA takes three times the room.
+class NameReference {
+  public:
+    const char* Text() const { return text_; }
+    // Points at `text`, which the caller keeps alive and unchanged while the key is used.
+    void Refer(const char* text) { text_ = text; }
+
+  private:
+    const char* text_ = "";
+};
+
+// K is CStringA, or NameReference for a map whose every key is inserted as a reference.
+template <class V, class K = CStringA>
+class TStringHashMap : public TDenseHashMap<K, V> {
+    using Base = TDenseHashMap<K, V>;
 
   public:
     using Base::BucketCount;
@@ -102,7 +115,7 @@ class TStringHashMap : public TDenseHashMap<CStringA, V> {
     bool FillEmptyWithReferences(std::uint32_t count, unsigned parts, HashOf&& hashOf, TextOf&& textOf,
                                  ValueOf&& valueOf, Parallel&& parallel) {
         const auto construct = [&](std::uint32_t i, void* place) {
-            Entry* entry = new (place) Entry{CStringA{}, valueOf(i)};
+            Entry* entry = new (place) Entry{K{}, valueOf(i)};
             entry->key.Refer(textOf(i));
         };
         // The buckets whose chains came out long; their entries go into the side index, as they
@@ -202,11 +215,11 @@ class TStringHashMap : public TDenseHashMap<CStringA, V> {
     std::uint32_t FindHashedKeeping(const CStringA& key, std::uint32_t hash, TStringHashMap* keeper) const {
         const char* text = key.Text();
         return Lookup(hash, text, static_cast<std::uint32_t>(std::strlen(text)), keeper,
-                      [&](const CStringA& stored) { return stored == key; });
+                      [&](const K& stored) { return stored.Text() == text || std::strcmp(stored.Text(), text) == 0; });
     }
     std::uint32_t FindBytesKeeping(const char* bytes, std::uint32_t length, std::uint32_t hash,
                                    TStringHashMap* keeper) const {
-        return Lookup(hash, bytes, length, keeper, [&](const CStringA& stored) {
+        return Lookup(hash, bytes, length, keeper, [&](const K& stored) {
             const char* text = stored.Text();
             return std::strncmp(text, bytes, length) == 0 && text[length] == '\0';
         });
@@ -216,7 +229,7 @@ class TStringHashMap : public TDenseHashMap<CStringA, V> {
     template <class Same>
     std::uint32_t Lookup(std::uint32_t hash, const char* bytes, std::uint32_t length, TStringHashMap* keeper,
                          Same&& same) const {
-        const auto counted = [&](const CStringA& stored) {
+        const auto counted = [&](const K& stored) {
             // Counted without a locked add: lookups from several threads at once may lose counts,
             // which only a test in one thread reads.
             comparisons_.store(comparisons_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);

@@ -19,7 +19,8 @@ void Add(Map& map, const std::string& name, int value) {
     ASSERT_NE(map.Insert(std::move(key), value), nullptr);
 }
 
-std::vector<std::string> Keys(const Map& map) {
+template <class M>
+std::vector<std::string> Keys(const M& map) {
     std::vector<std::string> keys;
     for (std::uint32_t i = 0; i < map.Count(); ++i) keys.emplace_back(map.KeyAt(i).Text());
     return keys;
@@ -230,8 +231,10 @@ TEST(StringHashMap, ABlockPreparedBeforeTheFillHoldsNothingOfThePreparation) {
 
 // Filling an empty map at once, in any number of parts, gives the map that inserting the same
 // entries one by one gives: the same entries in the same order and the same chains, bucket by
-// bucket; chains that come out long are in the side index, so lookups in them stay bounded.
-TEST(StringHashMap, FillingAtOnceGivesTheMapOfInsertionsOneByOne) {
+// bucket; chains that come out long are in the side index, so lookups in them stay bounded. The
+// same holds for a map of keys that are only references (the pack index).
+template <class Map>
+void ExpectFillingAtOnceGivesInsertionsOneByOne() {
     const std::vector<std::string> flooded = titlegen::CollidingNames("f_", 9, ".adr", 9);
     std::vector<std::vector<std::string>> nameSets;
     for (const int count : {1, 7, 100, 5000}) {
@@ -277,6 +280,11 @@ TEST(StringHashMap, FillingAtOnceGivesTheMapOfInsertionsOneByOne) {
         2, 1, [](std::uint32_t) { return 0u; }, [](std::uint32_t) { return "x"; }, [](std::uint32_t) { return 0; },
         parallel))
         << "a map without room";
+}
+
+TEST(StringHashMap, FillingAtOnceGivesTheMapOfInsertionsOneByOne) {
+    ExpectFillingAtOnceGivesInsertionsOneByOne<TStringHashMap<int>>();
+    ExpectFillingAtOnceGivesInsertionsOneByOne<TStringHashMap<int, NameReference>>();
 }
 
 void* FailingAllocate(std::size_t) { return nullptr; }
