@@ -176,18 +176,64 @@ class TDenseHashMap {
     }
 
     // Fills an empty map whose capacity holds `count` entries at once, chains and all, exactly as
-    // `count` insertions in index order would: entry i has the hash hashOf(i), and construct(i,
-    // place) constructs it at `place` (an Entry's raw storage). The work is cut into `parts`,
+    // `count` insertions in index order would: construct(i, place) constructs entry i at `place`
+    // (an Entry's raw storage) and returns its hash. The work is cut into `parts`,
     // and parallel(parts, work) must call work(part) for every part below that, on any threads.
     // onLong(bucket) is called, from any of the threads and possibly from several at once, for
     // every bucket whose chain is `limit` entries long or longer (limit at most 255), and with
     // kNoIndex when memory to count them ran out. False, with the map unchanged, when it is not
     // empty, too small, or memory for the work runs out.
-    template <class HashOf, class Construct, class Parallel, class OnLong>
-    bool FillEmpty(std::uint32_t count, unsigned parts, HashOf&& hashOf, Construct&& construct, Parallel&& parallel,
-                   std::uint32_t limit, OnLong&& onLong) {
-        if (count_ != 0 || count > capacity_ || parts == 0 || parts > 4096) return false;
-        if (count == 0) return true;
+    template <class Construct, class Parallel, class OnLong>
+    bool FillEmpty(std::uint32_t count, unsigned parts, Construct&& construct, Parallel&& parallel, std::uint32_t limit,
+                   OnLong&& onLong) {
+        const auto never = [](const K&, const K&) { return false; };
+        const auto none = [](std::size_t, std::uint32_t, std::uint32_t) { return true; };
+        return Fill<false>(count, parts, construct, parallel, limit, onLong, 0, never, none) == FillResult::kFilled;
+    }
+
+    // What FillEmptyUnlessRepeated came to.
+    enum class FillResult { kFilled, kRepeated, kRefused };
+
+    // FillEmpty for entries of which some may repeat the key of an earlier one: as each entry is
+    // chained, its chain is searched, at most `walk` entries deep, for an earlier entry of the
+    // same hash whose key is same(earlier key, its key).
+    // - kFilled: no key was repeated, and the map is what FillEmpty makes.
+    // - kRepeated: onRepeat(part, later, earlier) was called for every entry that repeats a key
+    //   (with the first entry of that key; from several threads at once, but one part on one
+    //   thread), and the map is left empty.
+    // - kRefused: the map is left empty. It was not empty or too small, memory ran out, a search
+    //   went deeper than `walk`, or onRepeat returned false.
+    template <class Construct, class Parallel, class OnLong, class Same, class OnRepeat>
+    FillResult FillEmptyUnlessRepeated(std::uint32_t count, unsigned parts, Construct&& construct, Parallel&& parallel,
+                                       std::uint32_t limit, OnLong&& onLong, std::uint32_t walk, Same&& same,
+                                       OnRepeat&& onRepeat) {
+        return Fill<true>(count, parts, construct, parallel, limit, onLong, walk, same, onRepeat);
+    }
+
+    // Destroys every entry and empties the buckets; capacity and storage stay.
+    void Clear() {
+        for (std::uint32_t i = 0; i < count_; ++i) entries_[i].~Entry();
+        count_ = 0;
+        for (std::uint32_t b = 0; b < BucketCount(); ++b) buckets_[b] = kNoIndex;
+    }
+
+    // Destroys every entry and releases the storage.
+    void Destroy() {
+        for (std::uint32_t i = 0; i < count_; ++i) entries_[i].~Entry();
+        MemFree(entries_);
+        entries_ = nullptr;
+        links_ = nullptr;
+        buckets_ = nullptr;
+        count_ = capacity_ = 0;
+        modulus_ = BucketModulus();
+    }
+
+  private:
+    template <bool kFindRepeats, class Construct, class Parallel, class OnLong, class Same, class OnRepeat>
+    FillResult Fill(std::uint32_t count, unsigned parts, Construct&& construct, Parallel&& parallel,
+                    std::uint32_t limit, OnLong&& onLong, std::uint32_t walk, Same&& same, OnRepeat&& onRepeat) {
+        if (count_ != 0 || count > capacity_ || parts == 0 || parts > 4096) return FillResult::kRefused;
+        if (count == 0) return FillResult::kFilled;
         // Each part owns a range of entries and a range of buckets, and writes only to what it
         // owns or to runs of its own, so that no two threads write one cache line: the entries
         // are listed by bucket range, each bucket range is chained by its part, and each entry's
@@ -214,7 +260,7 @@ class TDenseHashMap {
         };
         if (order == nullptr || nexts == nullptr || cursors == nullptr) {
             release();
-            return false;
+            return FillResult::kRefused;
         }
         std::uint32_t* firsts = cursors + row * parts;
         // The links hold each entry's bucket until the chains are made.
@@ -224,13 +270,14 @@ class TDenseHashMap {
             std::uint32_t* counts = cursors + part * row;
             for (unsigned p = 0; p < parts; ++p) counts[p] = 0;
             for (std::uint32_t i = from; i < to; ++i) {
-                const std::uint32_t hash = hashOf(i);
+                const std::uint32_t hash = construct(i, static_cast<void*>(&entries_[i]));
                 const std::uint32_t bucket = modulus_.Of(hash);
                 links_[i] = Link{hash, bucket};
-                construct(i, static_cast<void*>(&entries_[i]));
                 ++counts[partOf(bucket)];
             }
         });
+        // From here on the entries exist: a fill given up destroys them.
+        count_ = count;
         std::uint32_t at = 0;
         for (unsigned bucketPart = 0; bucketPart < parts; ++bucketPart)
             for (unsigned entryPart = 0; entryPart < parts; ++entryPart) {
@@ -248,6 +295,8 @@ class TDenseHashMap {
             std::uint32_t* cursor = cursors + part * row;
             for (std::uint32_t i = from; i < to; ++i) order[cursor[partOf(links_[i].next)]++] = i;
         });
+        std::atomic<bool> repeated{false};
+        std::atomic<bool> refused{false};
         parallel(parts, [&](std::size_t part) {
             std::uint32_t low = 0, high = 0;
             range(part, perBuckets, buckets, low, high);
@@ -259,17 +308,64 @@ class TDenseHashMap {
                 std::fill(lengths, lengths + (high - low), std::uint8_t{0});
             else
                 onLong(kNoIndex);
-            for (std::uint32_t k = begin; k < end; ++k) {
-                const std::uint32_t i = order[k];
-                const std::uint32_t bucket = links_[i].next;
-                nexts[k] = buckets_[bucket];
-                buckets_[bucket] = i;
-                if (lengths == nullptr) continue;
-                std::uint8_t& length = lengths[bucket - low];
-                if (length < limit && ++length == limit) onLong(bucket);
+            if constexpr (kFindRepeats) {
+                // The part's chains are walked by positions in `order` (its entries follow each
+                // other there), and turned into entry indexes once they are made.
+                for (std::uint32_t b = low; b < high; ++b) buckets_[b] = kNoIndex;
+                for (std::uint32_t k = begin; k < end && !refused.load(std::memory_order_relaxed); ++k) {
+                    const std::uint32_t i = order[k];
+                    const std::uint32_t bucket = links_[i].next;
+                    const std::uint32_t hash = links_[i].hash;
+                    std::uint32_t steps = 0;
+                    std::uint32_t first = kNoIndex;
+                    for (std::uint32_t link = buckets_[bucket]; link != kNoIndex; link = nexts[link]) {
+                        if (++steps > walk) {
+                            refused.store(true, std::memory_order_relaxed);
+                            break;
+                        }
+                        const std::uint32_t j = order[link];
+                        if (links_[j].hash == hash && same(entries_[j].key, entries_[i].key)) {
+                            first = j;
+                            break;
+                        }
+                    }
+                    if (first != kNoIndex) {
+                        repeated.store(true, std::memory_order_relaxed);
+                        if (!onRepeat(part, i, first)) refused.store(true, std::memory_order_relaxed);
+                        nexts[k] = kNoIndex;
+                        continue;
+                    }
+                    nexts[k] = buckets_[bucket];
+                    buckets_[bucket] = k;
+                    if (lengths == nullptr) continue;
+                    std::uint8_t& length = lengths[bucket - low];
+                    if (length < limit && ++length == limit) onLong(bucket);
+                }
+                // A refused fill leaves the rest unchained; the map is emptied.
+                if (!refused.load(std::memory_order_relaxed)) {
+                    for (std::uint32_t b = low; b < high; ++b)
+                        if (buckets_[b] != kNoIndex) buckets_[b] = order[buckets_[b]];
+                    for (std::uint32_t k = begin; k < end; ++k)
+                        if (nexts[k] != kNoIndex) nexts[k] = order[nexts[k]];
+                }
+            } else {
+                for (std::uint32_t k = begin; k < end; ++k) {
+                    const std::uint32_t i = order[k];
+                    const std::uint32_t bucket = links_[i].next;
+                    nexts[k] = buckets_[bucket];
+                    buckets_[bucket] = i;
+                    if (lengths == nullptr) continue;
+                    std::uint8_t& length = lengths[bucket - low];
+                    if (length < limit && ++length == limit) onLong(bucket);
+                }
             }
             MemFree(lengths);
         });
+        if (refused.load() || repeated.load()) {
+            release();
+            Clear();
+            return refused.load() ? FillResult::kRefused : FillResult::kRepeated;
+        }
         parallel(parts, [&](std::size_t part) {
             std::uint32_t from = 0, to = 0;
             range(part, perEntries, count, from, to);
@@ -278,29 +374,9 @@ class TDenseHashMap {
             for (std::uint32_t i = from; i < to; ++i) links_[i].next = nexts[cursor[partOf(links_[i].next)]++];
         });
         release();
-        count_ = count;
-        return true;
+        return FillResult::kFilled;
     }
 
-    // Destroys every entry and empties the buckets; capacity and storage stay.
-    void Clear() {
-        for (std::uint32_t i = 0; i < count_; ++i) entries_[i].~Entry();
-        count_ = 0;
-        for (std::uint32_t b = 0; b < BucketCount(); ++b) buckets_[b] = kNoIndex;
-    }
-
-    // Destroys every entry and releases the storage.
-    void Destroy() {
-        for (std::uint32_t i = 0; i < count_; ++i) entries_[i].~Entry();
-        MemFree(entries_);
-        entries_ = nullptr;
-        links_ = nullptr;
-        buckets_ = nullptr;
-        count_ = capacity_ = 0;
-        modulus_ = BucketModulus();
-    }
-
-  private:
     // Takes the entry `link` names out of its chain; the final entry moves into its place.
     void Unlink(std::uint32_t* link) {
         const std::uint32_t index = *link;

@@ -1,8 +1,6 @@
 #include "gamedata/pack_index_build.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
@@ -28,13 +26,19 @@ struct Repeat {
 class Build {
   public:
     Build(const std::vector<IndexedPack>& packs, PackIndex& index)
-        : packs_(packs), index_(index), pool_(ThreadPool::Shared()), parts_(pool_.Lanes()) {}
+        : packs_(packs), index_(index), pool_(ThreadPool::Shared()), parts_(std::min(4096u, 4 * pool_.Lanes())) {}
 
     bool Run() {
         try {
             if (!Number()) return false;
             if (total_ == 0) return true;
-            return Match() && Fill();
+            // Most titles name nothing twice: every record is then an entry, and the fill that
+            // looks for repeats is the whole build. Otherwise it has found them all, and the
+            // entries are filled again without them.
+            const PackIndex::FillResult result = FillAll();
+            if (result == PackIndex::FillResult::kFilled) return true;
+            if (result == PackIndex::FillResult::kRefused) return false;
+            return FillWithoutRepeats();
         } catch (const std::bad_alloc&) {
             index_.Clear();
             return false;
@@ -42,17 +46,24 @@ class Build {
     }
 
   private:
-    // Records are numbered across the packs in index order.
-    std::uint32_t PackOf(std::uint32_t record) const { return packOf_[record]; }
+    static constexpr unsigned kChunkBits = 8;
+
+    // Records are numbered across the packs in index order; the pack of a record is found from
+    // the pack of its chunk of 256 numbers, in the few packs that chunk reaches.
+    std::uint32_t PackOf(std::uint32_t record) const {
+        const std::uint32_t chunk = record >> kChunkBits;
+        const auto from = base_.begin() + chunkPack_[chunk];
+        const auto to = base_.begin() + chunkPack_[chunk + 1] + 1;
+        return static_cast<std::uint32_t>(std::upper_bound(from, to, record) - base_.begin()) - 1;
+    }
     const PackScan::Record& RecordOf(std::uint32_t pack, std::uint32_t record) const {
         return packs_[pack].records[record - base_[pack]];
     }
-    bool SameName(std::uint32_t a, std::uint32_t b) const {
-        const std::uint32_t pa = PackOf(a), pb = PackOf(b);
-        const PackScan::Record& ra = RecordOf(pa, a);
-        const PackScan::Record& rb = RecordOf(pb, b);
-        return ra.nameLength == rb.nameLength &&
-               std::memcmp(packs_[pa].names + ra.nameOffset, packs_[pb].names + rb.nameOffset, ra.nameLength) == 0;
+    PackIndex::Reference ReferenceOf(std::uint32_t record) const {
+        const std::uint32_t pack = PackOf(record);
+        const PackScan::Record& r = RecordOf(pack, record);
+        return PackIndex::Reference{packs_[pack].names + r.nameOffset, r.hash,
+                                    PackEntry{packs_[pack].file, packs_[pack].number, r.dataOffset, r.dataLength}};
     }
     PackEntry PlaceOf(std::uint32_t record) const {
         const std::uint32_t pack = PackOf(record);
@@ -75,133 +86,60 @@ class Build {
         }
         total_ = static_cast<std::uint32_t>(total);
         if (total == 0) return true;
-        hashes_ = Numbers(total);
-        packOf_ = Numbers(total);
-        if (!hashes_ || !packOf_) return false;
-        Parallel(packs_.size(), [&](std::size_t p) {
-            for (std::uint32_t i = 0; i < packs_[p].count; ++i) {
-                hashes_[base_[p] + i] = packs_[p].records[i].hash;
-                packOf_[base_[p] + i] = static_cast<std::uint32_t>(p);
-            }
-        });
+        // By chunk, the pack of its first record; one more for the end.
+        const std::uint32_t chunks = ((total_ - 1) >> kChunkBits) + 1;
+        chunkPack_.resize(std::size_t{chunks} + 1);
+        std::uint32_t pack = 0;
+        for (std::uint32_t chunk = 0; chunk < chunks; ++chunk) {
+            const std::uint32_t first = chunk << kChunkBits;
+            while (pack + 1 < packs_.size() && base_[pack + 1] <= first) ++pack;
+            chunkPack_[chunk] = pack;
+        }
+        chunkPack_[chunks] = static_cast<std::uint32_t>(packs_.size() - 1);
         return true;
     }
 
-    // Finds, for every record, whether its name was met before, in a table of slots shared out
-    // among many parts (more than there are lanes, so that a lane slowed down holds up little).
-    // The records are first listed by part, in index order, by chunks of records side by side;
-    // then each part chains the records of its own slots, so that every chain is one part's
-    // alone. A chain longer than the one-by-one index would walk ends the build.
-    bool Match() {
-        std::uint32_t slots = 1;
-        while (slots < 2 * total_) slots <<= 1;
-        const std::uint32_t mask = slots - 1;
-        const std::uint32_t perPart = (slots + 4 * parts_ - 1) / (4 * parts_);
-        const std::uint32_t parts = (slots + perPart - 1) / perPart;
-        constexpr std::uint32_t kChunk = 16384;
-        const std::uint32_t chunks = (total_ + kChunk - 1) / kChunk;
-        // By chunk, then part: how many of the chunk's records the part takes, then where they go.
-        std::vector<std::uint32_t> cells(std::size_t{chunks} * parts, 0);
-        std::unique_ptr<std::uint32_t[]> order = Numbers(total_);
-        std::unique_ptr<std::uint32_t[]> links = Numbers(total_);
-        std::unique_ptr<std::uint32_t[]> heads = Numbers(slots);
-        if (!order || !links || !heads) return false;
-        const auto partOf = [&](std::uint32_t record) { return (hashes_[record] & mask) / perPart; };
-        Parallel(chunks, [&](std::size_t chunk) {
-            std::uint32_t* counts = &cells[chunk * parts];
-            const std::uint32_t end = std::min<std::uint32_t>(total_, static_cast<std::uint32_t>(chunk + 1) * kChunk);
-            for (std::uint32_t r = static_cast<std::uint32_t>(chunk) * kChunk; r < end; ++r) ++counts[partOf(r)];
-        });
-        std::vector<std::uint32_t> partStarts(parts + 1, 0);
-        std::uint32_t at = 0;
-        for (std::uint32_t part = 0; part < parts; ++part) {
-            partStarts[part] = at;
-            for (std::uint32_t chunk = 0; chunk < chunks; ++chunk) {
-                std::uint32_t& cell = cells[std::size_t{chunk} * parts + part];
-                const std::uint32_t n = cell;
-                cell = at;
-                at += n;
+    // Every record as an entry, in index order, finding the records that name again what an
+    // earlier one named.
+    PackIndex::FillResult FillAll() {
+        std::vector<std::vector<Repeat>> repeats(parts_);
+        const auto onRepeat = [&](std::size_t part, std::uint32_t later, std::uint32_t earlier) {
+            try {
+                repeats[part].push_back(Repeat{later, earlier});
+                return true;
+            } catch (const std::bad_alloc&) {
+                return false;
             }
-        }
-        partStarts[parts] = at;
-        Parallel(chunks, [&](std::size_t chunk) {
-            std::uint32_t* cursors = &cells[chunk * parts];
-            const std::uint32_t end = std::min<std::uint32_t>(total_, static_cast<std::uint32_t>(chunk + 1) * kChunk);
-            for (std::uint32_t r = static_cast<std::uint32_t>(chunk) * kChunk; r < end; ++r)
-                order[cursors[partOf(r)]++] = r;
-        });
-        std::vector<std::vector<Repeat>> repeats(parts);
-        std::atomic<bool> failed{false};
-        Parallel(parts, [&](std::size_t part) {
-            const std::uint32_t low = static_cast<std::uint32_t>(part) * perPart;
-            const std::uint32_t high = std::min(slots, low + perPart);
-            std::fill(heads.get() + low, heads.get() + high, kNone);
-            for (std::uint32_t k = partStarts[part]; k < partStarts[part + 1]; ++k) {
-                const std::uint32_t r = order[k];
-                const std::uint32_t hash = hashes_[r];
-                std::uint32_t& head = heads[hash & mask];
-                std::uint32_t steps = 0;
-                std::uint32_t met = kNone;
-                for (std::uint32_t link = head; link != kNone; link = links[link]) {
-                    if (++steps > PackIndex::kLongChain) {
-                        failed.store(true, std::memory_order_relaxed);
-                        return;
-                    }
-                    const std::uint32_t other = order[link];
-                    if (hashes_[other] == hash && SameName(other, r)) {
-                        met = other;
-                        break;
-                    }
-                }
-                if (met == kNone) {
-                    links[k] = head;
-                    head = k;
-                    continue;
-                }
-                try {
-                    repeats[part].push_back(Repeat{r, met});
-                } catch (const std::bad_alloc&) {
-                    failed.store(true, std::memory_order_relaxed);
-                    return;
-                }
-            }
-        });
-        if (failed.load()) return false;
+        };
+        const PackIndex::FillResult result = index_.FillEmptyWithReferencesUnlessRepeated(
+            total_, parts_, [&](std::uint32_t r) { return ReferenceOf(r); },
+            [&](std::size_t n, auto&& work) { Parallel(n, work); }, onRepeat);
+        if (result != PackIndex::FillResult::kRepeated) return result;
         for (const std::vector<Repeat>& part : repeats) repeats_.insert(repeats_.end(), part.begin(), part.end());
         std::sort(repeats_.begin(), repeats_.end(),
                   [](const Repeat& a, const Repeat& b) { return a.record < b.record; });
-        return true;
+        return result;
     }
 
     // The records that named something first become the entries, in index order; a repeat
     // changes its entry's place afterwards.
-    bool Fill() {
+    bool FillWithoutRepeats() {
         const std::uint32_t entries = total_ - static_cast<std::uint32_t>(repeats_.size());
         // By entry, its record: the record's number less the repeats before it.
-        std::unique_ptr<std::uint32_t[]> byEntry;
-        if (!repeats_.empty()) {
-            byEntry = Numbers(entries);
-            if (!byEntry) return false;
-            std::uint32_t e = 0;
-            std::size_t next = 0;
-            for (std::uint32_t r = 0; r < total_; ++r) {
-                if (next < repeats_.size() && repeats_[next].record == r) {
-                    ++next;
-                    continue;
-                }
-                byEntry[e++] = r;
+        std::unique_ptr<std::uint32_t[]> byEntry = Numbers(entries);
+        if (!byEntry) return false;
+        std::uint32_t e = 0;
+        std::size_t next = 0;
+        for (std::uint32_t r = 0; r < total_; ++r) {
+            if (next < repeats_.size() && repeats_[next].record == r) {
+                ++next;
+                continue;
             }
+            byEntry[e++] = r;
         }
-        const auto recordOf = [&](std::uint32_t e) { return byEntry ? byEntry[e] : e; };
-        const auto hashOf = [&](std::uint32_t e) { return hashes_[recordOf(e)]; };
-        const auto textOf = [&](std::uint32_t e) {
-            const std::uint32_t record = recordOf(e);
-            const std::uint32_t pack = PackOf(record);
-            return packs_[pack].names + RecordOf(pack, record).nameOffset;
-        };
-        const auto valueOf = [&](std::uint32_t e) { return PlaceOf(recordOf(e)); };
-        if (!index_.FillEmptyWithReferences(entries, std::min(4096u, 4 * parts_), hashOf, textOf, valueOf,
-                                            [&](std::size_t n, auto&& work) { Parallel(n, work); }))
+        if (!index_.FillEmptyWithReferences(
+                entries, parts_, [&](std::uint32_t i) { return ReferenceOf(byEntry[i]); },
+                [&](std::size_t n, auto&& work) { Parallel(n, work); }))
             return false;
         // In record order, so the last pack to name an entry gives its place.
         for (const Repeat& repeat : repeats_) {
@@ -217,11 +155,10 @@ class Build {
     PackIndex& index_;
     ThreadPool& pool_;
     const unsigned parts_;
-    std::vector<std::uint32_t> base_;  // by pack: the number of its first record
+    std::vector<std::uint32_t> base_;       // by pack: the number of its first record
+    std::vector<std::uint32_t> chunkPack_;  // by chunk of records: the pack of its first one
     std::uint32_t total_ = 0;
-    std::unique_ptr<std::uint32_t[]> hashes_;  // by record
-    std::unique_ptr<std::uint32_t[]> packOf_;  // by record: which of the packs holds it
-    std::vector<Repeat> repeats_;              // in record order
+    std::vector<Repeat> repeats_;  // in record order
 };
 
 }  // namespace

@@ -51,6 +51,7 @@ class TStringHashMap : public TDenseHashMap<K, V> {
     using Base::Count;
     using Base::KeyAt;
     using typename Base::Entry;
+    using typename Base::FillResult;
 
     // Chains up to this length are searched in place.
     static constexpr std::uint32_t kLongChain = 8;
@@ -107,38 +108,34 @@ class TStringHashMap : public TDenseHashMap<K, V> {
         return &entry->value;
     }
 
+    // Entry i of a fill at once: the text its key refers to (kept alive by the caller), the
+    // text's HashName, and its value.
+    struct Reference {
+        const char* text;
+        std::uint32_t hash;
+        V value;
+    };
+
     // Fills an empty map at once with `count` entries as that many InsertReference calls in
-    // index order would: entry i refers to textOf(i) (kept alive by the caller), whose HashName
-    // is hashOf(i), and holds valueOf(i). The work is spread as in TDenseHashMap::FillEmpty.
-    // False, with the map unchanged, when it is not empty or its capacity is too small.
-    template <class HashOf, class TextOf, class ValueOf, class Parallel>
-    bool FillEmptyWithReferences(std::uint32_t count, unsigned parts, HashOf&& hashOf, TextOf&& textOf,
-                                 ValueOf&& valueOf, Parallel&& parallel) {
-        const auto construct = [&](std::uint32_t i, void* place) {
-            Entry* entry = new (place) Entry{K{}, valueOf(i)};
-            entry->key.Refer(textOf(i));
-        };
-        // The buckets whose chains came out long; their entries go into the side index, as they
-        // would have one by one. Past a few of them the whole map is looked over instead.
-        constexpr std::uint32_t kFew = 64;
-        std::uint32_t longBuckets[kFew];
-        std::atomic<std::uint32_t> longCount{0};
-        const auto onLong = [&](std::uint32_t bucket) {
-            const std::uint32_t at = longCount.fetch_add(1);
-            if (at < kFew) longBuckets[at] = bucket;
-        };
-        if (!Base::FillEmpty(count, parts, hashOf, construct, parallel, kLongChain + 1, onLong)) return false;
-        lastText_ = nullptr;
-        const std::uint32_t longs = longCount.load();
-        const bool few =
-            longs <= kFew && std::find(longBuckets, longBuckets + longs, Base::kNoIndex) == longBuckets + longs;
-        if (!few) {
-            Rebuild();
-            return true;
-        }
-        for (std::uint32_t b = 0; b < longs; ++b)
-            for (std::uint32_t i = Base::BucketHead(longBuckets[b]); i < Count(); i = Base::NextIndex(i)) Remember(i);
-        return true;
+    // index order would, entry i as referenceOf(i) says. The work is spread as in
+    // TDenseHashMap::FillEmpty. False, with the map unchanged, when it is not empty or its
+    // capacity is too small.
+    template <class ReferenceOf, class Parallel>
+    bool FillEmptyWithReferences(std::uint32_t count, unsigned parts, ReferenceOf&& referenceOf, Parallel&& parallel) {
+        const auto none = [](std::size_t, std::uint32_t, std::uint32_t) { return true; };
+        return FillReferences<false>(count, parts, referenceOf, parallel, none) == FillResult::kFilled;
+    }
+
+    // The same for texts of which some may repeat an earlier one (see
+    // TDenseHashMap::FillEmptyUnlessRepeated): kFilled when none did; kRepeated, with the map left
+    // empty, after onRepeat(part, later, earlier) for each that did; kRefused, with the map left
+    // empty, when it was not empty or too small, memory ran out, onRepeat returned false, or a
+    // chain had to be searched deeper than kLongChain (many texts share hashes: inserting them
+    // one by one keeps lookups bounded).
+    template <class ReferenceOf, class Parallel, class OnRepeat>
+    FillResult FillEmptyWithReferencesUnlessRepeated(std::uint32_t count, unsigned parts, ReferenceOf&& referenceOf,
+                                                     Parallel&& parallel, OnRepeat&& onRepeat) {
+        return FillReferences<true>(count, parts, referenceOf, parallel, onRepeat);
     }
 
     // The value of the key's entry, or of a new entry with a default value (the key is then
@@ -200,9 +197,51 @@ class TStringHashMap : public TDenseHashMap<K, V> {
     using Base::EraseAt;
     using Base::EraseWhere;
     using Base::FillEmpty;
+    using Base::FillEmptyUnlessRepeated;
     using Base::FindWhere;
     using Base::FindWithin;
     using Base::InsertDefaultKey;
+
+    // The fills at once, with the entries of long chains put into the side index afterwards.
+    template <bool kFindRepeats, class ReferenceOf, class Parallel, class OnRepeat>
+    FillResult FillReferences(std::uint32_t count, unsigned parts, ReferenceOf&& referenceOf, Parallel&& parallel,
+                              OnRepeat&& onRepeat) {
+        const auto construct = [&](std::uint32_t i, void* place) {
+            Reference reference = referenceOf(i);
+            Entry* entry = new (place) Entry{K{}, std::move(reference.value)};
+            entry->key.Refer(reference.text);
+            return reference.hash;
+        };
+        // The buckets whose chains came out long; their entries go into the side index, as they
+        // would have one by one. Past a few of them the whole map is looked over instead.
+        constexpr std::uint32_t kFew = 64;
+        std::uint32_t longBuckets[kFew];
+        std::atomic<std::uint32_t> longCount{0};
+        const auto onLong = [&](std::uint32_t bucket) {
+            const std::uint32_t at = longCount.fetch_add(1);
+            if (at < kFew) longBuckets[at] = bucket;
+        };
+        FillResult result = FillResult::kRefused;
+        if constexpr (kFindRepeats) {
+            const auto same = [](const K& a, const K& b) { return std::strcmp(a.Text(), b.Text()) == 0; };
+            result = Base::FillEmptyUnlessRepeated(count, parts, construct, parallel, kLongChain + 1, onLong,
+                                                   kLongChain, same, onRepeat);
+        } else if (Base::FillEmpty(count, parts, construct, parallel, kLongChain + 1, onLong)) {
+            result = FillResult::kFilled;
+        }
+        lastText_ = nullptr;
+        if (result != FillResult::kFilled) return result;
+        const std::uint32_t longs = longCount.load();
+        const bool few =
+            longs <= kFew && std::find(longBuckets, longBuckets + longs, Base::kNoIndex) == longBuckets + longs;
+        if (!few) {
+            Rebuild();
+            return result;
+        }
+        for (std::uint32_t b = 0; b < longs; ++b)
+            for (std::uint32_t i = Base::BucketHead(longBuckets[b]); i < Count(); i = Base::NextIndex(i)) Remember(i);
+        return result;
+    }
 
     // The seeded hash of an entry's key. A lookup that reached the side index leaves its key's
     // hash behind, and the insertion of that same text that follows takes it from there.

@@ -1,8 +1,10 @@
 #include "gamedata/string_hash_map.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/allocation.h"
@@ -27,7 +29,8 @@ std::vector<std::string> Keys(const M& map) {
 }
 
 // Every entry must be reachable from its own bucket, and the chains must hold nothing else.
-void ExpectConsistent(const Map& map) {
+template <class M>
+void ExpectConsistent(const M& map) {
     std::uint32_t linked = 0;
     for (std::uint32_t b = 0; b < map.BucketCount(); ++b)
         for (std::uint32_t i = map.BucketHead(b); i < map.Count(); i = map.NextIndex(i)) {
@@ -229,10 +232,22 @@ TEST(StringHashMap, ABlockPreparedBeforeTheFillHoldsNothingOfThePreparation) {
     EXPECT_EQ(map.Find("absent"), map.Count());
 }
 
+template <class Map>
+auto ReferencesTo(const std::vector<std::string>& names) {
+    return [&names](std::uint32_t i) {
+        return typename Map::Reference{names[i].c_str(), HashName(names[i].c_str()), int(i)};
+    };
+}
+
+const auto kOneByOneParts = [](std::size_t n, auto&& work) {
+    for (std::size_t i = n; i-- > 0;) work(i);
+};
+
 // Filling an empty map at once, in any number of parts, gives the map that inserting the same
 // entries one by one gives: the same entries in the same order and the same chains, bucket by
 // bucket; chains that come out long are in the side index, so lookups in them stay bounded. The
-// same holds for a map of keys that are only references (the pack index).
+// same holds for a map of keys that are only references (the pack index), and for the fill that
+// looks for repeated texts when none repeats; that fill refuses names that crowd one chain.
 template <class Map>
 void ExpectFillingAtOnceGivesInsertionsOneByOne() {
     const std::vector<std::string> flooded = titlegen::CollidingNames("f_", 9, ".adr", 9);
@@ -243,48 +258,97 @@ void ExpectFillingAtOnceGivesInsertionsOneByOne() {
         nameSets.push_back(names);
     }
     nameSets.push_back(flooded);
-    const auto parallel = [](std::size_t n, auto&& work) {
-        for (std::size_t i = n; i-- > 0;) work(i);
+    const auto noRepeat = [](std::size_t, std::uint32_t, std::uint32_t) {
+        ADD_FAILURE() << "no text repeats";
+        return true;
     };
     for (const std::vector<std::string>& names : nameSets) {
         const auto count = static_cast<std::uint32_t>(names.size());
+        const bool crowded = &names == &nameSets.back();
         Map oneByOne;
         for (std::uint32_t i = 0; i < count; ++i)
             ASSERT_NE(oneByOne.InsertReference(names[i].c_str(), HashName(names[i].c_str()), int(i)), nullptr);
-        for (const unsigned parts : {1u, 3u, 64u}) {
-            Map atOnce;
-            ASSERT_TRUE(atOnce.Reserve(count));
-            ASSERT_TRUE(atOnce.FillEmptyWithReferences(
-                count, parts, [&](std::uint32_t i) { return HashName(names[i].c_str()); },
-                [&](std::uint32_t i) { return names[i].c_str(); }, [](std::uint32_t i) { return int(i); }, parallel));
-            ASSERT_EQ(atOnce.Count(), count);
-            ASSERT_EQ(atOnce.BucketCount(), oneByOne.BucketCount());
-            for (std::uint32_t b = 0; b < atOnce.BucketCount(); ++b) {
-                std::uint32_t i = atOnce.BucketHead(b), j = oneByOne.BucketHead(b);
-                for (; i < count && j < count; i = atOnce.NextIndex(i), j = oneByOne.NextIndex(j))
-                    ASSERT_EQ(i, j) << "bucket " << b << ", " << parts << " parts";
-                ASSERT_TRUE(i >= count && j >= count) << "bucket " << b << ", " << parts << " parts";
+        for (const bool findingRepeats : {false, true})
+            for (const unsigned parts : {1u, 3u, 64u}) {
+                Map atOnce;
+                ASSERT_TRUE(atOnce.Reserve(count));
+                if (findingRepeats) {
+                    const auto result = atOnce.FillEmptyWithReferencesUnlessRepeated(
+                        count, parts, ReferencesTo<Map>(names), kOneByOneParts, noRepeat);
+                    if (crowded) {
+                        EXPECT_EQ(result, Map::FillResult::kRefused);
+                        EXPECT_EQ(atOnce.Count(), 0u);
+                        EXPECT_EQ(atOnce.Find(names[0].c_str()), 0u);
+                        continue;
+                    }
+                    ASSERT_EQ(result, Map::FillResult::kFilled);
+                } else {
+                    ASSERT_TRUE(atOnce.FillEmptyWithReferences(count, parts, ReferencesTo<Map>(names), kOneByOneParts));
+                }
+                ASSERT_EQ(atOnce.Count(), count);
+                ASSERT_EQ(atOnce.BucketCount(), oneByOne.BucketCount());
+                for (std::uint32_t b = 0; b < atOnce.BucketCount(); ++b) {
+                    std::uint32_t i = atOnce.BucketHead(b), j = oneByOne.BucketHead(b);
+                    for (; i < count && j < count; i = atOnce.NextIndex(i), j = oneByOne.NextIndex(j))
+                        ASSERT_EQ(i, j) << "bucket " << b << ", " << parts << " parts";
+                    ASSERT_TRUE(i >= count && j >= count) << "bucket " << b << ", " << parts << " parts";
+                }
+                EXPECT_EQ(Keys(atOnce), names);
+                const std::uint64_t before = atOnce.KeyComparisons();
+                for (std::uint32_t i = 0; i < count; ++i) ASSERT_EQ(atOnce.Find(names[i].c_str()), i);
+                EXPECT_LE(atOnce.KeyComparisons() - before, std::uint64_t{count} * 20) << parts << " parts";
+                EXPECT_FALSE(atOnce.FillEmptyWithReferences(1, parts, ReferencesTo<Map>(names), kOneByOneParts))
+                    << "a map that is not empty";
             }
-            EXPECT_EQ(Keys(atOnce), names);
-            const std::uint64_t before = atOnce.KeyComparisons();
-            for (std::uint32_t i = 0; i < count; ++i) ASSERT_EQ(atOnce.Find(names[i].c_str()), i);
-            EXPECT_LE(atOnce.KeyComparisons() - before, std::uint64_t{count} * 20) << parts << " parts";
-            EXPECT_FALSE(atOnce.FillEmptyWithReferences(
-                1, parts, [](std::uint32_t) { return 0u; }, [](std::uint32_t) { return "x"; },
-                [](std::uint32_t) { return 0; }, parallel))
-                << "a map that is not empty";
-        }
     }
     Map small;
-    EXPECT_FALSE(small.FillEmptyWithReferences(
-        2, 1, [](std::uint32_t) { return 0u; }, [](std::uint32_t) { return "x"; }, [](std::uint32_t) { return 0; },
-        parallel))
-        << "a map without room";
+    const std::vector<std::string> two = {"x", "y"};
+    EXPECT_FALSE(small.FillEmptyWithReferences(2, 1, ReferencesTo<Map>(two), kOneByOneParts)) << "a map without room";
 }
 
 TEST(StringHashMap, FillingAtOnceGivesTheMapOfInsertionsOneByOne) {
     ExpectFillingAtOnceGivesInsertionsOneByOne<TStringHashMap<int>>();
     ExpectFillingAtOnceGivesInsertionsOneByOne<TStringHashMap<int, NameReference>>();
+}
+
+// The fill that looks for repeated texts names every later entry whose text an earlier one had,
+// with the first entry of that text, and leaves the map empty (and fit to be filled again).
+TEST(StringHashMap, AFillAtOnceNamesEveryRepeatedTextWithItsFirstEntry) {
+    using RefMap = TStringHashMap<int, NameReference>;
+    std::vector<std::string> names;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> expected;  // (later, first)
+    for (std::uint32_t i = 0; i < 3000; ++i) {
+        if (i % 7 == 3) {
+            // A text first named at a multiple of 7, some of them named three times or more.
+            const std::uint32_t first = i / 2 / 7 * 7;
+            names.push_back(names[first]);
+            expected.emplace_back(i, first);
+            continue;
+        }
+        names.push_back("r" + std::to_string(i));
+    }
+    for (const unsigned parts : {1u, 3u, 64u}) {
+        RefMap map;
+        ASSERT_TRUE(map.Reserve(static_cast<std::uint32_t>(names.size())));
+        std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> byPart(parts);
+        const auto result = map.FillEmptyWithReferencesUnlessRepeated(
+            static_cast<std::uint32_t>(names.size()), parts, ReferencesTo<RefMap>(names), kOneByOneParts,
+            [&](std::size_t part, std::uint32_t later, std::uint32_t first) {
+                byPart.at(part).emplace_back(later, first);
+                return true;
+            });
+        ASSERT_EQ(result, RefMap::FillResult::kRepeated) << parts << " parts";
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> found;
+        for (const auto& part : byPart) found.insert(found.end(), part.begin(), part.end());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, expected) << parts << " parts";
+        EXPECT_EQ(map.Count(), 0u);
+        EXPECT_EQ(map.Find(names[0].c_str()), 0u);
+        const std::vector<std::string> fresh = {"a", "b", "c"};
+        ASSERT_TRUE(map.FillEmptyWithReferences(3, parts, ReferencesTo<RefMap>(fresh), kOneByOneParts));
+        EXPECT_EQ(map.Find("b"), 1u);
+        ExpectConsistent(map);
+    }
 }
 
 void* FailingAllocate(std::size_t) { return nullptr; }
