@@ -250,7 +250,13 @@ class TDenseHashMap {
         // By entry part, one row each (a cache line apart at least), by bucket part: where the
         // entry part's run for that bucket part starts in `order` (`firsts`), and a cursor.
         const std::size_t row = (std::size_t{parts} + 15) / 16 * 16;
-        auto* order = static_cast<std::uint32_t*>(MemAllocate(std::size_t{count} * sizeof(std::uint32_t)));
+        // The entries listed by bucket range, each with its hash, so that chaining a range reads its
+        // list in turn rather than every entry's link.
+        struct Listed {
+            std::uint32_t index;
+            std::uint32_t hash;
+        };
+        auto* order = static_cast<Listed*>(MemAllocate(std::size_t{count} * sizeof(Listed)));
         auto* nexts = static_cast<std::uint32_t*>(MemAllocate(std::size_t{count} * sizeof(std::uint32_t)));
         auto* cursors = static_cast<std::uint32_t*>(MemAllocate(2 * row * parts * sizeof(std::uint32_t)));
         const auto release = [&] {
@@ -293,7 +299,10 @@ class TDenseHashMap {
             range(part, perEntries, count, from, to);
             resetCursors(part);
             std::uint32_t* cursor = cursors + part * row;
-            for (std::uint32_t i = from; i < to; ++i) order[cursor[partOf(links_[i].next)]++] = i;
+            for (std::uint32_t i = from; i < to; ++i) {
+                const Link link = links_[i];
+                order[cursor[partOf(link.next)]++] = Listed{i, link.hash};
+            }
         });
         std::atomic<bool> repeated{false};
         std::atomic<bool> refused{false};
@@ -313,9 +322,9 @@ class TDenseHashMap {
                 // other there), and turned into entry indexes once they are made.
                 for (std::uint32_t b = low; b < high; ++b) buckets_[b] = kNoIndex;
                 for (std::uint32_t k = begin; k < end && !refused.load(std::memory_order_relaxed); ++k) {
-                    const std::uint32_t i = order[k];
-                    const std::uint32_t bucket = links_[i].next;
-                    const std::uint32_t hash = links_[i].hash;
+                    const std::uint32_t i = order[k].index;
+                    const std::uint32_t hash = order[k].hash;
+                    const std::uint32_t bucket = modulus_.Of(hash);
                     std::uint32_t steps = 0;
                     std::uint32_t first = kNoIndex;
                     for (std::uint32_t link = buckets_[bucket]; link != kNoIndex; link = nexts[link]) {
@@ -323,8 +332,8 @@ class TDenseHashMap {
                             refused.store(true, std::memory_order_relaxed);
                             break;
                         }
-                        const std::uint32_t j = order[link];
-                        if (links_[j].hash == hash && same(entries_[j].key, entries_[i].key)) {
+                        const std::uint32_t j = order[link].index;
+                        if (order[link].hash == hash && same(entries_[j].key, entries_[i].key)) {
                             first = j;
                             break;
                         }
@@ -344,14 +353,14 @@ class TDenseHashMap {
                 // A refused fill leaves the rest unchained; the map is emptied.
                 if (!refused.load(std::memory_order_relaxed)) {
                     for (std::uint32_t b = low; b < high; ++b)
-                        if (buckets_[b] != kNoIndex) buckets_[b] = order[buckets_[b]];
+                        if (buckets_[b] != kNoIndex) buckets_[b] = order[buckets_[b]].index;
                     for (std::uint32_t k = begin; k < end; ++k)
-                        if (nexts[k] != kNoIndex) nexts[k] = order[nexts[k]];
+                        if (nexts[k] != kNoIndex) nexts[k] = order[nexts[k]].index;
                 }
             } else {
                 for (std::uint32_t k = begin; k < end; ++k) {
-                    const std::uint32_t i = order[k];
-                    const std::uint32_t bucket = links_[i].next;
+                    const std::uint32_t i = order[k].index;
+                    const std::uint32_t bucket = modulus_.Of(order[k].hash);
                     nexts[k] = buckets_[bucket];
                     buckets_[bucket] = i;
                     if (lengths == nullptr) continue;
