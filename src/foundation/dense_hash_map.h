@@ -181,14 +181,16 @@ class TDenseHashMap {
     // and parallel(parts, work) must call work(part) for every part below that, on any threads.
     // onLong(bucket) is called, from any of the threads and possibly from several at once, for
     // every bucket whose chain is `limit` entries long or longer (limit at most 255), and with
-    // kNoIndex when memory to count them ran out. False, with the map unchanged, when it is not
-    // empty, too small, or memory for the work runs out.
-    template <class Construct, class Parallel, class OnLong>
+    // kNoIndex when memory to count them ran out. The fill's working block (12 bytes an entry)
+    // is handed to prepare(block, bytes) before anything is written into it (see Reserve). False,
+    // with the map unchanged, when it is not empty, too small, or memory for the work runs out.
+    template <class Construct, class Parallel, class OnLong, class Prepare>
     bool FillEmpty(std::uint32_t count, unsigned parts, Construct&& construct, Parallel&& parallel, std::uint32_t limit,
-                   OnLong&& onLong) {
+                   OnLong&& onLong, Prepare&& prepare) {
         const auto never = [](const K&, const K&) { return false; };
         const auto none = [](std::size_t, std::uint32_t, std::uint32_t) { return true; };
-        return Fill<false>(count, parts, construct, parallel, limit, onLong, 0, never, none) == FillResult::kFilled;
+        return Fill<false>(count, parts, construct, parallel, limit, onLong, 0, never, none, prepare) ==
+               FillResult::kFilled;
     }
 
     // What FillEmptyUnlessRepeated came to.
@@ -203,11 +205,11 @@ class TDenseHashMap {
     //   thread), and the map is left empty.
     // - kRefused: the map is left empty. It was not empty or too small, memory ran out, a search
     //   went deeper than `walk`, or onRepeat returned false.
-    template <class Construct, class Parallel, class OnLong, class Same, class OnRepeat>
+    template <class Construct, class Parallel, class OnLong, class Same, class OnRepeat, class Prepare>
     FillResult FillEmptyUnlessRepeated(std::uint32_t count, unsigned parts, Construct&& construct, Parallel&& parallel,
                                        std::uint32_t limit, OnLong&& onLong, std::uint32_t walk, Same&& same,
-                                       OnRepeat&& onRepeat) {
-        return Fill<true>(count, parts, construct, parallel, limit, onLong, walk, same, onRepeat);
+                                       OnRepeat&& onRepeat, Prepare&& prepare) {
+        return Fill<true>(count, parts, construct, parallel, limit, onLong, walk, same, onRepeat, prepare);
     }
 
     // Destroys every entry and empties the buckets; capacity and storage stay.
@@ -229,9 +231,11 @@ class TDenseHashMap {
     }
 
   private:
-    template <bool kFindRepeats, class Construct, class Parallel, class OnLong, class Same, class OnRepeat>
+    template <bool kFindRepeats, class Construct, class Parallel, class OnLong, class Same, class OnRepeat,
+              class Prepare>
     FillResult Fill(std::uint32_t count, unsigned parts, Construct&& construct, Parallel&& parallel,
-                    std::uint32_t limit, OnLong&& onLong, std::uint32_t walk, Same&& same, OnRepeat&& onRepeat) {
+                    std::uint32_t limit, OnLong&& onLong, std::uint32_t walk, Same&& same, OnRepeat&& onRepeat,
+                    Prepare&& prepare) {
         if (count_ != 0 || count > capacity_ || parts == 0 || parts > 4096) return FillResult::kRefused;
         if (count == 0) return FillResult::kFilled;
         // Each part owns a range of entries and a range of buckets, and writes only to what it
@@ -256,18 +260,20 @@ class TDenseHashMap {
             std::uint32_t index;
             std::uint32_t hash;
         };
-        auto* order = static_cast<Listed*>(MemAllocate(std::size_t{count} * sizeof(Listed)));
-        auto* nexts = static_cast<std::uint32_t*>(MemAllocate(std::size_t{count} * sizeof(std::uint32_t)));
+        static_assert(alignof(Listed) >= alignof(std::uint32_t));
+        const std::size_t workBytes = std::size_t{count} * (sizeof(Listed) + sizeof(std::uint32_t));
+        auto* order = static_cast<Listed*>(MemAllocate(workBytes));
         auto* cursors = static_cast<std::uint32_t*>(MemAllocate(2 * row * parts * sizeof(std::uint32_t)));
         const auto release = [&] {
             MemFree(order);
-            MemFree(nexts);
             MemFree(cursors);
         };
-        if (order == nullptr || nexts == nullptr || cursors == nullptr) {
+        if (order == nullptr || cursors == nullptr) {
             release();
             return FillResult::kRefused;
         }
+        prepare(static_cast<void*>(order), workBytes);
+        auto* nexts = reinterpret_cast<std::uint32_t*>(order + count);
         std::uint32_t* firsts = cursors + row * parts;
         // The links hold each entry's bucket until the chains are made.
         parallel(parts, [&](std::size_t part) {

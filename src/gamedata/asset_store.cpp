@@ -14,7 +14,6 @@
 #include "gamedata/pack_scan.h"
 #include "gamedata/paths.h"
 #include "platform/folder_listing.h"
-#include "platform/memory_pages.h"
 
 namespace tarvox {
 
@@ -46,22 +45,6 @@ std::size_t CountPackFiles(const char* folder) {
         if (name.size() > 12 && name.compare(0, 7, "assets_") == 0 && name.compare(name.size() - 5, 5, ".pack") == 0)
             ++count;
     return std::min(count, kMostReserved);
-}
-
-// A block of the index is mapped in pieces side by side: one thread alone would take a page
-// fault for every page of it. The pieces follow 2 MiB boundaries, the reach of one page table,
-// so that no two lanes wait for the same table's lock.
-void MapPagesOnLanes(void* block, std::size_t bytes) {
-    constexpr std::uintptr_t kPiece = std::uintptr_t{1} << 21;
-    if (bytes < 2 * kPiece) return;
-    const auto start = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t end = start + bytes;
-    const std::uintptr_t first = start & ~(kPiece - 1);
-    ThreadPool::Shared().ParallelFor((end - first + kPiece - 1) / kPiece, 0, [&](unsigned, std::size_t i) {
-        const std::uintptr_t from = std::max(start, first + i * kPiece);
-        const std::uintptr_t to = std::min(end, first + (i + 1) * kPiece);
-        MapPagesForWriting(reinterpret_cast<void*>(from), to - from);
-    });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "foundation/thread_pool.h"
+#include "platform/memory_pages.h"
 
 namespace tarvox {
 
@@ -113,7 +114,7 @@ class Build {
         };
         const PackIndex::FillResult result = index_.FillEmptyWithReferencesUnlessRepeated(
             total_, parts_, [&](std::uint32_t r) { return ReferenceOf(r); },
-            [&](std::size_t n, auto&& work) { Parallel(n, work); }, onRepeat);
+            [&](std::size_t n, auto&& work) { Parallel(n, work); }, onRepeat, MapPagesOnLanes);
         if (result != PackIndex::FillResult::kRepeated) return result;
         for (const std::vector<Repeat>& part : repeats) repeats_.insert(repeats_.end(), part.begin(), part.end());
         std::sort(repeats_.begin(), repeats_.end(),
@@ -139,7 +140,7 @@ class Build {
         }
         if (!index_.FillEmptyWithReferences(
                 entries, parts_, [&](std::uint32_t i) { return ReferenceOf(byEntry[i]); },
-                [&](std::size_t n, auto&& work) { Parallel(n, work); }))
+                [&](std::size_t n, auto&& work) { Parallel(n, work); }, MapPagesOnLanes))
             return false;
         // In record order, so the last pack to name an entry gives its place.
         for (const Repeat& repeat : repeats_) {
@@ -162,6 +163,21 @@ class Build {
 };
 
 }  // namespace
+
+// The pieces follow 2 MiB boundaries, the reach of one page table, so that no two lanes wait
+// for the same table's lock.
+void MapPagesOnLanes(void* block, std::size_t bytes) {
+    constexpr std::uintptr_t kPiece = std::uintptr_t{1} << 21;
+    if (bytes < 2 * kPiece) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t end = start + bytes;
+    const std::uintptr_t first = start & ~(kPiece - 1);
+    ThreadPool::Shared().ParallelFor((end - first + kPiece - 1) / kPiece, 0, [&](unsigned, std::size_t i) {
+        const std::uintptr_t from = std::max(start, first + i * kPiece);
+        const std::uintptr_t to = std::min(end, first + (i + 1) * kPiece);
+        MapPagesForWriting(reinterpret_cast<void*>(from), to - from);
+    });
+}
 
 bool BuildPackIndex(const std::vector<IndexedPack>& packs, PackIndex& index) {
     if (index.Count() != 0) return false;

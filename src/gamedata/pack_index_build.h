@@ -2,6 +2,7 @@
 // every directory has been read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -26,5 +27,11 @@ struct IndexedPack {
 // the index left empty, when memory for the build runs out or when many names share hashes: the
 // one-by-one indexing, whose lookups stay bounded however names crowd, is then the way.
 bool BuildPackIndex(const std::vector<IndexedPack>& packs, PackIndex& index);
+
+// Has the pages of a large block that is about to be filled on the shared pool's lanes mapped
+// in pieces side by side: one thread alone would take a page fault for every page of it, and
+// lanes faulting where others fault wait for each other's page-table locks. (A block of less
+// than 4 MiB is left to its first writes.)
+void MapPagesOnLanes(void* block, std::size_t bytes);
 
 }  // namespace tarvox

@@ -117,13 +117,18 @@ class TStringHashMap : public TDenseHashMap<K, V> {
     };
 
     // Fills an empty map at once with `count` entries as that many InsertReference calls in
-    // index order would, entry i as referenceOf(i) says. The work is spread as in
-    // TDenseHashMap::FillEmpty. False, with the map unchanged, when it is not empty or its
-    // capacity is too small.
+    // index order would, entry i as referenceOf(i) says. The work is spread, and its working block
+    // handed to prepare(block, bytes), as in TDenseHashMap::FillEmpty. False, with the map
+    // unchanged, when it is not empty or its capacity is too small.
+    template <class ReferenceOf, class Parallel, class Prepare>
+    bool FillEmptyWithReferences(std::uint32_t count, unsigned parts, ReferenceOf&& referenceOf, Parallel&& parallel,
+                                 Prepare&& prepare) {
+        const auto none = [](std::size_t, std::uint32_t, std::uint32_t) { return true; };
+        return FillReferences<false>(count, parts, referenceOf, parallel, none, prepare) == FillResult::kFilled;
+    }
     template <class ReferenceOf, class Parallel>
     bool FillEmptyWithReferences(std::uint32_t count, unsigned parts, ReferenceOf&& referenceOf, Parallel&& parallel) {
-        const auto none = [](std::size_t, std::uint32_t, std::uint32_t) { return true; };
-        return FillReferences<false>(count, parts, referenceOf, parallel, none) == FillResult::kFilled;
+        return FillEmptyWithReferences(count, parts, referenceOf, parallel, [](void*, std::size_t) {});
     }
 
     // The same for texts of which some may repeat an earlier one (see
@@ -132,10 +137,16 @@ class TStringHashMap : public TDenseHashMap<K, V> {
     // empty, when it was not empty or too small, memory ran out, onRepeat returned false, or a
     // chain had to be searched deeper than kLongChain (many texts share hashes: inserting them
     // one by one keeps lookups bounded).
+    template <class ReferenceOf, class Parallel, class OnRepeat, class Prepare>
+    FillResult FillEmptyWithReferencesUnlessRepeated(std::uint32_t count, unsigned parts, ReferenceOf&& referenceOf,
+                                                     Parallel&& parallel, OnRepeat&& onRepeat, Prepare&& prepare) {
+        return FillReferences<true>(count, parts, referenceOf, parallel, onRepeat, prepare);
+    }
     template <class ReferenceOf, class Parallel, class OnRepeat>
     FillResult FillEmptyWithReferencesUnlessRepeated(std::uint32_t count, unsigned parts, ReferenceOf&& referenceOf,
                                                      Parallel&& parallel, OnRepeat&& onRepeat) {
-        return FillReferences<true>(count, parts, referenceOf, parallel, onRepeat);
+        return FillEmptyWithReferencesUnlessRepeated(count, parts, referenceOf, parallel, onRepeat,
+                                                     [](void*, std::size_t) {});
     }
 
     // The value of the key's entry, or of a new entry with a default value (the key is then
@@ -203,9 +214,9 @@ class TStringHashMap : public TDenseHashMap<K, V> {
     using Base::InsertDefaultKey;
 
     // The fills at once, with the entries of long chains put into the side index afterwards.
-    template <bool kFindRepeats, class ReferenceOf, class Parallel, class OnRepeat>
+    template <bool kFindRepeats, class ReferenceOf, class Parallel, class OnRepeat, class Prepare>
     FillResult FillReferences(std::uint32_t count, unsigned parts, ReferenceOf&& referenceOf, Parallel&& parallel,
-                              OnRepeat&& onRepeat) {
+                              OnRepeat&& onRepeat, Prepare&& prepare) {
         const auto construct = [&](std::uint32_t i, void* place) {
             Reference reference = referenceOf(i);
             Entry* entry = new (place) Entry{K{}, std::move(reference.value)};
@@ -225,8 +236,8 @@ class TStringHashMap : public TDenseHashMap<K, V> {
         if constexpr (kFindRepeats) {
             const auto same = [](const K& a, const K& b) { return std::strcmp(a.Text(), b.Text()) == 0; };
             result = Base::FillEmptyUnlessRepeated(count, parts, construct, parallel, kLongChain + 1, onLong,
-                                                   kLongChain, same, onRepeat);
-        } else if (Base::FillEmpty(count, parts, construct, parallel, kLongChain + 1, onLong)) {
+                                                   kLongChain, same, onRepeat, prepare);
+        } else if (Base::FillEmpty(count, parts, construct, parallel, kLongChain + 1, onLong, prepare)) {
             result = FillResult::kFilled;
         }
         lastText_ = nullptr;
