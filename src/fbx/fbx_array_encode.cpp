@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fbx/fbx_record.h"
+#include "foundation/deflate_encoder.h"
 #include "foundation/thread_pool.h"
 
 namespace tarvox::fbx {
@@ -24,13 +25,9 @@ constexpr std::size_t kCompressFrom = 128;
 // other as one zlib stream (every piece but the last ends on a sync flush).
 constexpr std::size_t kSplitFrom = std::size_t{1} << 20;
 constexpr std::size_t kPieceSize = std::size_t{1} << 18;
-// Deflating a piece with zlib costs about two and a half times what libdeflate takes for the
-// same bytes of a whole array (measured on mesh arrays at level 1).
-#ifdef TARVOX_HAVE_LIBDEFLATE
-constexpr double kPieceCost = 2.5;
-#else
+// Our piece encoder takes about what libdeflate takes for the same bytes of a whole array
+// (measured on mesh arrays at level 1), so a piece costs no more than its share of a whole.
 constexpr double kPieceCost = 1.0;
-#endif
 constexpr std::size_t kZlibHeader = 2;
 constexpr std::size_t kZlibTrailer = 4;
 
@@ -59,14 +56,14 @@ void WriteZlibHeader(unsigned char* out, int level) {
 
 // One compressor per worker thread. libdeflate compresses whole buffers about three times
 // faster than zlib at level 1 and a little smaller; both write the zlib format every reader
-// inflates. Pieces of a split array need a stream that can end without finishing, which only
-// zlib offers.
+// inflates. Pieces of a split array need blocks that can end without ending the stream, which
+// libdeflate cannot write: our own encoder writes those.
 class Compressor {
   public:
     explicit Compressor(int level) : level_(level) {}
     ~Compressor() {
         DropWholeCompressor();
-        DropStream();
+        pieceEncoder_.reset();
     }
     Compressor(const Compressor&) = delete;
     Compressor& operator=(const Compressor&) = delete;
@@ -74,7 +71,7 @@ class Compressor {
     // A whole zlib stream of at most `capacity` bytes; false when the data does not fit that
     // (or compression fails), out is then unspecified.
     bool Compress(const unsigned char* raw, std::size_t size, std::size_t capacity, FbxByteBlock& out) {
-        DropStream();
+        pieceEncoder_.reset();
         if (!out.Allocate(capacity)) return false;
 #ifdef TARVOX_HAVE_LIBDEFLATE
         // Made on first use: a worker that only deflates pieces never needs one.
@@ -97,21 +94,11 @@ class Compressor {
     // stream's header and trailer. A piece that is not the last ends byte-aligned on a sync
     // flush, so the next piece's blocks can follow it directly.
     bool CompressPiece(const unsigned char* raw, std::size_t size, bool last, std::size_t front, std::size_t back,
-                       FbxByteBlock& out) {
+                       DeflateMatch match, FbxByteBlock& out) {
         DropWholeCompressor();
-        if (!Ready()) return false;
-        // The bound is for a finished stream; a sync flush adds an empty stored block.
-        const std::size_t bound = deflateBound(&stream_, static_cast<uLong>(size)) + 16;
-        if (!out.Allocate(front + bound + back)) return false;
-        stream_.next_in = const_cast<unsigned char*>(raw);
-        stream_.avail_in = static_cast<uInt>(size);
-        stream_.next_out = out.data() + front;
-        stream_.avail_out = static_cast<uInt>(bound);
-        const int result = deflate(&stream_, last ? Z_FINISH : Z_SYNC_FLUSH);
-        const bool done = last ? result == Z_STREAM_END : result == Z_OK && stream_.avail_out > 0;
-        const std::size_t written = bound - stream_.avail_out;
-        deflateReset(&stream_);
-        if (!done || stream_.avail_in != 0) return false;
+        if (!pieceEncoder_) pieceEncoder_ = std::make_unique<DeflateEncoder>();
+        if (!out.Allocate(front + DeflateEncoder::Bound(size) + back)) return false;
+        const std::size_t written = pieceEncoder_->Encode(raw, size, last, out.data() + front, match);
         out.ShrinkTo(front + written + back);
         return true;
     }
@@ -125,22 +112,9 @@ class Compressor {
         compressor_ = nullptr;
 #endif
     }
-    void DropStream() {
-        if (streamReady_) deflateEnd(&stream_);
-        streamReady_ = false;
-    }
-    bool Ready() {
-        if (streamReady_) return true;
-        std::memset(&stream_, 0, sizeof stream_);
-        // An 8 KiB window and a small hash cost 100 KiB a worker instead of 260 and, measured
-        // on mesh arrays at level 1, compress as well and as fast as the defaults.
-        streamReady_ = deflateInit2(&stream_, level_, Z_DEFLATED, -13, 7, Z_DEFAULT_STRATEGY) == Z_OK;
-        return streamReady_;
-    }
 
     int level_;
-    z_stream stream_{};
-    bool streamReady_ = false;
+    std::unique_ptr<DeflateEncoder> pieceEncoder_;
 #ifdef TARVOX_HAVE_LIBDEFLATE
     libdeflate_compressor* compressor_ = nullptr;
 #endif
@@ -229,7 +203,10 @@ void CompressPieceJob(PieceJob& job, const std::vector<PieceJob>& jobs, Compress
     const bool first = &job == &jobs[s.firstPiece];
     const bool last = &job == &jobs[s.firstPiece + s.pieceCount - 1];
     const unsigned char* raw = s.raw + job.offset;
-    job.ok = compressor.CompressPiece(raw, job.length, last, first ? kZlibHeader : 0, last ? kZlibTrailer : 0, job.out);
+    // Neighbouring 32-bit integers mostly share their upper bytes, so shorter matches pay there.
+    const DeflateMatch match = s.array->type == 'i' ? DeflateMatch::kThreeBytes : DeflateMatch::kFourBytes;
+    job.ok = compressor.CompressPiece(raw, job.length, last, first ? kZlibHeader : 0, last ? kZlibTrailer : 0, match,
+                                      job.out);
     if (job.ok) job.adler = PieceAdler(raw, job.length);
 }
 
@@ -283,7 +260,8 @@ void ParallelFor(std::size_t n, int threads, int level, Work work) {
 // while it alone would take longer than an even share of all the work on the threads there
 // are: on few threads nothing is cut, on many the largest arrays are.
 std::size_t CountSplitArrays(const std::vector<FbxArrayPayload*>& bySize, int level, int threads) {
-    if (level == 0) return 0;
+    // The piece encoder is a level-1 encoder: the slower levels compress whole arrays.
+    if (level != 1) return 0;
     double work = 0;
     for (const FbxArrayPayload* a : bySize) work += static_cast<double>(RawSize(*a));
     std::size_t split = 0;

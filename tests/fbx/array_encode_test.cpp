@@ -158,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"WithAShortLastPiece", 'i', kMiB / 4 * 3 + 5, Content::kRamp, true, 1, 1, true},
         EncodeCase{"OfOneByteElementsEndingInAOneBytePiece", 'b', 4 * kMiB + 1, Content::kRamp, true, 1, 1, true},
         EncodeCase{"ProducedByAFill", 'd', kMiB / 2 + 3, Content::kRamp, false, 1, 1, true},
-        EncodeCase{"AtAHigherLevel", 'i', kMiB / 2, Content::kRamp, true, 6, 1, true},
+        // Pieces are written by a level-1 encoder; a slower level compresses the array whole.
+        EncodeCase{"AtAHigherLevelWhole", 'i', kMiB / 2, Content::kRamp, true, 6, 1, false},
         EncodeCase{"AtLevelZero", 'i', kMiB / 2, Content::kRamp, true, 0, 0, false},
         EncodeCase{"WithPiecesThatCannotShrink", 'i', kMiB / 2, Content::kRampThenNoise, true, 1, 1, true},
         EncodeCase{"IncompressibleInPlace", 'i', kMiB / 2, Content::kNoise, true, 1, 0, false},
