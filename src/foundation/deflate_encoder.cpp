@@ -1,12 +1,12 @@
 #include "foundation/deflate_encoder.h"
 
-#include "foundation/byte_cursor.h"
-
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 #include <vector>
+
+#include "foundation/byte_cursor.h"
 
 namespace tarvox {
 namespace {
@@ -31,7 +31,7 @@ constexpr unsigned kEndOfBlock = 256;
 constexpr unsigned kMaxBits = 15;
 constexpr unsigned kMaxCodeLenBits = 7;
 constexpr std::array<std::uint8_t, kCodeLenCodes> kCodeLenOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
-                                                                  11, 4,  12, 3, 13, 2, 14, 1, 15};
+                                                                   11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 // A symbol of a block: a literal byte, or a match (bit 31) of length - 3 (bits 0-7) at distance
 // - 1 (bits 8-22).
@@ -167,9 +167,8 @@ void BuildLengths(const std::uint32_t* freq, unsigned n, unsigned maxBits, std::
         lengths[s] = 0;
         if (freq[s] != 0) leaves[m++] = static_cast<std::uint16_t>(s);
     }
-    std::sort(leaves.begin(), leaves.begin() + m, [&](std::uint16_t a, std::uint16_t b) {
-        return freq[a] != freq[b] ? freq[a] < freq[b] : a < b;
-    });
+    std::sort(leaves.begin(), leaves.begin() + m,
+              [&](std::uint16_t a, std::uint16_t b) { return freq[a] != freq[b] ? freq[a] < freq[b] : a < b; });
 
     // Two queues: the sorted leaves, and the inner nodes, which are made in rising weight.
     std::array<std::uint32_t, 2 * kLitLenCodes> weight{};
@@ -488,7 +487,7 @@ std::size_t DeflateEncoder::Encode(const std::uint8_t* data, std::size_t size, b
             s.litFreq.fill(0);
             s.distFreq.fill(0);
             pos = match == DeflateMatch::kThreeBytes ? FindSymbols<3>(seg, segSize, pos, s, count)
-                                                      : FindSymbols<4>(seg, segSize, pos, s, count);
+                                                     : FindSymbols<4>(seg, segSize, pos, s, count);
             const bool finalBlock = last && finalSegment && pos == segSize;
             ++s.litFreq[kEndOfBlock];
             BlockCodes codes;
