@@ -1,6 +1,7 @@
 #include "foundation/thread_pool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <sched.h>
 #include <system_error>
 
@@ -26,6 +27,33 @@ unsigned StartSharedPool() {
     return UsableCores() - 1;
 }
 
+// How long a thread watches for what it waits for before it sleeps. A sleeping thread takes a
+// tenth of a millisecond or more to wake; watching costs a core only that long, and yields it
+// to any other thread that wants it meanwhile.
+constexpr std::chrono::microseconds kWatchFor{50};
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// True once seen() is, false when the watch is over first.
+template <class Seen>
+bool WaitBriefly(Seen seen) {
+    const auto until = std::chrono::steady_clock::now() + kWatchFor;
+    for (;;) {
+        for (int i = 0; i < 32; ++i) {
+            if (seen()) return true;
+            Pause();
+        }
+        if (std::chrono::steady_clock::now() >= until) return seen();
+        sched_yield();
+    }
+}
+
 }  // namespace
 
 ThreadPool& ThreadPool::Shared() {
@@ -46,32 +74,57 @@ ThreadPool::ThreadPool(unsigned workers) {
 ThreadPool::~ThreadPool() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
+        stopping_.store(true);
     }
     wake_.notify_all();
     for (std::thread& t : threads_) t.join();
 }
 
-void ThreadPool::Work(Loop& loop, unsigned lane, std::unique_lock<std::mutex>& lock) {
-    ++loop.working;
-    while (loop.next < loop.n) {
-        const std::size_t i = loop.next++;
-        lock.unlock();
+void ThreadPool::Queue(Loop& loop) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back(&loop);
+        queued_.store(queue_.size(), std::memory_order_release);
+    }
+    wake_.notify_all();
+}
+
+void ThreadPool::Unqueue(Loop& loop) {
+    const auto it = std::find(queue_.begin(), queue_.end(), &loop);
+    if (it == queue_.end()) return;
+    queue_.erase(it);
+    queued_.store(queue_.size(), std::memory_order_release);
+}
+
+void ThreadPool::Work(Loop& loop, unsigned lane) {
+    for (;;) {
+        const std::size_t i = loop.next.fetch_add(1, std::memory_order_relaxed);
+        if (i >= loop.n) return;
         try {
             loop.call(loop.context, lane, i);
         } catch (...) {
-            lock.lock();
+            std::lock_guard<std::mutex> lock(mutex_);
             if (!loop.failure) loop.failure = std::current_exception();
             // The rest is not started once a call has failed.
-            loop.next = loop.n;
-            continue;
+            loop.next.store(loop.n, std::memory_order_relaxed);
         }
-        lock.lock();
     }
-    --loop.working;
-    // Nothing is left to claim: no thread need join it any more.
-    const auto it = std::find(queue_.begin(), queue_.end(), &loop);
-    if (it != queue_.end()) queue_.erase(it);
+}
+
+void ThreadPool::Leave(Loop& loop) {
+    if (loop.working.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    // Taking the lock orders the wake-up after a caller that saw the loop still worked on has
+    // gone to sleep.
+    { std::lock_guard<std::mutex> lock(mutex_); }
+    done_.notify_all();
+}
+
+void ThreadPool::End(Loop& loop) {
+    WaitBriefly([&] { return loop.working.load(std::memory_order_acquire) == 0; });
+    std::unique_lock<std::mutex> lock(mutex_);
+    Unqueue(loop);
+    done_.wait(lock, [&] { return loop.working.load(std::memory_order_acquire) == 0; });
+    if (loop.failure) std::rethrow_exception(loop.failure);
 }
 
 void ThreadPool::Run(Loop& loop, unsigned maxLanes) {
@@ -79,26 +132,28 @@ void ThreadPool::Run(Loop& loop, unsigned maxLanes) {
     const unsigned lanes = maxLanes == 0 ? Lanes() : std::min(maxLanes, Lanes());
     loop.lanes = static_cast<unsigned>(std::min<std::size_t>(lanes, loop.n));
     loop.joined = 1;
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (loop.lanes > 1) {
-        queue_.push_back(&loop);
-        wake_.notify_all();
-    }
-    Work(loop, 0, lock);
-    done_.wait(lock, [&] { return loop.working == 0; });
-    if (loop.failure) std::rethrow_exception(loop.failure);
+    loop.working.store(1, std::memory_order_relaxed);
+    if (loop.lanes > 1) Queue(loop);
+    Work(loop, 0);
+    loop.working.fetch_sub(1, std::memory_order_acq_rel);
+    End(loop);
 }
 
-void ThreadPool::Finish(Loop& loop, std::unique_lock<std::mutex>& lock) {
-    if (loop.joined < loop.lanes && loop.next < loop.n) {
+void ThreadPool::Finish(Loop& loop) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (loop.joined < loop.lanes && loop.next.load(std::memory_order_relaxed) < loop.n) {
         const unsigned lane = loop.joined++;
-        if (loop.joined >= loop.lanes) {
-            const auto it = std::find(queue_.begin(), queue_.end(), &loop);
-            if (it != queue_.end()) queue_.erase(it);
-        }
-        Work(loop, lane, lock);
+        loop.working.fetch_add(1, std::memory_order_relaxed);
+        if (loop.joined >= loop.lanes) Unqueue(loop);
+        lock.unlock();
+        Work(loop, lane);
+        loop.working.fetch_sub(1, std::memory_order_acq_rel);
+    } else {
+        lock.unlock();
     }
-    done_.wait(lock, [&] { return loop.working == 0 && loop.next >= loop.n; });
+    // Every lane was handed out, or the caller has claimed the rest: the loop ends once its
+    // threads have left.
+    End(loop);
 }
 
 std::unique_ptr<ThreadPool::BackgroundLoop> ThreadPool::Start(std::size_t n, unsigned maxLanes,
@@ -123,9 +178,7 @@ ThreadPool::BackgroundLoop::BackgroundLoop(ThreadPool& pool, std::unique_ptr<Loo
         (*static_cast<std::function<void(unsigned, std::size_t)>*>(context))(lane, i);
     };
     if (loop_->n == 0) return;
-    std::lock_guard<std::mutex> lock(pool_.mutex_);
-    pool_.queue_.push_back(loop_.get());
-    pool_.wake_.notify_all();
+    pool_.Queue(*loop_);
 }
 
 ThreadPool::BackgroundLoop::~BackgroundLoop() {
@@ -139,22 +192,35 @@ ThreadPool::BackgroundLoop::~BackgroundLoop() {
 void ThreadPool::BackgroundLoop::Wait() {
     if (waited_) return;
     waited_ = true;
-    std::unique_lock<std::mutex> lock(pool_.mutex_);
-    pool_.Finish(*loop_, lock);
-    if (loop_->failure) std::rethrow_exception(loop_->failure);
+    if (loop_->n == 0) return;
+    pool_.Finish(*loop_);
 }
 
 void ThreadPool::WorkerMain() {
-    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (stopping_) return;
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (queue_.empty() && !stopping_.load()) {
+            // The loops of one task follow each other closely: a worker that watches for the
+            // next one a little before it sleeps spares that loop a wake-up of every worker.
+            lock.unlock();
+            WaitBriefly([this] { return queued_.load(std::memory_order_acquire) != 0 || stopping_.load(); });
+            lock.lock();
+            wake_.wait(lock, [this] { return stopping_.load() || !queue_.empty(); });
+        }
+        if (stopping_.load()) return;
         // The oldest loop first: the outermost loops started first and hold the most work.
         Loop& loop = *queue_.front();
+        if (loop.next.load(std::memory_order_relaxed) >= loop.n) {
+            // Claimed to the end already: its threads finish it.
+            Unqueue(loop);
+            continue;
+        }
         const unsigned lane = loop.joined++;
-        if (loop.joined >= loop.lanes) queue_.pop_front();
-        Work(loop, lane, lock);
-        done_.notify_all();
+        loop.working.fetch_add(1, std::memory_order_relaxed);
+        if (loop.joined >= loop.lanes) Unqueue(loop);
+        lock.unlock();
+        Work(loop, lane);
+        Leave(loop);
     }
 }
 

@@ -8,6 +8,7 @@
 // calling thread alone.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -85,26 +86,37 @@ class ThreadPool {
         std::size_t n = 0;
         void* context = nullptr;
         void (*call)(void*, unsigned, std::size_t) = nullptr;
-        std::size_t next = 0;  // the next index to claim
-        unsigned lanes = 0;    // how many threads may work on it
-        unsigned joined = 0;   // lanes handed out
-        unsigned working = 0;  // threads on it now
-        std::exception_ptr failure;
+        std::atomic<std::size_t> next{0};  // the next index to claim; at or past n once all are
+        unsigned lanes = 0;                // how many threads may work on it
+        unsigned joined = 0;               // lanes handed out (under the pool's lock)
+        std::atomic<unsigned> working{0};  // threads on it now
+        std::exception_ptr failure;        // under the pool's lock
     };
 
     void Run(Loop& loop, unsigned maxLanes);
-    // Joins the loop on the calling thread when a lane is left, then waits for it to end.
-    void Finish(Loop& loop, std::unique_lock<std::mutex>& lock);
-    // Works on the loop in `lane` until its indexes are all claimed; the lock is held on entry
-    // and on return.
-    void Work(Loop& loop, unsigned lane, std::unique_lock<std::mutex>& lock);
+    // Joins the loop on the calling thread when a lane and indexes are left, then waits for it
+    // to end.
+    void Finish(Loop& loop);
+    // Calls the loop's indexes in `lane` until they are all claimed.
+    void Work(Loop& loop, unsigned lane);
+    // A worker leaves the loop; the last one out wakes its caller. The loop may be gone as soon
+    // as the count has dropped.
+    void Leave(Loop& loop);
+    // Waits, without the lock, for every thread to have left the loop, then takes it from the
+    // queue so that no thread can join it any more.
+    void End(Loop& loop);
+    void Queue(Loop& loop);
+    void Unqueue(Loop& loop);
     void WorkerMain();
 
     std::mutex mutex_;
     std::condition_variable wake_;  // for the workers: a loop was queued, or the pool stops
-    std::condition_variable done_;  // for callers: a thread left a loop
+    std::condition_variable done_;  // for callers: the last thread left a loop
     std::deque<Loop*> queue_;       // the loops with lanes and indexes left
-    bool stopping_ = false;
+    // How many loops are queued, and whether the pool stops: what a worker about to sleep
+    // watches for a while without the lock.
+    std::atomic<std::size_t> queued_{0};
+    std::atomic<bool> stopping_{false};
     std::vector<std::thread> threads_;
 };
 

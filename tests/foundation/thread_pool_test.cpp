@@ -1,6 +1,7 @@
 #include "foundation/thread_pool.h"
 
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sched.h>
@@ -54,6 +55,53 @@ TEST(ThreadPool, ALoopInsideALoopFinishesOnABusyPool) {
     pool.ParallelFor(16, 0,
                      [&](unsigned, std::size_t) { pool.ParallelFor(50, 0, [&](unsigned, std::size_t) { ++inner; }); });
     EXPECT_EQ(inner.load(), 16 * 50);
+}
+
+// Both calls of the loop wait for each other: it ends only if a worker takes one of them.
+bool TwoThreadsMeetInALoop(ThreadPool& pool) {
+    std::atomic<int> arrived{0};
+    std::atomic<bool> met{true};
+    pool.ParallelFor(2, 0, [&](unsigned, std::size_t) {
+        ++arrived;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (arrived.load() < 2)
+            if (std::chrono::steady_clock::now() > until) {
+                met = false;
+                return;
+            }
+    });
+    return met.load();
+}
+
+TEST(ThreadPool, AWorkerJoinsTheNextLoopWhetherItWaitsOrSleeps) {
+    ThreadPool pool(1);
+    for (const int pauseMs : {0, 0, 20, 0, 50}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        EXPECT_TRUE(TwoThreadsMeetInALoop(pool)) << "after a pause of " << pauseMs << " ms";
+    }
+}
+
+TEST(ThreadPool, ShortLoopsFromSeveralThreadsAtOnceEachCallEveryIndexOnce) {
+    ThreadPool pool(3);
+    std::vector<std::thread> callers;
+    std::atomic<int> wrong{0};
+    for (int c = 0; c < 4; ++c)
+        callers.emplace_back([&, c] {
+            for (int round = 0; round < 500; ++round) {
+                const std::size_t n = 1 + static_cast<std::size_t>(round + c) % 9;
+                std::vector<std::atomic<int>> calls(n);
+                if (round % 5 == 0) {
+                    auto loop = pool.Start(n, 0, [&](unsigned, std::size_t i) { ++calls[i]; });
+                    if (loop) loop->Wait();
+                } else {
+                    pool.ParallelFor(n, 0, [&](unsigned, std::size_t i) { ++calls[i]; });
+                }
+                for (const auto& call : calls)
+                    if (call.load() != 1) ++wrong;
+            }
+        });
+    for (std::thread& t : callers) t.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(ThreadPool, APoolWithoutWorkersRunsOnTheCaller) {
