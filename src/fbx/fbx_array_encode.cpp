@@ -336,18 +336,6 @@ struct FbxEarlyArrays::Array {
 
 namespace {
 
-// A compressor for each thread that deflates pieces early: a loop's lanes are not known ahead,
-// and one compressor a thread keeps the state small however many arrays run.
-Compressor& ThreadCompressor(int level) {
-    thread_local std::unique_ptr<Compressor> compressor;
-    thread_local int compressorLevel = -1;
-    if (!compressor || compressorLevel != level) {
-        compressor = std::make_unique<Compressor>(level);
-        compressorLevel = level;
-    }
-    return *compressor;
-}
-
 // Claims what the early loop has not begun of an array cut the same way, for the encoding; the
 // pieces the loop took are copied once it is done (CollectEarlyPieces).
 void ClaimEarlyPieces(FbxEarlyArrays::Array& done, const SplitArray& s, std::vector<PieceJob>& pieces) {
@@ -404,7 +392,10 @@ void FbxEarlyArrays::Start(const void* data, std::size_t size) {
         array->loop = pool.Start(a->pieces.size(), 0, [a, level](unsigned, std::size_t i) {
             if (a->claimed[i].exchange(true)) return;
             const std::size_t last = a->pieces.size() - 1;
-            CompressPieceAt(a->pieces[i], a->raw, i == 0, i == last, ThreadCompressor(level));
+            // A compressor of its own for each piece: its state (about 100 KiB) is then held
+            // only while a piece deflates, and setting it up costs little beside the piece.
+            Compressor compressor(level);
+            CompressPieceAt(a->pieces[i], a->raw, i == 0, i == last, compressor);
         });
         arrays_.back() = std::move(array);
     } catch (const std::bad_alloc&) {
