@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "fbx/fbx_early_arrays.h"
 #include "fbx/fbx_record.h"
 #include "foundation/deflate_encoder.h"
 #include "foundation/thread_pool.h"
@@ -173,6 +174,7 @@ struct PieceJob {
     FbxByteBlock out;
     uLong adler = 1;
     bool ok = false;
+    PieceJob* early = nullptr;  // the same piece, taken by a lane before the encoding
 };
 
 // The bytes of a split array that is not read in place.
@@ -197,17 +199,36 @@ uLong PieceAdler(const unsigned char* raw, std::size_t size) {
 #endif
 }
 
+// The pieces of a large array cut from offset 0 on, as PlanEncoding cuts one.
+std::vector<PieceJob> CutPieces(std::size_t size) {
+    std::vector<PieceJob> pieces;
+    for (std::size_t at = 0; at < size; at += kPieceSize) {
+        PieceJob job;
+        job.offset = at;
+        job.length = std::min(kPieceSize, size - at);
+        pieces.push_back(std::move(job));
+    }
+    return pieces;
+}
+
+// Neighbouring 32-bit integers mostly share their upper bytes, so shorter matches pay there.
+DeflateMatch MatchFor(char type) { return type == 'i' ? DeflateMatch::kThreeBytes : DeflateMatch::kFourBytes; }
+
+// Deflates one piece of the bytes at raw.
+void CompressPieceAt(PieceJob& job, const unsigned char* raw, bool first, bool last, DeflateMatch match,
+                     Compressor& compressor) {
+    const unsigned char* at = raw + job.offset;
+    job.ok = compressor.CompressPiece(at, job.length, last, first ? kZlibHeader : 0, last ? kZlibTrailer : 0, match,
+                                      job.out);
+    if (job.ok) job.adler = PieceAdler(at, job.length);
+}
+
 void CompressPieceJob(PieceJob& job, const std::vector<PieceJob>& jobs, Compressor& compressor) {
     const SplitArray& s = *job.owner;
     if (!s.ok) return;
     const bool first = &job == &jobs[s.firstPiece];
     const bool last = &job == &jobs[s.firstPiece + s.pieceCount - 1];
-    const unsigned char* raw = s.raw + job.offset;
-    // Neighbouring 32-bit integers mostly share their upper bytes, so shorter matches pay there.
-    const DeflateMatch match = s.array->type == 'i' ? DeflateMatch::kThreeBytes : DeflateMatch::kFourBytes;
-    job.ok = compressor.CompressPiece(raw, job.length, last, first ? kZlibHeader : 0, last ? kZlibTrailer : 0, match,
-                                      job.out);
-    if (job.ok) job.adler = PieceAdler(raw, job.length);
+    CompressPieceAt(job, s.raw, first, last, MatchFor(s.array->type), compressor);
 }
 
 // Joins the pieces into one zlib stream, or stores the array raw when a piece failed or the
@@ -283,6 +304,94 @@ struct EncodeJob {
 
 }  // namespace
 
+struct FbxEarlyArrays::Array {
+    const unsigned char* raw = nullptr;
+    std::size_t size = 0;
+    DeflateMatch match = DeflateMatch::kFourBytes;
+    std::vector<PieceJob> pieces;
+    // Whoever claims a piece first does it: the early loop, or the encoding, which spreads what
+    // is left over all its lanes instead of waiting for the early loop's few.
+    std::unique_ptr<std::atomic<bool>[]> claimed;
+    std::unique_ptr<ThreadPool::BackgroundLoop> loop;
+};
+
+namespace {
+
+// Claims what the early loop has not begun of an array cut the same way, for the encoding; the
+// pieces the loop took are copied once it is done (CollectEarlyPieces).
+void ClaimEarlyPieces(FbxEarlyArrays::Array& done, const SplitArray& s, std::vector<PieceJob>& pieces) {
+    if (!done.loop || done.pieces.size() != s.pieceCount || done.match != MatchFor(s.array->type)) return;
+    for (std::size_t i = 0; i < s.pieceCount; ++i)
+        if (done.claimed[i].exchange(true)) pieces[s.firstPiece + i].early = &done.pieces[i];
+}
+
+// Waits for the early loops and takes the pieces they did.
+void CollectEarlyPieces(std::vector<FbxEarlyArrays::Array*>& used, std::vector<PieceJob>& pieces) {
+    for (FbxEarlyArrays::Array* done : used) {
+        try {
+            done->loop->Wait();
+        } catch (...) {
+            // A piece that did not finish is left not ok below: the array is then stored raw.
+        }
+    }
+    for (PieceJob& to : pieces) {
+        if (!to.early) continue;
+        PieceJob& from = *to.early;
+        to.ok = from.ok;
+        to.adler = from.adler;
+        to.out = std::move(from.out);
+    }
+    for (FbxEarlyArrays::Array* done : used) {
+        done->loop.reset();
+        done->pieces.clear();
+    }
+}
+
+}  // namespace
+
+FbxEarlyArrays::FbxEarlyArrays(int level) : level_(std::clamp(level, 0, 9)) {}
+
+FbxEarlyArrays::~FbxEarlyArrays() {
+    for (auto& a : arrays_)
+        if (a->loop) a->loop.reset();
+}
+
+void FbxEarlyArrays::Start(char type, const void* data, std::size_t size) {
+    // Only level 1 cuts arrays into pieces (CountSplitArrays).
+    if (level_ != 1 || data == nullptr || size < kSplitFrom) return;
+    try {
+        auto array = std::make_unique<Array>();
+        array->raw = static_cast<const unsigned char*>(data);
+        array->size = size;
+        array->match = MatchFor(type);
+        array->pieces = CutPieces(size);
+        array->claimed = std::make_unique<std::atomic<bool>[]>(array->pieces.size());
+        ThreadPool& pool = ThreadPool::Shared();
+        Array* a = array.get();
+        const int level = level_;
+        arrays_.push_back(nullptr);
+        // Every worker may take pieces: measured, keeping half of them for the scene's own loops
+        // was no faster, and the encoding claims whatever is left anyway.
+        array->loop = pool.Start(a->pieces.size(), 0, [a, level](unsigned, std::size_t i) {
+            if (a->claimed[i].exchange(true)) return;
+            const std::size_t last = a->pieces.size() - 1;
+            // A compressor of its own for each piece: its tables (about 320 KiB) are then held
+            // only while a piece deflates, and setting them up costs little beside the piece.
+            Compressor compressor(level);
+            CompressPieceAt(a->pieces[i], a->raw, i == 0, i == last, a->match, compressor);
+        });
+        arrays_.back() = std::move(array);
+    } catch (const std::bad_alloc&) {
+        if (!arrays_.empty() && !arrays_.back()) arrays_.pop_back();
+    }
+}
+
+FbxEarlyArrays::Array* FbxEarlyArrays::Find(const void* data, std::size_t size) {
+    for (auto& a : arrays_)
+        if (a->raw == data && a->size == size) return a.get();
+    return nullptr;
+}
+
 namespace {
 
 // The work of one encoding: the arrays, the cut, and the jobs in the order they are taken.
@@ -293,13 +402,14 @@ struct EncodePlan {
     std::vector<SplitArray> splits;
     std::vector<PieceJob> pieces;
     std::vector<EncodeJob> jobs;
+    std::vector<FbxEarlyArrays::Array*> early;  // early arrays some pieces come from
     std::atomic<bool> ok{true};
 };
 
 // Collects and cuts the arrays, fills those that go in pieces and orders the jobs. False when
 // memory runs out.
 bool PlanEncoding(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads, bool idleLanesHelp,
-                  EncodePlan& plan) {
+                  FbxEarlyArrays* early, EncodePlan& plan) {
     plan.level = std::clamp(level, 0, 9);
     if (threads <= 0) threads = static_cast<int>(ThreadPool::Shared().Lanes());
     // The cut depends on `threads` alone; which lane compresses an array does not change its bytes.
@@ -317,11 +427,8 @@ bool PlanEncoding(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int t
         s.array = arrays[i];
         s.size = RawSize(*arrays[i]);
         s.firstPiece = pieces.size();
-        for (std::size_t at = 0; at < s.size; at += kPieceSize) {
-            PieceJob job;
+        for (PieceJob& job : CutPieces(s.size)) {
             job.owner = &s;
-            job.offset = at;
-            job.length = std::min(kPieceSize, s.size - at);
             pieces.push_back(std::move(job));
         }
         s.pieceCount = pieces.size() - s.firstPiece;
@@ -342,10 +449,19 @@ bool PlanEncoding(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int t
         }
     });
     if (!plan.ok) return false;
+    if (early && early->Level() == plan.level) {
+        for (SplitArray& s : plan.splits) {
+            FbxEarlyArrays::Array* done = early->Find(s.raw, s.size);
+            if (!done || !done->loop) continue;
+            plan.early.push_back(done);
+            ClaimEarlyPieces(*done, s, pieces);
+        }
+    }
 
     // Then everything else in one go, the costliest work first so that it spreads.
     plan.jobs.reserve(pieces.size() + arrays.size() - splitCount);
-    for (PieceJob& p : pieces) plan.jobs.push_back({nullptr, &p, static_cast<double>(p.length) * kPieceCost});
+    for (PieceJob& p : pieces)
+        if (!p.early) plan.jobs.push_back({nullptr, &p, static_cast<double>(p.length) * kPieceCost});
     for (std::size_t i = splitCount; i < arrays.size(); ++i)
         plan.jobs.push_back({arrays[i], nullptr, static_cast<double>(RawSize(*arrays[i]))});
     std::stable_sort(plan.jobs.begin(), plan.jobs.end(),
@@ -368,12 +484,14 @@ void RunJob(EncodePlan& plan, std::size_t i, Compressor& compressor) {
 
 }  // namespace
 
-bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads, bool idleLanesHelp) {
+bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads, bool idleLanesHelp,
+                  FbxEarlyArrays* early) {
     try {
         EncodePlan plan;
-        if (!PlanEncoding(top, level, threads, idleLanesHelp, plan)) return false;
+        if (!PlanEncoding(top, level, threads, idleLanesHelp, early, plan)) return false;
         ParallelFor(plan.jobs.size(), plan.lanes, plan.level,
                     [&](Compressor& compressor, std::size_t i) { RunJob(plan, i, compressor); });
+        CollectEarlyPieces(plan.early, plan.pieces);
         if (!plan.ok) return false;
         for (SplitArray& s : plan.splits) FinishSplit(s, plan.pieces, plan.level);
         return true;

@@ -11,7 +11,7 @@
 namespace tarvox {
 namespace {
 
-constexpr unsigned kHashBits = 16;
+constexpr unsigned kHashBits = 15;
 constexpr std::uint32_t kWindow = 32768;
 constexpr std::uint32_t kMaxMatch = 258;
 constexpr std::uint32_t kIndexInside = 32;
