@@ -11,7 +11,9 @@
 #include <memory>
 #include <vector>
 
+#include "fbx/fbx_early_arrays.h"
 #include "fbx/fbx_record.h"
+#include "foundation/deflate_encoder.h"
 #include "foundation/thread_pool.h"
 
 namespace tarvox::fbx {
@@ -24,13 +26,9 @@ constexpr std::size_t kCompressFrom = 128;
 // other as one zlib stream (every piece but the last ends on a sync flush).
 constexpr std::size_t kSplitFrom = std::size_t{1} << 20;
 constexpr std::size_t kPieceSize = std::size_t{1} << 18;
-// Deflating a piece with zlib costs about two and a half times what libdeflate takes for the
-// same bytes of a whole array (measured on mesh arrays at level 1).
-#ifdef TARVOX_HAVE_LIBDEFLATE
-constexpr double kPieceCost = 2.5;
-#else
+// Our piece encoder takes about what libdeflate takes for the same bytes of a whole array
+// (measured on mesh arrays at level 1), so a piece costs no more than its share of a whole.
 constexpr double kPieceCost = 1.0;
-#endif
 constexpr std::size_t kZlibHeader = 2;
 constexpr std::size_t kZlibTrailer = 4;
 
@@ -59,14 +57,14 @@ void WriteZlibHeader(unsigned char* out, int level) {
 
 // One compressor per worker thread. libdeflate compresses whole buffers about three times
 // faster than zlib at level 1 and a little smaller; both write the zlib format every reader
-// inflates. Pieces of a split array need a stream that can end without finishing, which only
-// zlib offers.
+// inflates. Pieces of a split array need blocks that can end without ending the stream, which
+// libdeflate cannot write: our own encoder writes those.
 class Compressor {
   public:
     explicit Compressor(int level) : level_(level) {}
     ~Compressor() {
         DropWholeCompressor();
-        DropStream();
+        pieceEncoder_.reset();
     }
     Compressor(const Compressor&) = delete;
     Compressor& operator=(const Compressor&) = delete;
@@ -74,7 +72,7 @@ class Compressor {
     // A whole zlib stream of at most `capacity` bytes; false when the data does not fit that
     // (or compression fails), out is then unspecified.
     bool Compress(const unsigned char* raw, std::size_t size, std::size_t capacity, FbxByteBlock& out) {
-        DropStream();
+        pieceEncoder_.reset();
         if (!out.Allocate(capacity)) return false;
 #ifdef TARVOX_HAVE_LIBDEFLATE
         // Made on first use: a worker that only deflates pieces never needs one.
@@ -97,21 +95,11 @@ class Compressor {
     // stream's header and trailer. A piece that is not the last ends byte-aligned on a sync
     // flush, so the next piece's blocks can follow it directly.
     bool CompressPiece(const unsigned char* raw, std::size_t size, bool last, std::size_t front, std::size_t back,
-                       FbxByteBlock& out) {
+                       DeflateMatch match, FbxByteBlock& out) {
         DropWholeCompressor();
-        if (!Ready()) return false;
-        // The bound is for a finished stream; a sync flush adds an empty stored block.
-        const std::size_t bound = deflateBound(&stream_, static_cast<uLong>(size)) + 16;
-        if (!out.Allocate(front + bound + back)) return false;
-        stream_.next_in = const_cast<unsigned char*>(raw);
-        stream_.avail_in = static_cast<uInt>(size);
-        stream_.next_out = out.data() + front;
-        stream_.avail_out = static_cast<uInt>(bound);
-        const int result = deflate(&stream_, last ? Z_FINISH : Z_SYNC_FLUSH);
-        const bool done = last ? result == Z_STREAM_END : result == Z_OK && stream_.avail_out > 0;
-        const std::size_t written = bound - stream_.avail_out;
-        deflateReset(&stream_);
-        if (!done || stream_.avail_in != 0) return false;
+        if (!pieceEncoder_) pieceEncoder_ = std::make_unique<DeflateEncoder>();
+        if (!out.Allocate(front + DeflateEncoder::Bound(size) + back)) return false;
+        const std::size_t written = pieceEncoder_->Encode(raw, size, last, out.data() + front, match);
         out.ShrinkTo(front + written + back);
         return true;
     }
@@ -125,22 +113,9 @@ class Compressor {
         compressor_ = nullptr;
 #endif
     }
-    void DropStream() {
-        if (streamReady_) deflateEnd(&stream_);
-        streamReady_ = false;
-    }
-    bool Ready() {
-        if (streamReady_) return true;
-        std::memset(&stream_, 0, sizeof stream_);
-        // An 8 KiB window and a small hash cost 100 KiB a worker instead of 260 and, measured
-        // on mesh arrays at level 1, compress as well and as fast as the defaults.
-        streamReady_ = deflateInit2(&stream_, level_, Z_DEFLATED, -13, 7, Z_DEFAULT_STRATEGY) == Z_OK;
-        return streamReady_;
-    }
 
     int level_;
-    z_stream stream_{};
-    bool streamReady_ = false;
+    std::unique_ptr<DeflateEncoder> pieceEncoder_;
 #ifdef TARVOX_HAVE_LIBDEFLATE
     libdeflate_compressor* compressor_ = nullptr;
 #endif
@@ -199,6 +174,7 @@ struct PieceJob {
     FbxByteBlock out;
     uLong adler = 1;
     bool ok = false;
+    PieceJob* early = nullptr;  // the same piece, taken by a lane before the encoding
 };
 
 // The bytes of a split array that is not read in place.
@@ -223,14 +199,36 @@ uLong PieceAdler(const unsigned char* raw, std::size_t size) {
 #endif
 }
 
+// The pieces of a large array cut from offset 0 on, as PlanEncoding cuts one.
+std::vector<PieceJob> CutPieces(std::size_t size) {
+    std::vector<PieceJob> pieces;
+    for (std::size_t at = 0; at < size; at += kPieceSize) {
+        PieceJob job;
+        job.offset = at;
+        job.length = std::min(kPieceSize, size - at);
+        pieces.push_back(std::move(job));
+    }
+    return pieces;
+}
+
+// Neighbouring 32-bit integers mostly share their upper bytes, so shorter matches pay there.
+DeflateMatch MatchFor(char type) { return type == 'i' ? DeflateMatch::kThreeBytes : DeflateMatch::kFourBytes; }
+
+// Deflates one piece of the bytes at raw.
+void CompressPieceAt(PieceJob& job, const unsigned char* raw, bool first, bool last, DeflateMatch match,
+                     Compressor& compressor) {
+    const unsigned char* at = raw + job.offset;
+    job.ok = compressor.CompressPiece(at, job.length, last, first ? kZlibHeader : 0, last ? kZlibTrailer : 0, match,
+                                      job.out);
+    if (job.ok) job.adler = PieceAdler(at, job.length);
+}
+
 void CompressPieceJob(PieceJob& job, const std::vector<PieceJob>& jobs, Compressor& compressor) {
     const SplitArray& s = *job.owner;
     if (!s.ok) return;
     const bool first = &job == &jobs[s.firstPiece];
     const bool last = &job == &jobs[s.firstPiece + s.pieceCount - 1];
-    const unsigned char* raw = s.raw + job.offset;
-    job.ok = compressor.CompressPiece(raw, job.length, last, first ? kZlibHeader : 0, last ? kZlibTrailer : 0, job.out);
-    if (job.ok) job.adler = PieceAdler(raw, job.length);
+    CompressPieceAt(job, s.raw, first, last, MatchFor(s.array->type), compressor);
 }
 
 // Joins the pieces into one zlib stream, or stores the array raw when a piece failed or the
@@ -283,7 +281,8 @@ void ParallelFor(std::size_t n, int threads, int level, Work work) {
 // while it alone would take longer than an even share of all the work on the threads there
 // are: on few threads nothing is cut, on many the largest arrays are.
 std::size_t CountSplitArrays(const std::vector<FbxArrayPayload*>& bySize, int level, int threads) {
-    if (level == 0) return 0;
+    // The piece encoder is a level-1 encoder: the slower levels compress whole arrays.
+    if (level != 1) return 0;
     double work = 0;
     for (const FbxArrayPayload* a : bySize) work += static_cast<double>(RawSize(*a));
     std::size_t split = 0;
@@ -305,6 +304,94 @@ struct EncodeJob {
 
 }  // namespace
 
+struct FbxEarlyArrays::Array {
+    const unsigned char* raw = nullptr;
+    std::size_t size = 0;
+    DeflateMatch match = DeflateMatch::kFourBytes;
+    std::vector<PieceJob> pieces;
+    // Whoever claims a piece first does it: the early loop, or the encoding, which spreads what
+    // is left over all its lanes instead of waiting for the early loop's few.
+    std::unique_ptr<std::atomic<bool>[]> claimed;
+    std::unique_ptr<ThreadPool::BackgroundLoop> loop;
+};
+
+namespace {
+
+// Claims what the early loop has not begun of an array cut the same way, for the encoding; the
+// pieces the loop took are copied once it is done (CollectEarlyPieces).
+void ClaimEarlyPieces(FbxEarlyArrays::Array& done, const SplitArray& s, std::vector<PieceJob>& pieces) {
+    if (!done.loop || done.pieces.size() != s.pieceCount || done.match != MatchFor(s.array->type)) return;
+    for (std::size_t i = 0; i < s.pieceCount; ++i)
+        if (done.claimed[i].exchange(true)) pieces[s.firstPiece + i].early = &done.pieces[i];
+}
+
+// Waits for the early loops and takes the pieces they did.
+void CollectEarlyPieces(std::vector<FbxEarlyArrays::Array*>& used, std::vector<PieceJob>& pieces) {
+    for (FbxEarlyArrays::Array* done : used) {
+        try {
+            done->loop->Wait();
+        } catch (...) {
+            // A piece that did not finish is left not ok below: the array is then stored raw.
+        }
+    }
+    for (PieceJob& to : pieces) {
+        if (!to.early) continue;
+        PieceJob& from = *to.early;
+        to.ok = from.ok;
+        to.adler = from.adler;
+        to.out = std::move(from.out);
+    }
+    for (FbxEarlyArrays::Array* done : used) {
+        done->loop.reset();
+        done->pieces.clear();
+    }
+}
+
+}  // namespace
+
+FbxEarlyArrays::FbxEarlyArrays(int level) : level_(std::clamp(level, 0, 9)) {}
+
+FbxEarlyArrays::~FbxEarlyArrays() {
+    for (auto& a : arrays_)
+        if (a->loop) a->loop.reset();
+}
+
+void FbxEarlyArrays::Start(char type, const void* data, std::size_t size) {
+    // Only level 1 cuts arrays into pieces (CountSplitArrays).
+    if (level_ != 1 || data == nullptr || size < kSplitFrom) return;
+    try {
+        auto array = std::make_unique<Array>();
+        array->raw = static_cast<const unsigned char*>(data);
+        array->size = size;
+        array->match = MatchFor(type);
+        array->pieces = CutPieces(size);
+        array->claimed = std::make_unique<std::atomic<bool>[]>(array->pieces.size());
+        ThreadPool& pool = ThreadPool::Shared();
+        Array* a = array.get();
+        const int level = level_;
+        arrays_.push_back(nullptr);
+        // Every worker may take pieces: measured, keeping half of them for the scene's own loops
+        // was no faster, and the encoding claims whatever is left anyway.
+        array->loop = pool.Start(a->pieces.size(), 0, [a, level](unsigned, std::size_t i) {
+            if (a->claimed[i].exchange(true)) return;
+            const std::size_t last = a->pieces.size() - 1;
+            // A compressor of its own for each piece: its tables (about 320 KiB) are then held
+            // only while a piece deflates, and setting them up costs little beside the piece.
+            Compressor compressor(level);
+            CompressPieceAt(a->pieces[i], a->raw, i == 0, i == last, a->match, compressor);
+        });
+        arrays_.back() = std::move(array);
+    } catch (const std::bad_alloc&) {
+        if (!arrays_.empty() && !arrays_.back()) arrays_.pop_back();
+    }
+}
+
+FbxEarlyArrays::Array* FbxEarlyArrays::Find(const void* data, std::size_t size) {
+    for (auto& a : arrays_)
+        if (a->raw == data && a->size == size) return a.get();
+    return nullptr;
+}
+
 namespace {
 
 // The work of one encoding: the arrays, the cut, and the jobs in the order they are taken.
@@ -315,13 +402,14 @@ struct EncodePlan {
     std::vector<SplitArray> splits;
     std::vector<PieceJob> pieces;
     std::vector<EncodeJob> jobs;
+    std::vector<FbxEarlyArrays::Array*> early;  // early arrays some pieces come from
     std::atomic<bool> ok{true};
 };
 
 // Collects and cuts the arrays, fills those that go in pieces and orders the jobs. False when
 // memory runs out.
 bool PlanEncoding(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads, bool idleLanesHelp,
-                  EncodePlan& plan) {
+                  FbxEarlyArrays* early, EncodePlan& plan) {
     plan.level = std::clamp(level, 0, 9);
     if (threads <= 0) threads = static_cast<int>(ThreadPool::Shared().Lanes());
     // The cut depends on `threads` alone; which lane compresses an array does not change its bytes.
@@ -339,11 +427,8 @@ bool PlanEncoding(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int t
         s.array = arrays[i];
         s.size = RawSize(*arrays[i]);
         s.firstPiece = pieces.size();
-        for (std::size_t at = 0; at < s.size; at += kPieceSize) {
-            PieceJob job;
+        for (PieceJob& job : CutPieces(s.size)) {
             job.owner = &s;
-            job.offset = at;
-            job.length = std::min(kPieceSize, s.size - at);
             pieces.push_back(std::move(job));
         }
         s.pieceCount = pieces.size() - s.firstPiece;
@@ -364,10 +449,19 @@ bool PlanEncoding(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int t
         }
     });
     if (!plan.ok) return false;
+    if (early && early->Level() == plan.level) {
+        for (SplitArray& s : plan.splits) {
+            FbxEarlyArrays::Array* done = early->Find(s.raw, s.size);
+            if (!done || !done->loop) continue;
+            plan.early.push_back(done);
+            ClaimEarlyPieces(*done, s, pieces);
+        }
+    }
 
     // Then everything else in one go, the costliest work first so that it spreads.
     plan.jobs.reserve(pieces.size() + arrays.size() - splitCount);
-    for (PieceJob& p : pieces) plan.jobs.push_back({nullptr, &p, static_cast<double>(p.length) * kPieceCost});
+    for (PieceJob& p : pieces)
+        if (!p.early) plan.jobs.push_back({nullptr, &p, static_cast<double>(p.length) * kPieceCost});
     for (std::size_t i = splitCount; i < arrays.size(); ++i)
         plan.jobs.push_back({arrays[i], nullptr, static_cast<double>(RawSize(*arrays[i]))});
     std::stable_sort(plan.jobs.begin(), plan.jobs.end(),
@@ -390,12 +484,14 @@ void RunJob(EncodePlan& plan, std::size_t i, Compressor& compressor) {
 
 }  // namespace
 
-bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads, bool idleLanesHelp) {
+bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads, bool idleLanesHelp,
+                  FbxEarlyArrays* early) {
     try {
         EncodePlan plan;
-        if (!PlanEncoding(top, level, threads, idleLanesHelp, plan)) return false;
+        if (!PlanEncoding(top, level, threads, idleLanesHelp, early, plan)) return false;
         ParallelFor(plan.jobs.size(), plan.lanes, plan.level,
                     [&](Compressor& compressor, std::size_t i) { RunJob(plan, i, compressor); });
+        CollectEarlyPieces(plan.early, plan.pieces);
         if (!plan.ok) return false;
         for (SplitArray& s : plan.splits) FinishSplit(s, plan.pieces, plan.level);
         return true;

@@ -239,7 +239,7 @@ bool WriteFbxScene(const FbxScene& scene, const FbxIOSettings* settings, const F
         const FbxDateTime time = options.creationTime.year == 0 ? Now() : options.creationTime;
         std::vector<std::unique_ptr<FbxRecord>> top;
         BuildRecords(scene, content, time, top);
-        if (!EncodeArrays(top, options.compressionLevel, options.threads, options.idleLanesHelp)) {
+        if (!EncodeArrays(top, options.compressionLevel, options.threads, options.idleLanesHelp, options.earlyArrays)) {
             error = "Out of memory while compressing the arrays.";
             return false;
         }

@@ -39,7 +39,12 @@ void SetControlPoints(FbxMesh& fbxMesh, ExportMesh& mesh) {
     mesh.positions.Release();
 }
 
-void AddNormals(FbxMesh& fbxMesh, ExportMesh& mesh) {
+// The array's values are final: it may deflate while the rest of the scene is built.
+void StartEarly(ConvertState& state, char type, const void* data, std::size_t size) {
+    if (state.earlyArrays) state.earlyArrays->Start(type, data, size);
+}
+
+void AddNormals(ConvertState& state, FbxMesh& fbxMesh, ExportMesh& mesh) {
     fbx::FbxLayerElementNormal* normals = fbxMesh.CreateElementNormal();
     if (normals != nullptr) {
         normals->SetMappingMode(FbxLayerElement::eByControlPoint);
@@ -50,13 +55,14 @@ void AddNormals(FbxMesh& fbxMesh, ExportMesh& mesh) {
             ParallelFill(mesh.vertexCount, kRecordsPerRun, [out, in](std::uint32_t first, std::uint32_t end) {
                 for (std::uint32_t v = first; v < end; ++v) out[v] = fbx::FbxDouble3(in[v].x, in[v].y, in[v].z);
             });
+            StartEarly(state, 'd', out, sizeof(fbx::FbxDouble3) * mesh.vertexCount);
         }
     }
     mesh.normals.Release();
 }
 
 // Each UV set present gets a layer of its own, the first on layer 0; V is flipped.
-void AddUvSets(FbxMesh& fbxMesh, ExportMesh& mesh) {
+void AddUvSets(ConvertState& state, FbxMesh& fbxMesh, ExportMesh& mesh) {
     int layerIndex = 0;
     for (std::uint32_t k = 0; k < kUvChannelCount; ++k) {
         if ((mesh.flags & ExportUvFlag(k)) == 0) continue;
@@ -79,6 +85,7 @@ void AddUvSets(FbxMesh& fbxMesh, ExportMesh& mesh) {
                 for (std::uint32_t v = first; v < end; ++v)
                     out[v] = FbxVector2(in[v].x, 1.0 - static_cast<double>(in[v].y));
             });
+            StartEarly(state, 'd', out, sizeof(FbxVector2) * mesh.vertexCount);
         }
         mesh.uvs[k].Release();
         layer->SetUVs(uvs, FbxLayerElement::eTextureDiffuse);
@@ -141,20 +148,23 @@ bool AddMeshToScene(ConvertState& state, SceneMesh& sceneMesh, const ActorScene&
     FbxMesh* fbxMesh = FbxMesh::Create(state.scene, name);
     if (fbxMesh == nullptr) return false;
     SetControlPoints(*fbxMesh, mesh);
-    if (mesh.flags & kExportNormals) AddNormals(*fbxMesh, mesh);
+    StartEarly(state, 'd', fbxMesh->MutableControlPoints(), sizeof(fbx::FbxDouble3) * mesh.vertexCount);
+    if (mesh.flags & kExportNormals) AddNormals(state, *fbxMesh, mesh);
 
     FbxNode* node = FbxNode::Create(state.scene, name);
     if (node == nullptr) return false;
     node->SetNodeAttribute(fbxMesh);
     if (state.rootNode != nullptr) state.rootNode->AddChild(node);
 
-    AddUvSets(*fbxMesh, mesh);
+    AddUvSets(state, *fbxMesh, mesh);
     if (!AddSkin(state, *fbxMesh, mesh, scene)) return false;
     // Each field of the decoded mesh goes once it is copied, so that the mesh and the scene
     // never hold the whole vertex data twice.
     mesh.ReleaseVertices();
 
     if (!AddTriangles(*fbxMesh, mesh)) return false;
+    StartEarly(state, 'i', fbxMesh->FilePolygonVertices().data(),
+               sizeof(int) * static_cast<std::size_t>(fbxMesh->GetPolygonVertexCount()));
     fbx::FbxSurfacePhong* material = AddMaterial(*fbxMesh, *node, state.manager, sceneMesh.material.name.c_str());
     try {
         state.materials.push_back(material);

@@ -1,6 +1,7 @@
 #include "formats/export_mesh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <new>
 #include <unordered_map>
@@ -201,10 +202,10 @@ class PaletteSlots {
 
 // Every resolved influence names a bone of the model: a slot no entry filled resolves to bone 0,
 // which a model without bones does not have.
-bool ResolveVertices(BoneInfluence* all, const PaletteSlots& slots, std::uint32_t first, std::uint32_t count,
-                     int influenceCount, std::size_t boneCount) {
+bool ResolveVertexRun(BoneInfluence* all, const PaletteSlots& slots, std::uint32_t first, std::uint32_t end,
+                      int influenceCount, std::size_t boneCount) {
     const std::uint32_t size = slots.Size();
-    for (std::uint32_t v = first; v < first + count; ++v) {
+    for (std::uint32_t v = first; v < end; ++v) {
         BoneInfluence* influences = all + static_cast<std::size_t>(v) * kExportInfluencesPerVertex;
         for (int j = 0; j < influenceCount; ++j) {
             const std::int32_t slot = influences[j].bone;
@@ -215,6 +216,31 @@ bool ResolveVertices(BoneInfluence* all, const PaletteSlots& slots, std::uint32_
         }
     }
     return true;
+}
+
+// The vertices of one draw call are independent of each other (the palette only changes between
+// draw calls), so a large draw call's go side by side. A failure fails the whole mesh.
+bool ResolveVertices(BoneInfluence* all, const PaletteSlots& slots, std::uint32_t first, std::uint32_t count,
+                     int influenceCount, std::size_t boneCount) {
+    std::atomic<bool> ok{true};
+    ParallelFill(count, kVerticesPerRun, [&](std::uint32_t from, std::uint32_t end) {
+        if (!ResolveVertexRun(all, slots, first + from, first + end, influenceCount, boneCount)) ok = false;
+    });
+    return ok;
+}
+
+// Whether every influence names no bone (-1) or a bone of the model.
+bool InfluencesNameBones(const BoneInfluence* all, std::uint32_t vertexCount, std::size_t boneCount) {
+    std::atomic<bool> ok{true};
+    ParallelFill(vertexCount, kVerticesPerRun, [&](std::uint32_t first, std::uint32_t end) {
+        for (std::size_t i = std::size_t{first} * kExportInfluencesPerVertex;
+             i < std::size_t{end} * kExportInfluencesPerVertex; ++i)
+            if (all[i].bone < -1 || (all[i].bone >= 0 && static_cast<std::size_t>(all[i].bone) >= boneCount)) {
+                ok = false;
+                return;
+            }
+    });
+    return ok;
 }
 
 // Each draw call in turn fills part of the palette (which is not cleared between draw calls)
@@ -253,10 +279,7 @@ bool ResolveInfluences(ExportMesh& out, const Model& model, const ModelMesh& mes
             return false;
     }
     // A vertex no draw call covers keeps its slot numbers: they too must name bones of the model.
-    const std::size_t boneCount = model.bones.size();
-    for (std::size_t i = 0; i < std::size_t{out.vertexCount} * kExportInfluencesPerVertex; ++i)
-        if (all[i].bone < -1 || (all[i].bone >= 0 && static_cast<std::size_t>(all[i].bone) >= boneCount)) return false;
-    return true;
+    return InfluencesNameBones(all, out.vertexCount, model.bones.size());
 }
 
 // The bytes the decoded fields of one vertex take.

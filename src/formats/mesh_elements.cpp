@@ -5,6 +5,7 @@
 #include "formats/mesh_vectors.h"
 #include "formats/vertex_decode.h"
 #include "foundation/byte_cursor.h"
+#include "foundation/parallel_runs.h"
 
 namespace tarvox {
 
@@ -46,11 +47,15 @@ bool WidenIndices(const ModelMesh& mesh, DecodedArray<std::uint32_t>& out) {
     if (mesh.indices.Size() < static_cast<std::uint64_t>(mesh.indexSize) * mesh.indexCount) return false;
     if (!out.Allocate(mesh.indexCount)) return false;
     const std::uint8_t* bytes = mesh.indices.Data();
-    if (mesh.indexSize == 2) {
-        for (std::uint32_t i = 0; i < mesh.indexCount; ++i) out[i] = LoadLE16(bytes + 2 * static_cast<std::size_t>(i));
-    } else {
-        for (std::uint32_t i = 0; i < mesh.indexCount; ++i) out[i] = LoadLE32(bytes + 4 * static_cast<std::size_t>(i));
-    }
+    std::uint32_t* to = out.Data();
+    const bool narrow = mesh.indexSize == 2;
+    ParallelFill(mesh.indexCount, 1u << 16, [bytes, to, narrow](std::uint32_t first, std::uint32_t end) {
+        if (narrow) {
+            for (std::uint32_t i = first; i < end; ++i) to[i] = LoadLE16(bytes + 2 * static_cast<std::size_t>(i));
+        } else {
+            for (std::uint32_t i = first; i < end; ++i) to[i] = LoadLE32(bytes + 4 * static_cast<std::size_t>(i));
+        }
+    });
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include <new>
 #include <string>
 
+#include "foundation/parallel_runs.h"
+
 namespace tarvox {
 
 namespace {
@@ -29,7 +31,11 @@ bool ReadBlock(ByteCursor& reader, std::uint64_t n, ByteBuffer& out) {
     // A file of many tiny streams would otherwise cost a whole granule per stream.
     if (size < out.Granule()) out.SetGranule((size + 15u) & ~15u);
     if (!out.Resize(size)) return false;
-    if (size) std::memcpy(out.Data(), bytes, size);
+    // The vertex streams of a large model are megabytes each; they are copied side by side.
+    std::uint8_t* to = out.Data();
+    ParallelFill(size, std::uint32_t{1} << 20, [to, bytes](std::uint32_t first, std::uint32_t end) {
+        std::memcpy(to + first, bytes + first, end - first);
+    });
     return true;
 }
 

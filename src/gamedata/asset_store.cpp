@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "foundation/parallel_runs.h"
 #include "foundation/string_buffer.h"
 #include "foundation/thread_pool.h"
 #include "gamedata/hash_name.h"
@@ -202,9 +203,17 @@ bool AssetStore::ReadPackEntry(const PackEntry* entry, ByteBuffer& buffer) {
     std::uint64_t fileSize = 0;
     if (!GetFileSize(entry->file, &fileSize) || std::uint64_t{entry->offset} + entry->length > fileSize) return false;
     if (!buffer.Resize(entry->length)) return false;
-    std::size_t got = 0;
-    if (!ReadFileAt(entry->file, entry->offset, buffer.Data(), entry->length, &got)) return false;
-    return got == entry->length;
+    // One thread copies from the page cache at a few GB/s, so a model of tens of megabytes is read
+    // in pieces side by side: it is the first thing a conversion waits for.
+    constexpr std::uint32_t kPiece = std::uint32_t{1} << 20;
+    std::atomic<bool> ok{true};
+    ParallelFill(entry->length, kPiece, [&](std::uint32_t first, std::uint32_t end) {
+        std::size_t got = 0;
+        if (!ReadFileAt(entry->file, std::uint64_t{entry->offset} + first, buffer.Data() + first, end - first, &got) ||
+            got != end - first)
+            ok = false;
+    });
+    return ok;
 }
 
 }  // namespace tarvox

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "foundation/parallel_runs.h"
 #include "gamedata/ascii_case.h"
 #include "scene/input_layout_choice.h"
 #include "scene/material_textures.h"
@@ -30,16 +31,20 @@ void ReleaseMeshData(ModelMesh& mesh) {
 // Influences name model bones; the scene's name rig bones.
 void MapInfluences(ExportMesh& mesh, const ActorScene& scene, std::size_t modelBones) {
     if ((mesh.flags & kExportInfluences) == 0) return;
-    for (BoneInfluence& influence : mesh.influences) {
-        std::int32_t rig = -1;
-        const std::int32_t b = influence.bone;
-        if (influence.weight > 0.0f && b >= 0 && static_cast<std::size_t>(b) < modelBones) {
-            const std::int32_t r = scene.modelToRig[static_cast<std::size_t>(b)];
-            if (r >= 0 && static_cast<std::size_t>(r) < scene.bones.size()) rig = r;
+    BoneInfluence* influences = mesh.influences.Data();
+    ParallelFill(mesh.influences.Count(), 1u << 16, [&](std::uint32_t first, std::uint32_t end) {
+        for (std::uint32_t i = first; i < end; ++i) {
+            BoneInfluence& influence = influences[i];
+            std::int32_t rig = -1;
+            const std::int32_t b = influence.bone;
+            if (influence.weight > 0.0f && b >= 0 && static_cast<std::size_t>(b) < modelBones) {
+                const std::int32_t r = scene.modelToRig[static_cast<std::size_t>(b)];
+                if (r >= 0 && static_cast<std::size_t>(r) < scene.bones.size()) rig = r;
+            }
+            influence.bone = rig;
+            if (rig < 0) influence.weight = 0.0f;
         }
-        influence.bone = rig;
-        if (rig < 0) influence.weight = 0.0f;
-    }
+    });
 }
 
 std::uint32_t FirstUvChannel(const ExportMesh& mesh) {

@@ -7,6 +7,7 @@
 #include <vector>
 #include <zlib.h>
 
+#include "fbx/fbx_early_arrays.h"
 #include "fbx/fbx_record.h"
 
 namespace tarvox::fbx {
@@ -60,7 +61,8 @@ struct Encoded {
     std::vector<unsigned char> stored;
 };
 
-Encoded Encode(const EncodeCase& c, const std::vector<unsigned char>& raw, int threads, bool idleLanesHelp = false) {
+Encoded Encode(const EncodeCase& c, const std::vector<unsigned char>& raw, int threads, bool idleLanesHelp = false,
+               FbxEarlyArrays* early = nullptr) {
     std::vector<std::unique_ptr<FbxRecord>> top;
     top.push_back(std::make_unique<FbxRecord>("Geometry"));
     FbxRecord& record = top.back()->Add("Values");
@@ -72,7 +74,7 @@ Encoded Encode(const EncodeCase& c, const std::vector<unsigned char>& raw, int t
     }
     // A small array beside the large one, so that both kinds of work run in one call.
     top.back()->Add("Small").Array(MakeIntArray(std::vector<std::int32_t>(100, 7)));
-    EXPECT_TRUE(EncodeArrays(top, c.level, threads, idleLanesHelp));
+    EXPECT_TRUE(EncodeArrays(top, c.level, threads, idleLanesHelp, early));
     const FbxArrayPayload& a = *top.back()->Children()[0]->Properties()[0].array;
     Encoded e;
     e.encoding = a.encoding;
@@ -134,6 +136,29 @@ TEST_P(ArrayEncode, GivesTheSameBytesWhenIdleLanesHelp) {
     }
 }
 
+// Pieces deflated while the scene is still built are those the encoder would make: on threads
+// that cut the array it takes them; on one thread (no cut), at another level or for an array
+// started as another type (cut for other matches) it ignores them.
+TEST_P(ArrayEncode, GivesTheSameBytesWithPiecesDeflatedEarly) {
+    const EncodeCase& c = GetParam();
+    const std::vector<unsigned char> raw = RawBytes(c);
+    for (const int threads : {7, 1}) {
+        const Encoded alone = Encode(c, raw, threads);
+        for (const int earlyLevel : {c.level, c.level == 6 ? 1 : 6}) {
+            for (const char startType : {c.type, c.type == 'i' ? 'd' : 'i'}) {
+                FbxEarlyArrays early(earlyLevel);
+                early.Start(startType, raw.data(), raw.size());
+                const Encoded helped = Encode(c, raw, threads, false, &early);
+                const std::string what = std::to_string(threads) + " threads, early level " +
+                                         std::to_string(earlyLevel) + ", started as " + startType;
+                EXPECT_EQ(helped.encoding, alone.encoding) << what;
+                EXPECT_EQ(helped.pieces, alone.pieces) << what;
+                EXPECT_TRUE(helped.stored == alone.stored) << what;
+            }
+        }
+    }
+}
+
 // On one thread pieces would only add work: every array is compressed whole, and reads the same.
 TEST_P(ArrayEncode, CompressesWholeOnOneThread) {
     const EncodeCase& c = GetParam();
@@ -158,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"WithAShortLastPiece", 'i', kMiB / 4 * 3 + 5, Content::kRamp, true, 1, 1, true},
         EncodeCase{"OfOneByteElementsEndingInAOneBytePiece", 'b', 4 * kMiB + 1, Content::kRamp, true, 1, 1, true},
         EncodeCase{"ProducedByAFill", 'd', kMiB / 2 + 3, Content::kRamp, false, 1, 1, true},
-        EncodeCase{"AtAHigherLevel", 'i', kMiB / 2, Content::kRamp, true, 6, 1, true},
+        // Pieces are written by a level-1 encoder; a slower level compresses the array whole.
+        EncodeCase{"AtAHigherLevelWhole", 'i', kMiB / 2, Content::kRamp, true, 6, 1, false},
         EncodeCase{"AtLevelZero", 'i', kMiB / 2, Content::kRamp, true, 0, 0, false},
         EncodeCase{"WithPiecesThatCannotShrink", 'i', kMiB / 2, Content::kRampThenNoise, true, 1, 1, true},
         EncodeCase{"IncompressibleInPlace", 'i', kMiB / 2, Content::kNoise, true, 1, 0, false},

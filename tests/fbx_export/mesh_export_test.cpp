@@ -230,6 +230,65 @@ TEST(MeshExport, MeshWithoutNormalsAndWithUvSetsZeroAndTwo) {
     EXPECT_TRUE(sawOrigin);
 }
 
+// A grid mesh whose position, normal and index arrays are each large enough to be cut in pieces.
+titlegen::ModelData LargeGridModel() {
+    titlegen::ModelData model = StandardModel();
+    titlegen::MeshData& mesh = model.meshes[0];
+    mesh.vertices = {};
+    mesh.vertices.uvs.resize(2);
+    constexpr std::uint32_t kSide = 240;
+    for (std::uint32_t y = 0; y < kSide; ++y) {
+        for (std::uint32_t x = 0; x < kSide; ++x) {
+            const float fx = static_cast<float>(x) / kSide;
+            const float fy = static_cast<float>(y) / kSide;
+            mesh.vertices.positions.push_back({fx, fy, std::sin(7 * fx) * std::cos(5 * fy)});
+            mesh.vertices.normals.push_back({fy, 1 - fx, 0.5f});
+            mesh.vertices.uvs[0].push_back({fx, fy});
+            mesh.vertices.uvs[1].push_back({fy, fx});
+            mesh.vertices.blendIndices.push_back({0, 0, 0, 0});
+            mesh.vertices.blendWeights.push_back({1, 0, 0, 0});
+        }
+    }
+    mesh.indices.clear();
+    for (std::uint32_t y = 0; y + 1 < kSide; ++y) {
+        for (std::uint32_t x = 0; x + 1 < kSide; ++x) {
+            const std::uint32_t v = y * kSide + x;
+            mesh.indices.insert(mesh.indices.end(), {v, v + 1, v + kSide + 1, v, v + kSide + 1, v + kSide});
+        }
+    }
+    mesh.drawCalls = {titlegen::DrawAll(kSide * kSide, {0, 1, 2})};
+    return model;
+}
+
+// Arrays deflated while the scene is still built give the file the encoder alone writes, on as
+// many threads, and the same again however the work fell out.
+TEST(MeshExport, ArraysDeflatedWhileTheSceneIsBuiltGiveTheSameFile) {
+    const auto write = [](bool early, std::vector<unsigned char>& bytes) {
+        ExportInputs inputs;
+        std::string error;
+        ASSERT_TRUE(StandardInputs(inputs, LargeGridModel(), error)) << error;
+        ConvertState state;
+        ActorScene scene;
+        ASSERT_TRUE(InitConvertState(state, "Grid.adr"));
+        ASSERT_TRUE(InitRig(state, scene, inputs));
+        if (early) state.earlyArrays = std::make_unique<fbx::FbxEarlyArrays>(1);
+        ASSERT_TRUE(ConvertMeshes(state, scene, inputs));
+        fbx::FbxWriteOptions options;
+        options.creationTime = fbx::FbxDateTime{2024, 5, 6, 7, 8, 9, 10};
+        options.threads = 7;
+        options.earlyArrays = state.earlyArrays.get();
+        ASSERT_TRUE(fbx::WriteFbxScene(*state.scene, nullptr, options, bytes, error)) << error;
+    };
+    std::vector<unsigned char> alone;
+    write(false, alone);
+    ASSERT_FALSE(alone.empty());
+    for (int run = 0; run < 3; ++run) {
+        std::vector<unsigned char> early;
+        write(true, early);
+        EXPECT_TRUE(early == alone) << "run " << run;
+    }
+}
+
 TEST(MeshExport, EveryMeshGetsItsOwnClusterAndMaterial) {
     ExportInputs inputs;
     std::string error;

@@ -434,6 +434,55 @@ TEST(BuildExportMesh, InfluencesNamingNoBoneOfTheModelFail) {
     EXPECT_TRUE(Build(uncovered, kSkinnedLayout, mesh, kPropertySkinned));
 }
 
+// A skinned mesh of `vertices` vertices whose first draw call covers the first `covered`: vertex
+// v names slot slotOf(v) first, then slots 1 and 0; slot 0 holds bone 1 and slot 1 bone 2.
+template <class SlotOf>
+RawModel LargeSkinnedModel(std::uint32_t vertices, std::uint32_t covered, SlotOf slotOf) {
+    std::string bytes;
+    for (std::uint32_t v = 0; v < vertices; ++v) {
+        AddF32(bytes, static_cast<float>(v));
+        AddF32(bytes, 0.0f);
+        AddF32(bytes, 0.0f);
+        AddBytes(bytes, {slotOf(v), 1, 0, 0});
+        AddBytes(bytes, {128, 64, 63, 0});
+    }
+    RawModel raw;
+    raw.meshes.push_back(titlegen::MakeRawMesh({RawStream{20, bytes}}, vertices, 2, Indices16({0, 1, 2}), 0, 1, 4));
+    raw.drawCalls = {{0, 0, 2, 0, 0, 0, covered, 0, 0}};
+    raw.boneMap = {0x00000001u, 0x00010002u};
+    raw.bones.resize(3);
+    return raw;
+}
+
+// Large meshes resolve their influences in runs side by side: every run resolves through the
+// palette, and a bad slot or an uncovered vertex naming no bone far into a later run still fails
+// the whole mesh.
+TEST(BuildExportMesh, LargeMeshesResolveAndFailInEveryRun) {
+    constexpr std::uint32_t kVertices = 100000;
+    ExportMesh mesh;
+    ASSERT_TRUE(Build(LargeSkinnedModel(kVertices, kVertices, [](std::uint32_t v) { return static_cast<int>(v % 2); }),
+                      kSkinnedLayout, mesh, kPropertySkinned));
+    for (const std::uint32_t v : {0u, 1u, 40000u, 65537u, kVertices - 1}) {
+        EXPECT_EQ(mesh.VertexAt(v).influences[0].bone, static_cast<std::int32_t>(1 + v % 2)) << v;
+        EXPECT_EQ(mesh.VertexAt(v).influences[1].bone, 2) << v;
+        EXPECT_EQ(mesh.VertexAt(v).influences[2].bone, 1) << v;
+    }
+
+    // Slot 5 is past the palette of 4, though it would name a bone of the model if left as it is.
+    RawModel badSlot = LargeSkinnedModel(kVertices, kVertices, [](std::uint32_t v) { return v == 90000 ? 5 : 0; });
+    badSlot.bones.resize(8);
+    EXPECT_FALSE(Build(badSlot, kSkinnedLayout, mesh, kPropertySkinned));
+
+    // Vertex 95,000 is covered by no draw call and keeps slot 3: a bone only of a model with four.
+    const auto uncovered = [](std::uint32_t v) { return v == 95000 ? 3 : 0; };
+    RawModel raw = LargeSkinnedModel(kVertices, 50000, uncovered);
+    EXPECT_FALSE(Build(raw, kSkinnedLayout, mesh, kPropertySkinned));
+    raw.bones.resize(4);
+    ASSERT_TRUE(Build(raw, kSkinnedLayout, mesh, kPropertySkinned));
+    EXPECT_EQ(mesh.VertexAt(95000).influences[0].bone, 3);
+    EXPECT_EQ(mesh.VertexAt(49999).influences[0].bone, 1);
+}
+
 // Elements of size zero decode to zeros from no bytes at all; a layout that gives them for every
 // usage must not make each byte of the streams cost a hundred times as much. What reading and
 // assembling the model asks of the allocation table stays within 16 times the model's size.

@@ -119,6 +119,18 @@ TEST_F(AssetStoreTest, ReadsEmptyEntriesAndRefusesNull) {
     EXPECT_FALSE(store_.ReadEntry(nullptr, buffer));
 }
 
+// A large entry is read in pieces side by side; each must land in its own place.
+TEST_F(AssetStoreTest, ReadsALargeEntryWholeAndInOrder) {
+    std::string big((std::size_t{3} << 20) + 5, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
+    PackLayout layout;
+    layout.entries = {Entry("small", "s"), Entry("big", big)};
+    Write(0, layout);
+    ASSERT_TRUE(Open()) << store_.OpenFailure();
+    EXPECT_TRUE(Read(store_, "big") == big);
+    EXPECT_EQ(Read(store_, "small"), "s");
+}
+
 TEST_F(AssetStoreTest, ANameIsKeptUpToItsFirstNul) {
     PackLayout layout;
     layout.entries = {Entry(std::string("cut\0tail", 8), "x"), Entry("after", "y")};

@@ -120,6 +120,17 @@ Seeds DdsSeeds(const Entries& entries) {
     return seeds;
 }
 
+// A model's bytes behind each kind of first byte, and a run behind a cut in the middle.
+Seeds DeflateSeeds(const Entries& entries) {
+    Seeds seeds;
+    for (const std::string& model : WithSuffix(entries, ".dmod")) {
+        seeds.push_back('\x00' + model);
+        seeds.push_back('\x81' + model);
+    }
+    seeds.push_back("\x7e" + std::string(5000, 'a'));
+    return seeds;
+}
+
 Seeds TextSeeds(std::initializer_list<std::string_view> texts) {
     Seeds seeds;
     for (std::string_view text : texts) seeds.emplace_back(text);
@@ -179,6 +190,7 @@ bool WriteFuzzSeeds(const std::string& outdir, std::string& error) {
         {"palette", WithSuffix(entries, ".dmat")},
         {"model", ModelSeeds(entries)},
         {"dds", DdsSeeds(entries)},
+        {"deflate", DeflateSeeds(entries)},
         {"wildcard", WildcardSeeds()},
         {"paths", TextSeeds({"C:\\Games//Corvane\\\\Resources/Assets/", "//server/share", "a", "\\", "x\\\\\\"})},
         {"digest", TextSeeds({"/home/player/Games/Corvane", "C:\\Games\\Corvane\\"})},
