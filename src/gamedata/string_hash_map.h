@@ -285,11 +285,18 @@ class TStringHashMap : public TDenseHashMap<K, V> {
             comparisons_.store(comparisons_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
             return same(stored);
         };
-        bool longer = false;
-        const std::uint32_t found = Base::FindWithin(hash, kLongChain, counted, longer);
-        if (found < Count() || !longer) return found;
-        // Only without memory for the side index is a long chain walked whole.
-        if (!sideComplete_) return Base::FindWhere(hash, counted);
+        // The side index holds every entry of a long chain: a lookup in one goes there at once,
+        // sparing the comparisons of the chain's first keys (which in a flooded chain all share
+        // the hash).
+        const bool viaSide =
+            sideComplete_ && !side_.Empty() && Base::ChainLength(BucketOf(hash), kLongChain + 1) > kLongChain;
+        if (!viaSide) {
+            bool longer = false;
+            const std::uint32_t found = Base::FindWithin(hash, kLongChain, counted, longer);
+            if (found < Count() || !longer) return found;
+            // Only without memory for the side index is a long chain walked whole.
+            if (!sideComplete_) return Base::FindWhere(hash, counted);
+        }
         const std::uint64_t key = SeededHash(bytes, length);
         if (keeper != nullptr) {
             keeper->lastText_ = bytes;
@@ -312,6 +319,12 @@ class TStringHashMap : public TDenseHashMap<K, V> {
             Rebuild();
         } else if (sideComplete_) {
             const std::uint32_t index = Count() - 1;
+            // A lookup of this very text that went to the side index found its chain long already.
+            if (lastText_ != nullptr && lastText_ == KeyAt(index).Text()) {
+                Remember(index);
+                lastText_ = nullptr;
+                return;
+            }
             const std::uint32_t bucket = BucketOf(Base::HashAt(index));
             const std::uint32_t length = Base::ChainLength(bucket, kLongChain + 2);
             if (length > kLongChain + 1) {
