@@ -76,18 +76,20 @@ int RunEntries(const Arguments& args) {
     const bool filtered = !args.positional.empty();
     const WildcardPattern pattern(filtered ? args.positional[0].c_str() : "*");
     // The index is matched and its lines made in pieces on the pool, a window of pieces at a
-    // time, and written in index order.
-    constexpr std::uint32_t kPiece = 8192;
+    // time, and written in index order. The pieces grow up to twice their least size when that
+    // makes the index one window, which spares the lanes a second start.
+    constexpr std::uint64_t kLeastPiece = 8192;
     ThreadPool& pool = ThreadPool::Shared();
     const std::size_t window = 4 * std::size_t{pool.Lanes()};
     std::vector<std::string> pieces(window);
     const std::uint32_t count = store.EntryCount();
-    for (std::uint64_t start = 0; start < count; start += std::uint64_t{kPiece} * window) {
-        const std::size_t n = std::min<std::uint64_t>(window, (count - start + kPiece - 1) / kPiece);
+    const std::uint64_t piece = std::clamp<std::uint64_t>((count + window - 1) / window, kLeastPiece, 2 * kLeastPiece);
+    for (std::uint64_t start = 0; start < count; start += piece * window) {
+        const std::size_t n = std::min<std::uint64_t>(window, (count - start + piece - 1) / piece);
         pool.ParallelFor(n, 0, [&](unsigned, std::size_t i) {
-            const std::uint64_t from = start + std::uint64_t{kPiece} * i;
+            const std::uint64_t from = start + piece * i;
             ListPiece(store, static_cast<std::uint32_t>(from),
-                      static_cast<std::uint32_t>(std::min<std::uint64_t>(count, from + kPiece)),
+                      static_cast<std::uint32_t>(std::min<std::uint64_t>(count, from + piece)),
                       filtered ? &pattern : nullptr, pieces[i]);
         });
         for (std::size_t i = 0; i < n; ++i) std::fwrite(pieces[i].data(), 1, pieces[i].size(), stdout);
