@@ -1,6 +1,10 @@
 // Meshes, UV sets, normals, materials and skins as assimp reads them from the written file.
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <unistd.h>
 
 #include "fbx_export/export_fixture.h"
 #include "fbx_export/fbx_export.h"
@@ -287,6 +291,39 @@ TEST(MeshExport, ArraysDeflatedWhileTheSceneIsBuiltGiveTheSameFile) {
         write(true, early);
         EXPECT_TRUE(early == alone) << "run " << run;
     }
+}
+
+// A file written while its arrays compress (the exporter's own file, patched where the records
+// around the arrays end) holds the bytes laid out after the compression.
+TEST(MeshExport, AFileWrittenWhileItsArraysCompressHoldsTheSameBytes) {
+    ExportInputs inputs;
+    std::string error;
+    ASSERT_TRUE(StandardInputs(inputs, LargeGridModel(), error)) << error;
+    ConvertState state;
+    ActorScene scene;
+    ASSERT_TRUE(InitConvertState(state, "Grid.adr"));
+    ASSERT_TRUE(InitRig(state, scene, inputs));
+    ASSERT_TRUE(ConvertMeshes(state, scene, inputs));
+    fbx::FbxWriteOptions options;
+    options.creationTime = fbx::FbxDateTime{2024, 5, 6, 7, 8, 9, 10};
+    std::vector<unsigned char> after;
+    ASSERT_TRUE(fbx::WriteFbxScene(
+        *state.scene, nullptr, options,
+        [&after](const unsigned char* data, std::size_t size) {
+            after.insert(after.end(), data, data + size);
+            return true;
+        },
+        error))
+        << error;
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("tarvox_stream_" + std::to_string(::getpid()) + ".fbx");
+    std::string problem;
+    ASSERT_TRUE(WriteFbxFile(state.manager, state.scene, file.string(), &options, &problem)) << problem;
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<unsigned char> written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    std::filesystem::remove(file);
+    EXPECT_TRUE(written == after);
 }
 
 TEST(MeshExport, EveryMeshGetsItsOwnClusterAndMaterial) {
