@@ -34,7 +34,8 @@ Tree MakeTree(const Values& v) {
     objects.Int64(0).String("RootNode");
     FbxRecord& geometry = objects.Add("Geometry");
     geometry.Int64(1).String("Mesh");
-    geometry.Add("Vertices").Array(MakeDirectArray('d', static_cast<std::uint32_t>(v.positions.size()), v.positions.data()));
+    geometry.Add("Vertices")
+        .Array(MakeDirectArray('d', static_cast<std::uint32_t>(v.positions.size()), v.positions.data()));
     geometry.Add("PolygonVertexIndex")
         .Array(MakeDirectArray('i', static_cast<std::uint32_t>(v.indices.size()), v.indices.data()));
     FbxRecord& layer = geometry.Add("LayerElementNormal");
