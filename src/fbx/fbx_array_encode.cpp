@@ -9,8 +9,10 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
+#include "fbx/fbx_array_encoding.h"
 #include "fbx/fbx_early_arrays.h"
 #include "fbx/fbx_record.h"
 #include "foundation/deflate_encoder.h"
@@ -397,8 +399,9 @@ namespace {
 // The work of one encoding: the arrays, the cut, and the jobs in the order they are taken.
 struct EncodePlan {
     int level = 0;
-    int lanes = 0;  // for ParallelFor: 0 = every lane of the shared pool
-    std::vector<FbxArrayPayload*> arrays;
+    int lanes = 0;                         // for ParallelFor: 0 = every lane of the shared pool
+    std::vector<FbxArrayPayload*> arrays;  // largest first
+    std::vector<FbxArrayPayload*> inFileOrder;
     std::vector<SplitArray> splits;
     std::vector<PieceJob> pieces;
     std::vector<EncodeJob> jobs;
@@ -406,15 +409,23 @@ struct EncodePlan {
     std::atomic<bool> ok{true};
 };
 
+// The split array of `a`, or null when it is compressed whole.
+SplitArray* SplitOf(EncodePlan& plan, const FbxArrayPayload* a) {
+    for (SplitArray& s : plan.splits)
+        if (s.array == a) return &s;
+    return nullptr;
+}
+
 // Collects and cuts the arrays, fills those that go in pieces and orders the jobs. False when
 // memory runs out.
 bool PlanEncoding(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads, bool idleLanesHelp,
-                  FbxEarlyArrays* early, EncodePlan& plan) {
+                  FbxEarlyArrays* early, bool fileOrder, EncodePlan& plan) {
     plan.level = std::clamp(level, 0, 9);
     if (threads <= 0) threads = static_cast<int>(ThreadPool::Shared().Lanes());
     // The cut depends on `threads` alone; which lane compresses an array does not change its bytes.
     plan.lanes = idleLanesHelp ? 0 : threads;
     Collect(top, plan.arrays);
+    plan.inFileOrder = plan.arrays;
     std::vector<FbxArrayPayload*>& arrays = plan.arrays;
     std::stable_sort(arrays.begin(), arrays.end(),
                      [](const FbxArrayPayload* a, const FbxArrayPayload* b) { return RawSize(*a) > RawSize(*b); });
@@ -458,8 +469,21 @@ bool PlanEncoding(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int t
         }
     }
 
-    // Then everything else in one go, the costliest work first so that it spreads.
     plan.jobs.reserve(pieces.size() + arrays.size() - splitCount);
+    if (fileOrder) {
+        // For a file written while its arrays are encoded: the arrays it reaches first come first.
+        for (FbxArrayPayload* a : plan.inFileOrder) {
+            SplitArray* s = SplitOf(plan, a);
+            if (!s) {
+                plan.jobs.push_back({a, nullptr, static_cast<double>(RawSize(*a))});
+                continue;
+            }
+            for (std::size_t i = s->firstPiece; i < s->firstPiece + s->pieceCount; ++i)
+                if (!pieces[i].early) plan.jobs.push_back({nullptr, &pieces[i], static_cast<double>(pieces[i].length)});
+        }
+        return true;
+    }
+    // Otherwise everything in one go, the costliest work first so that it spreads.
     for (PieceJob& p : pieces)
         if (!p.early) plan.jobs.push_back({nullptr, &p, static_cast<double>(p.length) * kPieceCost});
     for (std::size_t i = splitCount; i < arrays.size(); ++i)
@@ -488,7 +512,7 @@ bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int t
                   FbxEarlyArrays* early) {
     try {
         EncodePlan plan;
-        if (!PlanEncoding(top, level, threads, idleLanesHelp, early, plan)) return false;
+        if (!PlanEncoding(top, level, threads, idleLanesHelp, early, false, plan)) return false;
         ParallelFor(plan.jobs.size(), plan.lanes, plan.level,
                     [&](Compressor& compressor, std::size_t i) { RunJob(plan, i, compressor); });
         CollectEarlyPieces(plan.early, plan.pieces);
@@ -498,6 +522,151 @@ bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int t
     } catch (const std::bad_alloc&) {
         return false;
     }
+}
+
+// Waits for the pieces an early loop took of one split array and takes them.
+void CollectEarlyPiecesOf(FbxEarlyArrays::Array& done, const SplitArray& s, std::vector<PieceJob>& pieces) {
+    try {
+        done.loop->Wait();
+    } catch (...) {
+        // A piece that did not finish is left not ok: the array is then stored raw.
+    }
+    for (std::size_t i = s.firstPiece; i < s.firstPiece + s.pieceCount; ++i) {
+        PieceJob& to = pieces[i];
+        if (!to.early) continue;
+        to.ok = to.early->ok;
+        to.adler = to.early->adler;
+        to.out = std::move(to.early->out);
+    }
+    done.loop.reset();
+    done.pieces.clear();
+}
+
+// Where one array stands in an encoding under way.
+struct ArrayTrack {
+    SplitArray* split = nullptr;
+    FbxEarlyArrays::Array* early = nullptr;  // collected by the writer when it reaches the array
+    std::atomic<std::size_t> remaining{0};   // jobs still to finish, the early pieces counting as one
+    std::atomic<bool> done{false};
+};
+
+struct FbxArrayEncoding::State {
+    EncodePlan plan;
+    std::vector<std::unique_ptr<ArrayTrack>> tracks;  // by the arrays' file order
+    std::vector<ArrayTrack*> trackOfJob;
+    std::unordered_map<const FbxArrayPayload*, ArrayTrack*> trackOf;
+    std::atomic<std::size_t> next{0};
+    std::vector<std::unique_ptr<Compressor>> compressors;  // one per worker task, then the writer's
+    std::unique_ptr<ThreadPool::BackgroundLoop> workers;
+
+    // The last of an array's jobs joins its pieces and lets the writer on.
+    void Complete(ArrayTrack& t) {
+        if (t.remaining.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+        if (t.split) FinishSplit(*t.split, plan.pieces, plan.level);
+        t.done.store(true, std::memory_order_release);
+        t.done.notify_all();
+    }
+    // Takes the next job nobody has; false when none is left.
+    bool RunNext(Compressor& compressor) {
+        const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
+        if (i >= plan.jobs.size()) return false;
+        RunJob(plan, i, compressor);
+        Complete(*trackOfJob[i]);
+        return true;
+    }
+    Compressor& Own(std::size_t slot) {
+        if (!compressors[slot]) compressors[slot] = std::make_unique<Compressor>(plan.level);
+        return *compressors[slot];
+    }
+};
+
+std::unique_ptr<FbxArrayEncoding> FbxArrayEncoding::Start(std::vector<std::unique_ptr<FbxRecord>>& top, int level,
+                                                          FbxEarlyArrays* early) {
+    try {
+        auto state = std::make_unique<State>();
+        EncodePlan& plan = state->plan;
+        if (!PlanEncoding(top, level, 0, false, early, true, plan)) return nullptr;
+        for (FbxArrayPayload* a : plan.inFileOrder) {
+            auto t = std::make_unique<ArrayTrack>();
+            t->split = SplitOf(plan, a);
+            state->trackOf.emplace(a, t.get());
+            state->tracks.push_back(std::move(t));
+        }
+        for (auto& t : state->tracks) {
+            for (FbxEarlyArrays::Array* e : plan.early)
+                if (t->split && e->raw == t->split->raw && e->size == t->split->size) t->early = e;
+            t->remaining.store(t->early ? 1 : 0, std::memory_order_relaxed);
+        }
+        state->trackOfJob.reserve(plan.jobs.size());
+        for (const EncodeJob& job : plan.jobs) {
+            ArrayTrack* t = state->trackOf.at(job.piece ? job.piece->owner->array : job.whole);
+            t->remaining.fetch_add(1, std::memory_order_relaxed);
+            state->trackOfJob.push_back(t);
+        }
+        for (auto& t : state->tracks) {
+            if (t->remaining.load(std::memory_order_relaxed) != 0) continue;
+            if (t->split) FinishSplit(*t->split, plan.pieces, plan.level);
+            t->done.store(true, std::memory_order_relaxed);
+        }
+        ThreadPool& pool = ThreadPool::Shared();
+        const std::size_t tasks = pool.Lanes() - 1;
+        state->compressors.resize(tasks + 1);
+        State* s = state.get();
+        if (tasks > 0 && !plan.jobs.empty()) {
+            state->workers = pool.Start(tasks, static_cast<unsigned>(tasks), [s](unsigned, std::size_t task) {
+                try {
+                    Compressor& compressor = s->Own(task);
+                    while (s->RunNext(compressor)) {
+                    }
+                } catch (const std::bad_alloc&) {
+                    s->plan.ok = false;
+                }
+            });
+        }
+        return std::unique_ptr<FbxArrayEncoding>(new FbxArrayEncoding(std::move(state)));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+FbxArrayEncoding::FbxArrayEncoding(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+FbxArrayEncoding::~FbxArrayEncoding() {
+    // Work not begun is not begun any more; what runs finishes before the plan goes.
+    state_->next.store(state_->plan.jobs.size(), std::memory_order_relaxed);
+    state_->workers.reset();
+    for (auto& t : state_->tracks) {
+        if (!t->early || !t->early->loop) continue;
+        try {
+            t->early->loop->Wait();
+        } catch (...) {
+            // Its pieces are left unfinished; the file is not written from them.
+        }
+    }
+}
+
+bool FbxArrayEncoding::Failed() const { return !state_->plan.ok; }
+
+bool FbxArrayEncoding::Ready(const FbxArrayPayload& array) {
+    State& s = *state_;
+    const auto found = s.trackOf.find(&array);
+    if (found == s.trackOf.end()) return false;
+    ArrayTrack& t = *found->second;
+    try {
+        if (t.early && t.early->loop) {
+            CollectEarlyPiecesOf(*t.early, *t.split, s.plan.pieces);
+            s.Complete(t);
+        }
+        Compressor& own = s.Own(s.compressors.size() - 1);
+        while (!t.done.load(std::memory_order_acquire)) {
+            if (s.RunNext(own)) continue;
+            // The array's last job runs on another lane.
+            t.done.wait(false, std::memory_order_acquire);
+        }
+    } catch (const std::bad_alloc&) {
+        s.plan.ok = false;
+    }
+    return s.plan.ok;
 }
 
 }  // namespace tarvox::fbx

@@ -73,6 +73,14 @@ bool FbxExporter::Export(FbxDocument* document, bool) {
             written = std::fwrite(data, 1, size, file) == size;
             return written;
         },
+        [file](std::size_t at, const unsigned char* data, std::size_t size) {
+            // Patches come after the last byte: the stream goes back for them and returns to its end.
+            if (std::fflush(file) != 0) return false;
+            const long end = std::ftell(file);
+            if (end < 0 || std::fseek(file, static_cast<long>(at), SEEK_SET) != 0) return false;
+            const bool patched = std::fwrite(data, 1, size, file) == size;
+            return std::fseek(file, end, SEEK_SET) == 0 && patched;
+        },
         error);
     if (!laidOut && written) {
         status_.SetCode(FbxStatus::eFailure, error);

@@ -83,5 +83,11 @@ bool WriteFbxScene(const FbxScene& scene, const FbxIOSettings* settings, const F
 // The same, handing the bytes to sink in order as they are laid out.
 bool WriteFbxScene(const FbxScene& scene, const FbxIOSettings* settings, const FbxWriteOptions& options,
                    const std::function<bool(const unsigned char* data, std::size_t size)>& sink, std::string& error);
+// The same with a sink that can replace bytes it took (at, data, size): the file is then laid out
+// while its arrays compress.
+bool WriteFbxScene(const FbxScene& scene, const FbxIOSettings* settings, const FbxWriteOptions& options,
+                   const std::function<bool(const unsigned char* data, std::size_t size)>& sink,
+                   const std::function<bool(std::size_t at, const unsigned char* data, std::size_t size)>& patch,
+                   std::string& error);
 
 }  // namespace tarvox::fbx

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "fbx/fbx_array_encoding.h"
 #include "fbx/fbx_bytes.h"
 
 namespace tarvox::fbx {
@@ -133,6 +134,26 @@ std::size_t PropertySize(const FbxRecordProperty& p) {
 class SinkWriter {
   public:
     explicit SinkWriter(const FbxByteSink& sink) : sink_(sink) { buffer_.reserve(kBlock); }
+    // Bytes written so far, buffered or not.
+    std::size_t Position() const { return sunk_ + buffer_.size(); }
+    // Replaces the four bytes at `at` (written already) by value: in the buffer while they are
+    // there, else later through the sink's patch.
+    void PatchLE32(std::size_t at, std::uint32_t value) {
+        if (at >= sunk_) {
+            StoreLE(buffer_.data() + (at - sunk_), value);
+            return;
+        }
+        patches_.push_back({at, value});
+    }
+    // Applies the patches for bytes the sink has; false when one fails.
+    bool ApplyPatches(const FbxBytePatch& patch) {
+        for (const auto& [at, value] : patches_) {
+            unsigned char bytes[4];
+            StoreLE(bytes, value);
+            if (!patch(at, bytes, sizeof bytes)) return false;
+        }
+        return true;
+    }
     template <class T>
     void LE(T value) {
         AppendLE(buffer_, value);
@@ -142,6 +163,7 @@ class SinkWriter {
         if (size >= kBlock) {
             Flush();
             if (ok_) ok_ = sink_(data, size);
+            sunk_ += size;
             return;
         }
         buffer_.insert(buffer_.end(), data, data + size);
@@ -153,6 +175,7 @@ class SinkWriter {
     }
     void Flush() {
         if (ok_ && !buffer_.empty()) ok_ = sink_(buffer_.data(), buffer_.size());
+        sunk_ += buffer_.size();
         buffer_.clear();
     }
     bool Ok() const { return ok_; }
@@ -165,6 +188,8 @@ class SinkWriter {
 
     const FbxByteSink& sink_;
     std::vector<unsigned char> buffer_;
+    std::size_t sunk_ = 0;
+    std::vector<std::pair<std::size_t, std::uint32_t>> patches_;
     bool ok_ = true;
 };
 
@@ -213,6 +238,53 @@ const unsigned char kHeaderMagic[23] = {'K', 'a', 'y', 'd', 'a', 'r', 'a', ' ', 
 const unsigned char kFooterMagic[16] = {0xF8, 0x5A, 0x8C, 0x6A, 0xDE, 0xF5, 0xD9, 0x7E,
                                         0xEC, 0xE9, 0x0C, 0xE3, 0x75, 0x8F, 0x29, 0x0B};
 
+bool HasArrays(const FbxRecord& r) {
+    for (const auto& p : r.Properties())
+        if (p.array) return true;
+    for (const auto& c : r.Children())
+        if (HasArrays(*c)) return true;
+    return false;
+}
+
+// As WriteRecord, for a file written while its arrays are encoded: a record waits for its own
+// arrays, and one holding arrays below it gets its end offset once its end is reached. False when
+// the encoding failed.
+bool WriteRecordWhileEncoding(SinkWriter& w, const FbxRecord& r, FbxArrayEncoding& encoding) {
+    const std::size_t start = w.Position();
+    if (!HasArrays(r)) {
+        WriteRecord(w, r, start);
+        return true;
+    }
+    std::size_t propBytes = 0;
+    for (const auto& p : r.Properties()) {
+        if (p.array && !encoding.Ready(*p.array)) return false;
+        propBytes += PropertySize(p);
+    }
+    w.LE(std::uint32_t{0});  // the end offset, once known
+    w.LE(static_cast<std::uint32_t>(r.Properties().size()));
+    w.LE(static_cast<std::uint32_t>(propBytes));
+    const unsigned char nameLength = static_cast<unsigned char>(r.Name().size());
+    w.Bytes(&nameLength, 1);
+    w.Bytes(reinterpret_cast<const unsigned char*>(r.Name().data()), r.Name().size());
+    for (const auto& p : r.Properties()) WriteProperty(w, p);
+    for (const auto& c : r.Children())
+        if (!WriteRecordWhileEncoding(w, *c, encoding)) return false;
+    if (!r.Children().empty() || r.Properties().empty()) w.Zeros(kNullRecordSize);
+    w.PatchLE32(start, static_cast<std::uint32_t>(w.Position()));
+    return true;
+}
+
+void WriteFooter(SinkWriter& w, const FbxFileFrame& frame, std::size_t total) {
+    w.Bytes(frame.footerId, sizeof frame.footerId);
+    w.Zeros(4);
+    const std::size_t end = total + sizeof frame.footerId + 4;
+    const std::size_t pad = ((end + 15) & ~static_cast<std::size_t>(15)) - end;
+    w.Zeros(pad == 0 ? 16 : pad);
+    w.LE(frame.version);
+    w.Zeros(120);
+    w.Bytes(kFooterMagic, sizeof kFooterMagic);
+}
+
 }  // namespace
 
 bool SerializeRecords(const std::vector<std::unique_ptr<FbxRecord>>& top, const FbxFileFrame& frame,
@@ -231,16 +303,28 @@ bool SerializeRecords(const std::vector<std::unique_ptr<FbxRecord>>& top, const 
             at += RecordSize(*r);
         }
         w.Zeros(kNullRecordSize);
-        w.Bytes(frame.footerId, sizeof frame.footerId);
-        w.Zeros(4);
-        const std::size_t end = total + sizeof frame.footerId + 4;
-        const std::size_t pad = ((end + 15) & ~static_cast<std::size_t>(15)) - end;
-        w.Zeros(pad == 0 ? 16 : pad);
-        w.LE(frame.version);
-        w.Zeros(120);
-        w.Bytes(kFooterMagic, sizeof kFooterMagic);
+        WriteFooter(w, frame, total);
         w.Flush();
         return w.Ok();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool SerializeRecordsWhileEncoding(const std::vector<std::unique_ptr<FbxRecord>>& top, const FbxFileFrame& frame,
+                                   const FbxByteSink& sink, const FbxBytePatch& patch, FbxArrayEncoding& encoding) {
+    try {
+        SinkWriter w(sink);
+        w.Bytes(kHeaderMagic, sizeof kHeaderMagic);
+        w.LE(frame.version);
+        for (const auto& r : top)
+            if (!WriteRecordWhileEncoding(w, *r, encoding)) return false;
+        w.Zeros(kNullRecordSize);
+        const std::size_t total = w.Position();
+        if (total > std::numeric_limits<std::uint32_t>::max()) return false;
+        WriteFooter(w, frame, total);
+        w.Flush();
+        return w.Ok() && w.ApplyPatches(patch);
     } catch (const std::bad_alloc&) {
         return false;
     }

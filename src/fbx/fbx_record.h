@@ -165,4 +165,15 @@ using FbxByteSink = std::function<bool(const unsigned char* data, std::size_t si
 bool SerializeRecords(const std::vector<std::unique_ptr<FbxRecord>>& top, const FbxFileFrame& frame,
                       const FbxByteSink& sink);
 
+// Replaces `size` bytes the sink took already, at offset `at` of the file; false on failure.
+using FbxBytePatch = std::function<bool(std::size_t at, const unsigned char* data, std::size_t size)>;
+
+class FbxArrayEncoding;
+
+// The same bytes, laid out while `encoding` compresses the arrays of `top`: each record is
+// written once its own arrays are ready, and the end offsets of records that hold arrays are
+// patched in once known. False also when the encoding fails.
+bool SerializeRecordsWhileEncoding(const std::vector<std::unique_ptr<FbxRecord>>& top, const FbxFileFrame& frame,
+                                   const FbxByteSink& sink, const FbxBytePatch& patch, FbxArrayEncoding& encoding);
+
 }  // namespace tarvox::fbx

@@ -2,11 +2,13 @@
 #include <chrono>
 #include <cstdio>
 
+#include "fbx/fbx_array_encoding.h"
 #include "fbx/fbx_exporter.h"
 #include "fbx/fbx_object_records.h"
 #include "fbx/fbx_record.h"
 #include "fbx/fbx_scene_content.h"
 #include "fbx/fbx_scene_templates.h"
+#include "foundation/thread_pool.h"
 
 namespace tarvox::fbx {
 namespace {
@@ -206,6 +208,30 @@ bool BuildRecords(const FbxScene& scene, const SceneContent& c, const FbxDateTim
     return true;
 }
 
+// A file that can be patched is written while its arrays compress on the other lanes, when they
+// compress on every lane: the writer then waits only for the array it reaches. Not with fewer
+// lanes (a batch's conversion has one), where nobody else would do the work.
+bool WritesWhileEncoding(const FbxWriteOptions& options) {
+    return options.compressionLevel > 0 && options.threads == 0 && !options.idleLanesHelp &&
+           ThreadPool::Shared().Lanes() > 1;
+}
+
+bool WriteWhileEncoding(std::vector<std::unique_ptr<FbxRecord>>& top, const FbxWriteOptions& options,
+                        const FbxByteSink& sink, const FbxBytePatch& patch, std::string& error) {
+    std::unique_ptr<FbxArrayEncoding> encoding =
+        FbxArrayEncoding::Start(top, options.compressionLevel, options.earlyArrays);
+    if (!encoding) {
+        error = "Out of memory while compressing the arrays.";
+        return false;
+    }
+    FbxFileFrame frame;
+    frame.version = kFileVersion;
+    if (SerializeRecordsWhileEncoding(top, frame, sink, patch, *encoding)) return true;
+    error = encoding->Failed() ? "Out of memory while compressing the arrays."
+                               : "The file would be too large for the FBX 7200 layout, or could not be written.";
+    return false;
+}
+
 }  // namespace
 
 bool WriteFbxScene(const FbxScene& scene, const FbxIOSettings* settings, const FbxWriteOptions& options,
@@ -221,11 +247,21 @@ bool WriteFbxScene(const FbxScene& scene, const FbxIOSettings* settings, const F
                 return false;
             }
         },
+        [&out](std::size_t at, const unsigned char* data, std::size_t size) {
+            if (at > out.size() || size > out.size() - at) return false;
+            std::copy(data, data + size, out.begin() + static_cast<std::ptrdiff_t>(at));
+            return true;
+        },
         error);
 }
 
 bool WriteFbxScene(const FbxScene& scene, const FbxIOSettings* settings, const FbxWriteOptions& options,
                    const FbxByteSink& sink, std::string& error) {
+    return WriteFbxScene(scene, settings, options, sink, FbxBytePatch(), error);
+}
+
+bool WriteFbxScene(const FbxScene& scene, const FbxIOSettings* settings, const FbxWriteOptions& options,
+                   const FbxByteSink& sink, const FbxBytePatch& patch, std::string& error) {
     if (scene.GetFbxManager()->OutOfMemory()) {
         error = "Out of memory while building the scene.";
         return false;
@@ -239,6 +275,7 @@ bool WriteFbxScene(const FbxScene& scene, const FbxIOSettings* settings, const F
         const FbxDateTime time = options.creationTime.year == 0 ? Now() : options.creationTime;
         std::vector<std::unique_ptr<FbxRecord>> top;
         BuildRecords(scene, content, time, top);
+        if (patch && WritesWhileEncoding(options)) return WriteWhileEncoding(top, options, sink, patch, error);
         if (!EncodeArrays(top, options.compressionLevel, options.threads, options.idleLanesHelp, options.earlyArrays)) {
             error = "Out of memory while compressing the arrays.";
             return false;

@@ -250,20 +250,106 @@ const unsigned char* CXMLStartTagGuard::Pass(const unsigned char* p, const unsig
         return at != nullptr ? static_cast<const unsigned char*>(at) : end;
     };
     switch (state_) {
-        case State::Content:
-            return find('<');
         case State::TagQuote:
         case State::DeclQuote:
         case State::SubsetQuote:
             return find(static_cast<int>(quote_));
         case State::Skip:
             return matched_ == 0 ? find(static_cast<unsigned char>(terminator_[0])) : p;
-        case State::Tag:
-            while (p < end && *p != '=' && *p != '"' && *p != '\'' && *p != '>') ++p;
-            return p;
         default:
             return p;
     }
+}
+
+bool CXMLStartTagGuard::WalkMarkup(const unsigned char*& p, const unsigned char* end) {
+    // Text, start tags and end tags are nearly all of a document: held in locals, their states
+    // need no call and no store per byte. Anything else ('<!', '<?') is left to Take.
+    enum class Walk { Content, Open, Tag, Quote, EndTag };
+    Walk walk = Walk::Content;
+    switch (state_) {
+        case State::Open:
+            walk = Walk::Open;
+            break;
+        case State::Tag:
+            walk = Walk::Tag;
+            break;
+        case State::TagQuote:
+            walk = Walk::Quote;
+            break;
+        default:
+            break;
+    }
+    std::uint32_t line = line_;
+    std::uint32_t column = column_;
+    std::uint32_t attributes = attributes_;
+    std::uint32_t quote = quote_;
+    bool passed = true;
+    while (p < end) {
+        const unsigned char c = *p;
+        if (walk == Walk::Open && (c == '!' || c == '?')) break;
+        ++p;
+        if (c == '\n') {
+            ++line;
+            column = 0;
+        } else {
+            ++column;
+        }
+        switch (walk) {
+            case Walk::Content:
+                if (c == '<') walk = Walk::Open;
+                break;
+            case Walk::Open:
+                if (c == '/') {
+                    walk = Walk::EndTag;
+                    break;
+                }
+                walk = Walk::Tag;
+                attributes = 0;
+                [[fallthrough]];
+            case Walk::Tag:
+                if (c == '"' || c == '\'') {
+                    quote = c;
+                    walk = Walk::Quote;
+                } else if (c == '=') {
+                    passed = ++attributes <= kMaxAttributes;
+                } else if (c == '>') {
+                    walk = Walk::Content;
+                }
+                break;
+            case Walk::Quote:
+                if (c == quote) walk = Walk::Tag;
+                break;
+            case Walk::EndTag:
+                if (c == '>') walk = Walk::Content;
+                break;
+        }
+        if (!passed) break;
+    }
+    line_ = line;
+    column_ = column;
+    attributes_ = attributes;
+    quote_ = quote;
+    switch (walk) {
+        case Walk::Content:
+            state_ = State::Content;
+            break;
+        case Walk::Open:
+            state_ = State::Open;
+            break;
+        case Walk::Tag:
+            state_ = State::Tag;
+            break;
+        case Walk::Quote:
+            state_ = State::TagQuote;
+            break;
+        case Walk::EndTag:
+            SkipUntil(">", State::Content);
+            break;
+    }
+    if (passed) return true;
+    refusal_ = Refusal::TooManyAttributes;
+    stopped_ = true;
+    return false;
 }
 
 void CXMLStartTagGuard::Advance(const unsigned char* from, const unsigned char* to) {
@@ -325,9 +411,19 @@ bool CXMLStartTagGuard::Feed(const unsigned char* bytes, std::size_t count) {
         if (!Detect()) return false;
     }
     const unsigned char* const end = bytes + count;
-    for (; i < count; ++i) {
+    while (i < count) {
         if (mode_ == Mode::Bytes && declaration_ == Declaration::Done) {
             const unsigned char* from = bytes + i;
+            if (state_ == State::Content || state_ == State::Open || state_ == State::Tag ||
+                state_ == State::TagQuote) {
+                if (!WalkMarkup(from, end)) return false;
+                const std::size_t at = static_cast<std::size_t>(from - bytes);
+                // Stopped before a '!' or '?' after '<': that one goes through Take.
+                if (at != i || state_ != State::Open) {
+                    i = at;
+                    continue;
+                }
+            }
             const unsigned char* to = Pass(from, end);
             if (to != from) {
                 Advance(from, to);
@@ -335,10 +431,10 @@ bool CXMLStartTagGuard::Feed(const unsigned char* bytes, std::size_t count) {
                 if (i == count) break;
             }
         }
-        std::uint32_t c = bytes[i];
+        std::uint32_t c = bytes[i++];
         if (mode_ != Mode::Bytes) {
             if (pendingByte_ < 0) {
-                pendingByte_ = bytes[i];
+                pendingByte_ = static_cast<int>(c);
                 continue;
             }
             const auto first = static_cast<std::uint32_t>(pendingByte_);

@@ -69,6 +69,10 @@ class CXMLStartTagGuard {
     // when none does), and the place counted past the bytes before it.
     const unsigned char* Pass(const unsigned char* p, const unsigned char* end) const;
     void Advance(const unsigned char* from, const unsigned char* to);
+    // In a document read by bytes, in text or a start or end tag: takes the bytes from p on as
+    // Take would, in one loop, up to end or a '!' or '?' after '<' (which it leaves at p); false
+    // (and stopped) past the limit.
+    bool WalkMarkup(const unsigned char*& p, const unsigned char* end);
     bool Detect();
     bool FollowDeclaration(std::uint32_t c);
     bool DeclaredEncodingAllowed();
