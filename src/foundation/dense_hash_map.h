@@ -182,8 +182,10 @@ class TDenseHashMap {
     // onLong(bucket) is called, from any of the threads and possibly from several at once, for
     // every bucket whose chain is `limit` entries long or longer (limit at most 255), and with
     // kNoIndex when memory to count them ran out. The fill's working block (12 bytes an entry)
-    // is handed to prepare(block, bytes) before anything is written into it (see Reserve). False,
-    // with the map unchanged, when it is not empty, too small, or memory for the work runs out.
+    // is handed to prepare(piece, bytes) in pieces that follow 2 MiB boundaries, each on one of
+    // the threads of the first pass, which writes nothing into it (see Reserve: a large block's
+    // pages can be mapped meanwhile, without a pass of their own). False, with the map unchanged,
+    // when it is not empty, too small, or memory for the work runs out.
     template <class Construct, class Parallel, class OnLong, class Prepare>
     bool FillEmpty(std::uint32_t count, unsigned parts, Construct&& construct, Parallel&& parallel, std::uint32_t limit,
                    OnLong&& onLong, Prepare&& prepare) {
@@ -272,11 +274,22 @@ class TDenseHashMap {
             release();
             return FillResult::kRefused;
         }
-        prepare(static_cast<void*>(order), workBytes);
         auto* nexts = reinterpret_cast<std::uint32_t*>(order + count);
         std::uint32_t* firsts = cursors + row * parts;
+        constexpr std::uintptr_t kPiece = std::uintptr_t{1} << 21;
+        const auto workStart = reinterpret_cast<std::uintptr_t>(order);
+        const std::uintptr_t workEnd = workStart + workBytes;
+        const std::uintptr_t firstPiece = workStart & ~(kPiece - 1);
+        const std::size_t pieces = (workEnd - firstPiece + kPiece - 1) / kPiece;
         // The links hold each entry's bucket until the chains are made.
         parallel(parts, [&](std::size_t part) {
+            // The first parts have a piece of the working block prepared; there are far fewer
+            // pieces than parts.
+            for (std::size_t piece = part; piece < pieces; piece += parts) {
+                const std::uintptr_t from = std::max(workStart, firstPiece + piece * kPiece);
+                const std::uintptr_t to = std::min(workEnd, firstPiece + (piece + 1) * kPiece);
+                prepare(reinterpret_cast<void*>(from), static_cast<std::size_t>(to - from));
+            }
             std::uint32_t from = 0, to = 0;
             range(part, perEntries, count, from, to);
             std::uint32_t* counts = cursors + part * row;

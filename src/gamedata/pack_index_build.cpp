@@ -114,7 +114,7 @@ class Build {
         };
         const PackIndex::FillResult result = index_.FillEmptyWithReferencesUnlessRepeated(
             total_, parts_, [&](std::uint32_t r) { return ReferenceOf(r); },
-            [&](std::size_t n, auto&& work) { Parallel(n, work); }, onRepeat, MapPagesOnLanes);
+            [&](std::size_t n, auto&& work) { Parallel(n, work); }, onRepeat, MapPagesForWriting);
         if (result != PackIndex::FillResult::kRepeated) return result;
         for (const std::vector<Repeat>& part : repeats) repeats_.insert(repeats_.end(), part.begin(), part.end());
         std::sort(repeats_.begin(), repeats_.end(),
@@ -140,7 +140,7 @@ class Build {
         }
         if (!index_.FillEmptyWithReferences(
                 entries, parts_, [&](std::uint32_t i) { return ReferenceOf(byEntry[i]); },
-                [&](std::size_t n, auto&& work) { Parallel(n, work); }, MapPagesOnLanes))
+                [&](std::size_t n, auto&& work) { Parallel(n, work); }, MapPagesForWriting))
             return false;
         // In record order, so the last pack to name an entry gives its place.
         for (const Repeat& repeat : repeats_) {
