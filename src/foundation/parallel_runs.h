@@ -23,6 +23,12 @@ inline std::uint32_t RunStart(std::uint32_t n, unsigned runs, unsigned r) {
 // Calls work(r, first, end) for every run r of `runs` over n records, on the shared pool.
 template <class Work>
 void ParallelRuns(std::uint32_t n, unsigned runs, Work work) {
+    // One run is done here: a pool loop, even of one, takes the pool's lock to end, and small
+    // inputs read on many lanes at once (rig files, models) would all queue on it.
+    if (runs == 1) {
+        work(0u, 0u, n);
+        return;
+    }
     ThreadPool::Shared().ParallelFor(runs, 0, [&](unsigned, std::size_t r) {
         const auto run = static_cast<unsigned>(r);
         work(run, RunStart(n, runs, run), RunStart(n, runs, run + 1));

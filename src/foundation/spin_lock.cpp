@@ -22,28 +22,21 @@ void SpinUntilChanged(std::atomic<std::uint32_t>& word, std::uint32_t from, std:
 
 void RecursiveSpinLock::Lock() {
     const std::uint32_t self = CurrentThreadId();
-    SpinUntilChanged(guard_, 0, 1);
+    // Only the holder ever stores its own id here, so seeing it means this thread holds the lock.
     if (owner_.load(std::memory_order_relaxed) == self) {
-        count_.fetch_add(1, std::memory_order_relaxed);
-        guard_.store(0, std::memory_order_release);
+        count_.store(count_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         return;
     }
-    guard_.store(0, std::memory_order_release);
-    SpinUntilChanged(count_, 0, 1);
-    SpinUntilChanged(guard_, 0, 1);
-    owner_.store(self, std::memory_order_relaxed);
-    guard_.store(0, std::memory_order_release);
+    SpinUntilChanged(owner_, 0, self);
+    count_.store(1, std::memory_order_relaxed);
 }
 
 void RecursiveSpinLock::Unlock() {
     const std::uint32_t self = CurrentThreadId();
-    SpinUntilChanged(guard_, 0, 1);
-    if (owner_.load(std::memory_order_relaxed) == self) {
-        if (count_.fetch_sub(1, std::memory_order_release) == 1) {
-            owner_.store(0, std::memory_order_relaxed);
-        }
-    }
-    guard_.store(0, std::memory_order_release);
+    if (owner_.load(std::memory_order_relaxed) != self) return;
+    const std::uint32_t left = count_.load(std::memory_order_relaxed) - 1;
+    count_.store(left, std::memory_order_relaxed);
+    if (left == 0) owner_.store(0, std::memory_order_release);
 }
 
 }  // namespace tarvox

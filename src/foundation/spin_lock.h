@@ -22,9 +22,8 @@ class RecursiveSpinLock {
     std::uint32_t Count() const { return count_.load(); }
 
   private:
-    // guard: 1 while owner and count are being changed; owner: the holding thread (0 none);
-    // count: how often the owner has taken the lock.
-    std::atomic<std::uint32_t> guard_{0};
+    // owner: the holding thread (0 none), taken with one exchange; count: how often the owner has
+    // taken the lock, changed only by the owner.
     std::atomic<std::uint32_t> owner_{0};
     std::atomic<std::uint32_t> count_{0};
 };

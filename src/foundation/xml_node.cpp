@@ -19,10 +19,14 @@ bool XMLNamesEqual(const char* a, const char* b) {
     for (;; ++a, ++b) {
         unsigned char ca = static_cast<unsigned char>(*a);
         unsigned char cb = static_cast<unsigned char>(*b);
+        // Names mostly match as written, or differ in their first letters.
+        if (ca == cb) {
+            if (ca == 0) return true;
+            continue;
+        }
         if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca + ('a' - 'A'));
         if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb + ('a' - 'A'));
         if (ca != cb) return false;
-        if (ca == 0) return true;
     }
 }
 
