@@ -24,7 +24,7 @@ constexpr std::uint32_t kUvChannelCount = 8;
 
 // Copies n records of the decoded mesh into an FBX array, on several threads for large meshes:
 // each is a plain conversion of its own range.
-constexpr std::uint32_t kRecordsPerRun = 65536;
+constexpr std::uint32_t kRecordsPerRun = 8192;
 
 void SetControlPoints(FbxMesh& fbxMesh, ExportMesh& mesh) {
     fbxMesh.InitControlPoints(static_cast<int>(mesh.vertexCount));

@@ -50,7 +50,7 @@ std::int32_t RigBoneOf(const BoneInfluence& influence, std::size_t bones) {
 // The influences are counted per bone and run of vertices first, so that each cluster's
 // arrays are made once at their final size and every run writes its own part of them. Clusters
 // are made in the order their bones are first used, and list their points in vertex order.
-constexpr std::uint32_t kVerticesPerRun = 32768;
+constexpr std::uint32_t kVerticesPerRun = 8192;
 constexpr std::size_t kUnused = SIZE_MAX;
 
 bool AddWeights(SkinBuilder& builder, const ExportMesh& mesh, const ConvertState& state) {

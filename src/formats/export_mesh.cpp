@@ -159,7 +159,7 @@ void DecodeRange(const ExportElements& e, ExportMesh& out, std::uint32_t first, 
 
 // Vertices are independent, so large meshes are cut into runs that the shared pool's lanes
 // decode side by side; small ones are not worth the handing over.
-constexpr std::uint32_t kVerticesPerRun = 32768;
+constexpr std::uint32_t kVerticesPerRun = 8192;
 
 void DecodeVertices(const ExportElements& e, ExportMesh& out) {
     ParallelFill(out.vertexCount, kVerticesPerRun,
