@@ -70,6 +70,21 @@ TEST(ReadModel, SmallestModelIsFiftyTwoBytesAndLeavesThePaletteAlone) {
     EXPECT_EQ(model.bounds[5], 6.0f);
 }
 
+// Blocks of no bytes (a stream of a mesh without vertices, an empty palette and index list)
+// read as empty; nothing is copied from or into them.
+TEST(ReadModel, EmptyBlocksReadAsEmpty) {
+    RawModel raw;
+    raw.meshes.push_back(titlegen::MakeRawMesh({RawStream{12, std::string()}}, 0, 2, std::string()));
+    Model model;
+    MaterialPalette palette;
+    ASSERT_TRUE(Read(titlegen::WriteRawModel(raw), model, palette).Ok());
+    ASSERT_EQ(model.meshes.size(), 1u);
+    ASSERT_EQ(model.meshes[0].streams.size(), 1u);
+    EXPECT_EQ(model.meshes[0].streams[0].data.Size(), 0u);
+    EXPECT_EQ(model.meshes[0].indices.Size(), 0u);
+    DestroyModel(model);
+}
+
 TEST(ReadModel, ReadsEverySection) {
     Model model;
     MaterialPalette palette;
