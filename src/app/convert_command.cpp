@@ -97,8 +97,8 @@ bool BuildFbxFrame(ConvertWork& work) {
     return true;
 }
 
-bool AddFbxMeshes(ConvertWork& work, const FbxFileOptions* options) {
-    if (work.fbx.AddMeshes(work.scene, options)) return true;
+bool AddFbxMeshes(ConvertWork& work) {
+    if (work.fbx.AddMeshes(work.scene)) return true;
     Log("Failed to convert mesh.\n");
     return false;
 }
@@ -190,7 +190,7 @@ ConvertOutcome ConvertCommand(const ConvertSources& sources, const ActorLine* se
     }
     if (!BuildFbxFrame(work)) return ConvertOutcome::kFailed;
     if (choices.fileBytes != nullptr) {
-        if (!AddFbxMeshes(work, choices.writeOptions)) return ConvertOutcome::kFailed;
+        if (!AddFbxMeshes(work)) return ConvertOutcome::kFailed;
         std::string error;
         if (work.fbx.WriteBytes(choices.writeOptions, *choices.fileBytes, error)) return ConvertOutcome::kWritten;
         Log("Failed to write the model: %s", error.c_str());
@@ -210,7 +210,7 @@ ConvertOutcome ConvertCommand(const ConvertSources& sources, const ActorLine* se
         if (!written && writeProblem != nullptr) *writeProblem = problem;
         return written ? ConvertOutcome::kWritten : ConvertOutcome::kWriteFailed;
     }
-    if (!AddFbxMeshes(work, choices.writeOptions)) return ConvertOutcome::kFailed;
+    if (!AddFbxMeshes(work)) return ConvertOutcome::kFailed;
     // Without the model file's folder the model's own write fails and says why; nothing goes
     // beside it.
     const std::filesystem::path modelFolder = std::filesystem::path(fileName).parent_path();

@@ -1,7 +1,6 @@
 // The FBX layer: a scene graph owned by one manager, its math, and a writer of binary FBX 7200.
 #pragma once
 
-#include "fbx/fbx_early_arrays.h"
 #include "fbx/fbx_exporter.h"
 #include "fbx/fbx_layer.h"
 #include "fbx/fbx_material.h"

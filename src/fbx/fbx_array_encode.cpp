@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "fbx/fbx_array_encoding.h"
-#include "fbx/fbx_early_arrays.h"
 #include "fbx/fbx_record.h"
 #include "foundation/deflate_encoder.h"
 #include "foundation/thread_pool.h"
@@ -176,7 +175,6 @@ struct PieceJob {
     FbxByteBlock out;
     uLong adler = 1;
     bool ok = false;
-    PieceJob* early = nullptr;  // the same piece, taken by a lane before the encoding
 };
 
 // The bytes of a split array that is not read in place.
@@ -306,94 +304,6 @@ struct EncodeJob {
 
 }  // namespace
 
-struct FbxEarlyArrays::Array {
-    const unsigned char* raw = nullptr;
-    std::size_t size = 0;
-    DeflateMatch match = DeflateMatch::kFourBytes;
-    std::vector<PieceJob> pieces;
-    // Whoever claims a piece first does it: the early loop, or the encoding, which spreads what
-    // is left over all its lanes instead of waiting for the early loop's few.
-    std::unique_ptr<std::atomic<bool>[]> claimed;
-    std::unique_ptr<ThreadPool::BackgroundLoop> loop;
-};
-
-namespace {
-
-// Claims what the early loop has not begun of an array cut the same way, for the encoding; the
-// pieces the loop took are copied once it is done (CollectEarlyPieces).
-void ClaimEarlyPieces(FbxEarlyArrays::Array& done, const SplitArray& s, std::vector<PieceJob>& pieces) {
-    if (!done.loop || done.pieces.size() != s.pieceCount || done.match != MatchFor(s.array->type)) return;
-    for (std::size_t i = 0; i < s.pieceCount; ++i)
-        if (done.claimed[i].exchange(true)) pieces[s.firstPiece + i].early = &done.pieces[i];
-}
-
-// Waits for the early loops and takes the pieces they did.
-void CollectEarlyPieces(std::vector<FbxEarlyArrays::Array*>& used, std::vector<PieceJob>& pieces) {
-    for (FbxEarlyArrays::Array* done : used) {
-        try {
-            done->loop->Wait();
-        } catch (...) {
-            // A piece that did not finish is left not ok below: the array is then stored raw.
-        }
-    }
-    for (PieceJob& to : pieces) {
-        if (!to.early) continue;
-        PieceJob& from = *to.early;
-        to.ok = from.ok;
-        to.adler = from.adler;
-        to.out = std::move(from.out);
-    }
-    for (FbxEarlyArrays::Array* done : used) {
-        done->loop.reset();
-        done->pieces.clear();
-    }
-}
-
-}  // namespace
-
-FbxEarlyArrays::FbxEarlyArrays(int level) : level_(std::clamp(level, 0, 9)) {}
-
-FbxEarlyArrays::~FbxEarlyArrays() {
-    for (auto& a : arrays_)
-        if (a->loop) a->loop.reset();
-}
-
-void FbxEarlyArrays::Start(char type, const void* data, std::size_t size) {
-    // Only level 1 cuts arrays into pieces (CountSplitArrays).
-    if (level_ != 1 || data == nullptr || size < kSplitFrom) return;
-    try {
-        auto array = std::make_unique<Array>();
-        array->raw = static_cast<const unsigned char*>(data);
-        array->size = size;
-        array->match = MatchFor(type);
-        array->pieces = CutPieces(size);
-        array->claimed = std::make_unique<std::atomic<bool>[]>(array->pieces.size());
-        ThreadPool& pool = ThreadPool::Shared();
-        Array* a = array.get();
-        const int level = level_;
-        arrays_.push_back(nullptr);
-        // Every worker may take pieces: measured, keeping half of them for the scene's own loops
-        // was no faster, and the encoding claims whatever is left anyway.
-        array->loop = pool.Start(a->pieces.size(), 0, [a, level](unsigned, std::size_t i) {
-            if (a->claimed[i].exchange(true)) return;
-            const std::size_t last = a->pieces.size() - 1;
-            // A compressor of its own for each piece: its tables (about 320 KiB) are then held
-            // only while a piece deflates, and setting them up costs little beside the piece.
-            Compressor compressor(level);
-            CompressPieceAt(a->pieces[i], a->raw, i == 0, i == last, a->match, compressor);
-        });
-        arrays_.back() = std::move(array);
-    } catch (const std::bad_alloc&) {
-        if (!arrays_.empty() && !arrays_.back()) arrays_.pop_back();
-    }
-}
-
-FbxEarlyArrays::Array* FbxEarlyArrays::Find(const void* data, std::size_t size) {
-    for (auto& a : arrays_)
-        if (a->raw == data && a->size == size) return a.get();
-    return nullptr;
-}
-
 namespace {
 
 // The work of one encoding: the arrays, the cut, and the jobs in the order they are taken.
@@ -405,7 +315,6 @@ struct EncodePlan {
     std::vector<SplitArray> splits;
     std::vector<PieceJob> pieces;
     std::vector<EncodeJob> jobs;
-    std::vector<FbxEarlyArrays::Array*> early;  // early arrays some pieces come from
     std::atomic<bool> ok{true};
 };
 
@@ -419,7 +328,7 @@ SplitArray* SplitOf(EncodePlan& plan, const FbxArrayPayload* a) {
 // Collects and cuts the arrays, fills those that go in pieces and orders the jobs. False when
 // memory runs out.
 bool PlanEncoding(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads, bool idleLanesHelp,
-                  FbxEarlyArrays* early, bool fileOrder, EncodePlan& plan) {
+                  bool fileOrder, EncodePlan& plan) {
     plan.level = std::clamp(level, 0, 9);
     if (threads <= 0) threads = static_cast<int>(ThreadPool::Shared().Lanes());
     // The cut depends on `threads` alone; which lane compresses an array does not change its bytes.
@@ -460,15 +369,6 @@ bool PlanEncoding(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int t
         }
     });
     if (!plan.ok) return false;
-    if (early && early->Level() == plan.level) {
-        for (SplitArray& s : plan.splits) {
-            FbxEarlyArrays::Array* done = early->Find(s.raw, s.size);
-            if (!done || !done->loop) continue;
-            plan.early.push_back(done);
-            ClaimEarlyPieces(*done, s, pieces);
-        }
-    }
-
     plan.jobs.reserve(pieces.size() + arrays.size() - splitCount);
     if (fileOrder) {
         // For a file written while its arrays are encoded: the arrays it reaches first come first.
@@ -479,13 +379,12 @@ bool PlanEncoding(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int t
                 continue;
             }
             for (std::size_t i = s->firstPiece; i < s->firstPiece + s->pieceCount; ++i)
-                if (!pieces[i].early) plan.jobs.push_back({nullptr, &pieces[i], static_cast<double>(pieces[i].length)});
+                plan.jobs.push_back({nullptr, &pieces[i], static_cast<double>(pieces[i].length)});
         }
         return true;
     }
     // Otherwise everything in one go, the costliest work first so that it spreads.
-    for (PieceJob& p : pieces)
-        if (!p.early) plan.jobs.push_back({nullptr, &p, static_cast<double>(p.length) * kPieceCost});
+    for (PieceJob& p : pieces) plan.jobs.push_back({nullptr, &p, static_cast<double>(p.length) * kPieceCost});
     for (std::size_t i = splitCount; i < arrays.size(); ++i)
         plan.jobs.push_back({arrays[i], nullptr, static_cast<double>(RawSize(*arrays[i]))});
     std::stable_sort(plan.jobs.begin(), plan.jobs.end(),
@@ -508,14 +407,12 @@ void RunJob(EncodePlan& plan, std::size_t i, Compressor& compressor) {
 
 }  // namespace
 
-bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads, bool idleLanesHelp,
-                  FbxEarlyArrays* early) {
+bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads, bool idleLanesHelp) {
     try {
         EncodePlan plan;
-        if (!PlanEncoding(top, level, threads, idleLanesHelp, early, false, plan)) return false;
+        if (!PlanEncoding(top, level, threads, idleLanesHelp, false, plan)) return false;
         ParallelFor(plan.jobs.size(), plan.lanes, plan.level,
                     [&](Compressor& compressor, std::size_t i) { RunJob(plan, i, compressor); });
-        CollectEarlyPieces(plan.early, plan.pieces);
         if (!plan.ok) return false;
         for (SplitArray& s : plan.splits) FinishSplit(s, plan.pieces, plan.level);
         return true;
@@ -524,29 +421,10 @@ bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int t
     }
 }
 
-// Waits for the pieces an early loop took of one split array and takes them.
-void CollectEarlyPiecesOf(FbxEarlyArrays::Array& done, const SplitArray& s, std::vector<PieceJob>& pieces) {
-    try {
-        done.loop->Wait();
-    } catch (...) {
-        // A piece that did not finish is left not ok: the array is then stored raw.
-    }
-    for (std::size_t i = s.firstPiece; i < s.firstPiece + s.pieceCount; ++i) {
-        PieceJob& to = pieces[i];
-        if (!to.early) continue;
-        to.ok = to.early->ok;
-        to.adler = to.early->adler;
-        to.out = std::move(to.early->out);
-    }
-    done.loop.reset();
-    done.pieces.clear();
-}
-
 // Where one array stands in an encoding under way.
 struct ArrayTrack {
     SplitArray* split = nullptr;
-    FbxEarlyArrays::Array* early = nullptr;  // collected by the writer when it reaches the array
-    std::atomic<std::size_t> remaining{0};   // jobs still to finish, the early pieces counting as one
+    std::atomic<std::size_t> remaining{0};  // jobs still to finish
     std::atomic<bool> done{false};
 };
 
@@ -580,33 +458,22 @@ struct FbxArrayEncoding::State {
     }
 };
 
-std::unique_ptr<FbxArrayEncoding> FbxArrayEncoding::Start(std::vector<std::unique_ptr<FbxRecord>>& top, int level,
-                                                          FbxEarlyArrays* early) {
+std::unique_ptr<FbxArrayEncoding> FbxArrayEncoding::Start(std::vector<std::unique_ptr<FbxRecord>>& top, int level) {
     try {
         auto state = std::make_unique<State>();
         EncodePlan& plan = state->plan;
-        if (!PlanEncoding(top, level, 0, false, early, true, plan)) return nullptr;
+        if (!PlanEncoding(top, level, 0, false, true, plan)) return nullptr;
         for (FbxArrayPayload* a : plan.inFileOrder) {
             auto t = std::make_unique<ArrayTrack>();
             t->split = SplitOf(plan, a);
             state->trackOf.emplace(a, t.get());
             state->tracks.push_back(std::move(t));
         }
-        for (auto& t : state->tracks) {
-            for (FbxEarlyArrays::Array* e : plan.early)
-                if (t->split && e->raw == t->split->raw && e->size == t->split->size) t->early = e;
-            t->remaining.store(t->early ? 1 : 0, std::memory_order_relaxed);
-        }
         state->trackOfJob.reserve(plan.jobs.size());
         for (const EncodeJob& job : plan.jobs) {
             ArrayTrack* t = state->trackOf.at(job.piece ? job.piece->owner->array : job.whole);
             t->remaining.fetch_add(1, std::memory_order_relaxed);
             state->trackOfJob.push_back(t);
-        }
-        for (auto& t : state->tracks) {
-            if (t->remaining.load(std::memory_order_relaxed) != 0) continue;
-            if (t->split) FinishSplit(*t->split, plan.pieces, plan.level);
-            t->done.store(true, std::memory_order_relaxed);
         }
         ThreadPool& pool = ThreadPool::Shared();
         const std::size_t tasks = pool.Lanes() - 1;
@@ -635,14 +502,6 @@ FbxArrayEncoding::~FbxArrayEncoding() {
     // Work not begun is not begun any more; what runs finishes before the plan goes.
     state_->next.store(state_->plan.jobs.size(), std::memory_order_relaxed);
     state_->workers.reset();
-    for (auto& t : state_->tracks) {
-        if (!t->early || !t->early->loop) continue;
-        try {
-            t->early->loop->Wait();
-        } catch (...) {
-            // Its pieces are left unfinished; the file is not written from them.
-        }
-    }
 }
 
 bool FbxArrayEncoding::Failed() const { return !state_->plan.ok; }
@@ -653,10 +512,6 @@ bool FbxArrayEncoding::Ready(const FbxArrayPayload& array) {
     if (found == s.trackOf.end()) return false;
     ArrayTrack& t = *found->second;
     try {
-        if (t.early && t.early->loop) {
-            CollectEarlyPiecesOf(*t.early, *t.split, s.plan.pieces);
-            s.Complete(t);
-        }
         Compressor& own = s.Own(s.compressors.size() - 1);
         while (!t.done.load(std::memory_order_acquire)) {
             if (s.RunNext(own)) continue;

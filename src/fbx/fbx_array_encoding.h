@@ -11,14 +11,11 @@
 
 namespace tarvox::fbx {
 
-class FbxEarlyArrays;
-
 class FbxArrayEncoding {
   public:
     // Plans the encoding of every array of `top` at `level` (on every lane) and starts it; null
     // when memory runs out. The tree must outlive the encoding.
-    static std::unique_ptr<FbxArrayEncoding> Start(std::vector<std::unique_ptr<FbxRecord>>& top, int level,
-                                                   FbxEarlyArrays* early);
+    static std::unique_ptr<FbxArrayEncoding> Start(std::vector<std::unique_ptr<FbxRecord>>& top, int level);
     // Stops handing out work and waits for what is running.
     ~FbxArrayEncoding();
     FbxArrayEncoding(const FbxArrayEncoding&) = delete;

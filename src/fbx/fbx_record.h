@@ -11,8 +11,6 @@
 
 namespace tarvox::fbx {
 
-class FbxEarlyArrays;
-
 // Bytes held in memory of their own: allocated without being zeroed (pages a compressor never
 // reaches cost nothing) and shrunk in place once the final size is known.
 class FbxByteBlock {
@@ -147,9 +145,7 @@ std::unique_ptr<FbxArrayPayload> MakeIntArray(const std::vector<std::int32_t>& v
 // given zlib level, 0 = none, on up to threads threads). False when memory runs out. With
 // idleLanesHelp, lanes of the shared pool that have nothing else to do take arrays as well; the
 // arrays are still cut as for `threads`, so the bytes do not change.
-// Split arrays that `early` deflated already (at the same level) take its pieces.
-bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads, bool idleLanesHelp = false,
-                  FbxEarlyArrays* early = nullptr);
+bool EncodeArrays(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int threads, bool idleLanesHelp = false);
 
 struct FbxFileFrame {
     std::uint32_t version = 7200;

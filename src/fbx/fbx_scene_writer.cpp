@@ -218,8 +218,7 @@ bool WritesWhileEncoding(const FbxWriteOptions& options) {
 
 bool WriteWhileEncoding(std::vector<std::unique_ptr<FbxRecord>>& top, const FbxWriteOptions& options,
                         const FbxByteSink& sink, const FbxBytePatch& patch, std::string& error) {
-    std::unique_ptr<FbxArrayEncoding> encoding =
-        FbxArrayEncoding::Start(top, options.compressionLevel, options.earlyArrays);
+    std::unique_ptr<FbxArrayEncoding> encoding = FbxArrayEncoding::Start(top, options.compressionLevel);
     if (!encoding) {
         error = "Out of memory while compressing the arrays.";
         return false;
@@ -276,7 +275,7 @@ bool WriteFbxScene(const FbxScene& scene, const FbxIOSettings* settings, const F
         std::vector<std::unique_ptr<FbxRecord>> top;
         BuildRecords(scene, content, time, top);
         if (patch && WritesWhileEncoding(options)) return WriteWhileEncoding(top, options, sink, patch, error);
-        if (!EncodeArrays(top, options.compressionLevel, options.threads, options.idleLanesHelp, options.earlyArrays)) {
+        if (!EncodeArrays(top, options.compressionLevel, options.threads, options.idleLanesHelp)) {
             error = "Out of memory while compressing the arrays.";
             return false;
         }

@@ -3,8 +3,6 @@
 
 namespace tarvox::fbx {
 
-class FbxEarlyArrays;
-
 // A calendar time (UTC). All zero means "now" at the time of writing.
 struct FbxDateTime {
     int year = 0;
@@ -23,8 +21,6 @@ struct FbxWriteOptions {
     // Lanes of the shared pool left idle meanwhile also compress arrays; the bytes stay those of
     // `threads` threads.
     bool idleLanesHelp = false;
-    // Large arrays deflated while the scene was built (not owned; null: none).
-    FbxEarlyArrays* earlyArrays = nullptr;
 };
 
 }  // namespace tarvox::fbx

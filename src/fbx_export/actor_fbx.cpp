@@ -14,9 +14,8 @@ struct ActorFbx::Built {
 
 namespace {
 
-fbx::FbxWriteOptions WriteOptionsOf(const FbxFileOptions& options, fbx::FbxEarlyArrays* early) {
+fbx::FbxWriteOptions WriteOptionsOf(const FbxFileOptions& options) {
     fbx::FbxWriteOptions out;
-    out.earlyArrays = early;
     out.creationTime = fbx::FbxDateTime{options.year,   options.month,  options.day,        options.hour,
                                         options.minute, options.second, options.millisecond};
     out.compressionLevel = options.compressionLevel;
@@ -37,18 +36,7 @@ ActorFbx::BeginFailure ActorFbx::Begin(const ActorScene& scene) {
     return BeginFailure::kNone;
 }
 
-bool ActorFbx::AddMeshes(ActorScene& scene, const FbxFileOptions* options) {
-    const FbxFileOptions defaults;
-    const FbxFileOptions& chosen = options ? *options : defaults;
-    // Arrays are cut only when the write spreads over every lane; otherwise early pieces would
-    // be work thrown away.
-    if (chosen.compressionLevel > 0 && chosen.threads == 0) {
-        try {
-            built_->state.earlyArrays = std::make_unique<fbx::FbxEarlyArrays>(chosen.compressionLevel);
-        } catch (const std::bad_alloc&) {
-            built_->state.earlyArrays.reset();
-        }
-    }
+bool ActorFbx::AddMeshes(ActorScene& scene) {
     for (SceneMesh& mesh : scene.meshes)
         if (!AddMeshToScene(built_->state, mesh, scene)) return false;
     return true;
@@ -59,14 +47,14 @@ bool ActorFbx::AddTextures(const ActorScene& scene, const std::string& folder, c
 }
 
 bool ActorFbx::WriteFile(const std::string& fileName, const FbxFileOptions* options, std::string* problem) {
-    const fbx::FbxWriteOptions writeOptions =
-        WriteOptionsOf(options ? *options : FbxFileOptions{}, built_->state.earlyArrays.get());
+    if (options == nullptr) return WriteFbxFile(built_->state.manager, built_->state.scene, fileName, nullptr, problem);
+    const fbx::FbxWriteOptions writeOptions = WriteOptionsOf(*options);
     return WriteFbxFile(built_->state.manager, built_->state.scene, fileName, &writeOptions, problem);
 }
 
 bool ActorFbx::WriteBytes(const FbxFileOptions* options, std::vector<unsigned char>& bytes, std::string& error) {
-    const fbx::FbxWriteOptions writeOptions =
-        WriteOptionsOf(options ? *options : FbxFileOptions{}, built_->state.earlyArrays.get());
+    if (options == nullptr) return WriteFbxBytes(built_->state.manager, built_->state.scene, nullptr, bytes, error);
+    const fbx::FbxWriteOptions writeOptions = WriteOptionsOf(*options);
     return WriteFbxBytes(built_->state.manager, built_->state.scene, &writeOptions, bytes, error);
 }
 

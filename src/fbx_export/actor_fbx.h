@@ -43,9 +43,7 @@ class ActorFbx {
     // Every mesh under the root node with its skin and yellow Phong material; each mesh's
     // decoded arrays go as they are copied. False when a mesh cannot be added: a triangle names
     // a vertex the mesh does not have, or memory runs out.
-    // With options that compress on every lane, the large arrays start to deflate as they are
-    // filled, for the write with the same options.
-    bool AddMeshes(ActorScene& scene, const FbxFileOptions* options = nullptr);
+    bool AddMeshes(ActorScene& scene);
     // A Texture and Video object per texture parameter whose image has a file name in `folder`
     // (absolute), referenced also relative to the model file as `relativeFolder`/NAME, connected
     // by role. False when memory runs out.

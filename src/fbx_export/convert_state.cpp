@@ -36,7 +36,6 @@ bool InitConvertState(ConvertState& state, const char* actorName) {
 }
 
 void DestroyConvertState(ConvertState& state) {
-    state.earlyArrays.reset();
     if (state.manager != nullptr) state.manager->Destroy();
     state.manager = nullptr;
     state.scene = nullptr;

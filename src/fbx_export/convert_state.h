@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "fbx/fbx.h"
@@ -21,9 +20,6 @@ struct ConvertState {
     TStringBufferA<48> name;               // the actor's base name
     // Per scene mesh, in order: its material, which the textures connect to once written.
     std::vector<fbx::FbxSurfacePhong*> materials;
-    // The meshes' large arrays, deflated as soon as each is filled; null when the file's
-    // compression would not cut them. Goes before the scene it reads.
-    std::unique_ptr<fbx::FbxEarlyArrays> earlyArrays;
 
     ConvertState() = default;
     ~ConvertState();

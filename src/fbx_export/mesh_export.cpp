@@ -39,12 +39,7 @@ void SetControlPoints(FbxMesh& fbxMesh, ExportMesh& mesh) {
     mesh.positions.Release();
 }
 
-// The array's values are final: it may deflate while the rest of the scene is built.
-void StartEarly(ConvertState& state, char type, const void* data, std::size_t size) {
-    if (state.earlyArrays) state.earlyArrays->Start(type, data, size);
-}
-
-void AddNormals(ConvertState& state, FbxMesh& fbxMesh, ExportMesh& mesh) {
+void AddNormals(FbxMesh& fbxMesh, ExportMesh& mesh) {
     fbx::FbxLayerElementNormal* normals = fbxMesh.CreateElementNormal();
     if (normals != nullptr) {
         normals->SetMappingMode(FbxLayerElement::eByControlPoint);
@@ -55,14 +50,13 @@ void AddNormals(ConvertState& state, FbxMesh& fbxMesh, ExportMesh& mesh) {
             ParallelFill(mesh.vertexCount, kRecordsPerRun, [out, in](std::uint32_t first, std::uint32_t end) {
                 for (std::uint32_t v = first; v < end; ++v) out[v] = fbx::FbxDouble3(in[v].x, in[v].y, in[v].z);
             });
-            StartEarly(state, 'd', out, sizeof(fbx::FbxDouble3) * mesh.vertexCount);
         }
     }
     mesh.normals.Release();
 }
 
 // Each UV set present gets a layer of its own, the first on layer 0; V is flipped.
-void AddUvSets(ConvertState& state, FbxMesh& fbxMesh, ExportMesh& mesh) {
+void AddUvSets(FbxMesh& fbxMesh, ExportMesh& mesh) {
     int layerIndex = 0;
     for (std::uint32_t k = 0; k < kUvChannelCount; ++k) {
         if ((mesh.flags & ExportUvFlag(k)) == 0) continue;
@@ -85,7 +79,6 @@ void AddUvSets(ConvertState& state, FbxMesh& fbxMesh, ExportMesh& mesh) {
                 for (std::uint32_t v = first; v < end; ++v)
                     out[v] = FbxVector2(in[v].x, 1.0 - static_cast<double>(in[v].y));
             });
-            StartEarly(state, 'd', out, sizeof(FbxVector2) * mesh.vertexCount);
         }
         mesh.uvs[k].Release();
         layer->SetUVs(uvs, FbxLayerElement::eTextureDiffuse);
@@ -148,23 +141,20 @@ bool AddMeshToScene(ConvertState& state, SceneMesh& sceneMesh, const ActorScene&
     FbxMesh* fbxMesh = FbxMesh::Create(state.scene, name);
     if (fbxMesh == nullptr) return false;
     SetControlPoints(*fbxMesh, mesh);
-    StartEarly(state, 'd', fbxMesh->MutableControlPoints(), sizeof(fbx::FbxDouble3) * mesh.vertexCount);
-    if (mesh.flags & kExportNormals) AddNormals(state, *fbxMesh, mesh);
+    if (mesh.flags & kExportNormals) AddNormals(*fbxMesh, mesh);
 
     FbxNode* node = FbxNode::Create(state.scene, name);
     if (node == nullptr) return false;
     node->SetNodeAttribute(fbxMesh);
     if (state.rootNode != nullptr) state.rootNode->AddChild(node);
 
-    AddUvSets(state, *fbxMesh, mesh);
+    AddUvSets(*fbxMesh, mesh);
     if (!AddSkin(state, *fbxMesh, mesh, scene)) return false;
     // Each field of the decoded mesh goes once it is copied, so that the mesh and the scene
     // never hold the whole vertex data twice.
     mesh.ReleaseVertices();
 
     if (!AddTriangles(*fbxMesh, mesh)) return false;
-    StartEarly(state, 'i', fbxMesh->FilePolygonVertices().data(),
-               sizeof(int) * static_cast<std::size_t>(fbxMesh->GetPolygonVertexCount()));
     fbx::FbxSurfacePhong* material = AddMaterial(*fbxMesh, *node, state.manager, sceneMesh.material.name.c_str());
     try {
         state.materials.push_back(material);

@@ -7,7 +7,6 @@
 #include <vector>
 #include <zlib.h>
 
-#include "fbx/fbx_early_arrays.h"
 #include "fbx/fbx_record.h"
 
 namespace tarvox::fbx {
@@ -61,8 +60,7 @@ struct Encoded {
     std::vector<unsigned char> stored;
 };
 
-Encoded Encode(const EncodeCase& c, const std::vector<unsigned char>& raw, int threads, bool idleLanesHelp = false,
-               FbxEarlyArrays* early = nullptr) {
+Encoded Encode(const EncodeCase& c, const std::vector<unsigned char>& raw, int threads, bool idleLanesHelp = false) {
     std::vector<std::unique_ptr<FbxRecord>> top;
     top.push_back(std::make_unique<FbxRecord>("Geometry"));
     FbxRecord& record = top.back()->Add("Values");
@@ -74,7 +72,7 @@ Encoded Encode(const EncodeCase& c, const std::vector<unsigned char>& raw, int t
     }
     // A small array beside the large one, so that both kinds of work run in one call.
     top.back()->Add("Small").Array(MakeIntArray(std::vector<std::int32_t>(100, 7)));
-    EXPECT_TRUE(EncodeArrays(top, c.level, threads, idleLanesHelp, early));
+    EXPECT_TRUE(EncodeArrays(top, c.level, threads, idleLanesHelp));
     const FbxArrayPayload& a = *top.back()->Children()[0]->Properties()[0].array;
     Encoded e;
     e.encoding = a.encoding;
@@ -133,29 +131,6 @@ TEST_P(ArrayEncode, GivesTheSameBytesWhenIdleLanesHelp) {
         EXPECT_EQ(helped.encoding, alone.encoding) << threads;
         EXPECT_EQ(helped.pieces, alone.pieces) << threads;
         EXPECT_TRUE(helped.stored == alone.stored) << threads;
-    }
-}
-
-// Pieces deflated while the scene is still built are those the encoder would make: on threads
-// that cut the array it takes them; on one thread (no cut), at another level or for an array
-// started as another type (cut for other matches) it ignores them.
-TEST_P(ArrayEncode, GivesTheSameBytesWithPiecesDeflatedEarly) {
-    const EncodeCase& c = GetParam();
-    const std::vector<unsigned char> raw = RawBytes(c);
-    for (const int threads : {7, 1}) {
-        const Encoded alone = Encode(c, raw, threads);
-        for (const int earlyLevel : {c.level, c.level == 6 ? 1 : 6}) {
-            for (const char startType : {c.type, c.type == 'i' ? 'd' : 'i'}) {
-                FbxEarlyArrays early(earlyLevel);
-                early.Start(startType, raw.data(), raw.size());
-                const Encoded helped = Encode(c, raw, threads, false, &early);
-                const std::string what = std::to_string(threads) + " threads, early level " +
-                                         std::to_string(earlyLevel) + ", started as " + startType;
-                EXPECT_EQ(helped.encoding, alone.encoding) << what;
-                EXPECT_EQ(helped.pieces, alone.pieces) << what;
-                EXPECT_TRUE(helped.stored == alone.stored) << what;
-            }
-        }
     }
 }
 

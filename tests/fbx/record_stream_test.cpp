@@ -79,7 +79,7 @@ TEST(RecordStream, WritesTheBytesOfTheFileLaidOutAfterTheEncoding) {
     ASSERT_GT(expected.size(), std::size_t{1} << 20);
     for (int run = 0; run < 3; ++run) {
         Tree top = MakeTree(v);
-        std::unique_ptr<FbxArrayEncoding> encoding = FbxArrayEncoding::Start(top, 1, nullptr);
+        std::unique_ptr<FbxArrayEncoding> encoding = FbxArrayEncoding::Start(top, 1);
         ASSERT_TRUE(encoding);
         Bytes out;
         std::size_t patches = 0;
@@ -114,7 +114,7 @@ TEST(RecordStream, FailsWhenTheSinkOrAPatchFails) {
     const FbxBytePatch refusePatch = [](std::size_t, const unsigned char*, std::size_t) { return false; };
     {
         Tree top = MakeTree(v);
-        auto encoding = FbxArrayEncoding::Start(top, 1, nullptr);
+        auto encoding = FbxArrayEncoding::Start(top, 1);
         ASSERT_TRUE(encoding);
         std::size_t taken = 0;
         EXPECT_FALSE(SerializeRecordsWhileEncoding(top, Frame(), refuseAfter(100000, taken), acceptPatch, *encoding));
@@ -122,14 +122,14 @@ TEST(RecordStream, FailsWhenTheSinkOrAPatchFails) {
     }
     {
         Tree top = MakeTree(v);
-        auto encoding = FbxArrayEncoding::Start(top, 1, nullptr);
+        auto encoding = FbxArrayEncoding::Start(top, 1);
         ASSERT_TRUE(encoding);
         std::size_t taken = 0;
         EXPECT_FALSE(SerializeRecordsWhileEncoding(top, Frame(), refuseAfter(SIZE_MAX, taken), refusePatch, *encoding));
     }
     // An encoding dropped before the file reached its arrays leaves nothing running.
     Tree top = MakeTree(v);
-    EXPECT_TRUE(FbxArrayEncoding::Start(top, 1, nullptr));
+    EXPECT_TRUE(FbxArrayEncoding::Start(top, 1));
 }
 
 }  // namespace

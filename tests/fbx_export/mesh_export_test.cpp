@@ -264,81 +264,40 @@ titlegen::ModelData LargeGridModel() {
     return model;
 }
 
-// The grid converted into a scene, its large arrays deflating early or not.
-struct GridScene {
+// A file written while its arrays compress on every lane (the exporter's own file, patched where
+// the records around the arrays end) holds the bytes laid out after the compression.
+TEST(MeshExport, AFileWrittenWhileItsArraysCompressHoldsTheSameBytes) {
     ExportInputs inputs;
+    std::string error;
+    ASSERT_TRUE(StandardInputs(inputs, LargeGridModel(), error)) << error;
     ConvertState state;
     ActorScene scene;
-};
-
-void ConvertGrid(GridScene& grid, bool early) {
-    std::string error;
-    ASSERT_TRUE(StandardInputs(grid.inputs, LargeGridModel(), error)) << error;
-    ASSERT_TRUE(InitConvertState(grid.state, "Grid.adr"));
-    ASSERT_TRUE(InitRig(grid.state, grid.scene, grid.inputs));
-    if (early) grid.state.earlyArrays = std::make_unique<fbx::FbxEarlyArrays>(1);
-    ASSERT_TRUE(ConvertMeshes(grid.state, grid.scene, grid.inputs));
-}
-
-fbx::FbxWriteOptions GridWriteOptions(int threads, fbx::FbxEarlyArrays* early) {
+    ASSERT_TRUE(InitConvertState(state, "Grid.adr"));
+    ASSERT_TRUE(InitRig(state, scene, inputs));
+    ASSERT_TRUE(ConvertMeshes(state, scene, inputs));
     fbx::FbxWriteOptions options;
     options.creationTime = fbx::FbxDateTime{2024, 5, 6, 7, 8, 9, 10};
-    options.threads = threads;
-    options.earlyArrays = early;
-    return options;
-}
-
-// The file laid out after its arrays are compressed, through a sink that cannot patch.
-std::vector<unsigned char> BytesLaidOutAfter(GridScene& grid, const fbx::FbxWriteOptions& options) {
-    std::vector<unsigned char> bytes;
-    std::string error;
-    EXPECT_TRUE(fbx::WriteFbxScene(
-        *grid.state.scene, nullptr, options,
-        [&bytes](const unsigned char* data, std::size_t size) {
-            bytes.insert(bytes.end(), data, data + size);
+    // Through a sink that cannot patch, the file is laid out after its arrays are compressed.
+    std::vector<unsigned char> after;
+    ASSERT_TRUE(fbx::WriteFbxScene(
+        *state.scene, nullptr, options,
+        [&after](const unsigned char* data, std::size_t size) {
+            after.insert(after.end(), data, data + size);
             return true;
         },
         error))
         << error;
-    return bytes;
-}
-
-// Arrays deflated while the scene is still built give the file the encoder alone writes, on as
-// many threads, and the same again however the work fell out.
-TEST(MeshExport, ArraysDeflatedWhileTheSceneIsBuiltGiveTheSameFile) {
-    GridScene plain;
-    ConvertGrid(plain, false);
-    const std::vector<unsigned char> alone = BytesLaidOutAfter(plain, GridWriteOptions(7, nullptr));
-    ASSERT_FALSE(alone.empty());
-    for (int run = 0; run < 3; ++run) {
-        GridScene grid;
-        ConvertGrid(grid, true);
-        EXPECT_TRUE(BytesLaidOutAfter(grid, GridWriteOptions(7, grid.state.earlyArrays.get())) == alone)
-            << "run " << run;
-    }
-}
-
-// A file written while its arrays compress on every lane (the exporter's own file, patched where
-// the records around the arrays end), with or without arrays deflated early, holds the bytes laid
-// out after the compression.
-TEST(MeshExport, AFileWrittenWhileItsArraysCompressHoldsTheSameBytes) {
-    GridScene plain;
-    ConvertGrid(plain, false);
-    const std::vector<unsigned char> after = BytesLaidOutAfter(plain, GridWriteOptions(0, nullptr));
     ASSERT_FALSE(after.empty());
-    for (const bool early : {false, true}) {
-        GridScene grid;
-        ConvertGrid(grid, early);
-        const fbx::FbxWriteOptions options = GridWriteOptions(0, grid.state.earlyArrays.get());
+    for (int run = 0; run < 3; ++run) {
         const std::filesystem::path file =
             std::filesystem::temp_directory_path() / ("tarvox_stream_" + std::to_string(::getpid()) + ".fbx");
         std::string problem;
-        ASSERT_TRUE(WriteFbxFile(grid.state.manager, grid.state.scene, file.string(), &options, &problem)) << problem;
+        ASSERT_TRUE(WriteFbxFile(state.manager, state.scene, file.string(), &options, &problem)) << problem;
         std::ifstream in(file, std::ios::binary);
         const std::vector<unsigned char> written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         in.close();
         std::filesystem::remove(file);
-        EXPECT_TRUE(written == after) << (early ? "with" : "without") << " arrays deflated early";
+        EXPECT_TRUE(written == after) << "run " << run;
     }
 }
 
