@@ -199,7 +199,7 @@ uLong PieceAdler(const unsigned char* raw, std::size_t size) {
 #endif
 }
 
-// The pieces of a large array cut from offset 0 on, as PlanEncoding cuts one.
+// The pieces of a large array, cut from offset 0 on.
 std::vector<PieceJob> CutPieces(std::size_t size) {
     std::vector<PieceJob> pieces;
     for (std::size_t at = 0; at < size; at += kPieceSize) {
