@@ -30,7 +30,7 @@ bool ReadBlock(ByteCursor& reader, std::uint64_t n, ByteBuffer& out) {
     if (!reader.ReadBytes(size, bytes)) return false;
     // A file of many tiny streams would otherwise cost a whole granule per stream.
     if (size < out.Granule()) out.SetGranule((size + 15u) & ~15u);
-    if (!out.Resize(size)) return false;
+    if (!out.ResizeForOverwrite(size)) return false;
     if (size == 0) return true;
     // The vertex streams of a large model are megabytes each; they are copied side by side.
     std::uint8_t* to = out.Data();

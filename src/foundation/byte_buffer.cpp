@@ -30,7 +30,17 @@ ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
     return *this;
 }
 
-bool ByteBuffer::Reserve(std::uint32_t n) {
+bool ByteBuffer::Reserve(std::uint32_t n) { return Grow(n, true); }
+
+bool ByteBuffer::ReserveForOverwrite(std::uint32_t n) { return Grow(n, false); }
+
+bool ByteBuffer::ResizeForOverwrite(std::uint32_t n) {
+    if (!ReserveForOverwrite(n)) return false;
+    size_ = n;
+    return true;
+}
+
+bool ByteBuffer::Grow(std::uint32_t n, bool zero) {
     const std::uint64_t rounded = (std::uint64_t{n} + granule_ - 1) / granule_ * granule_;
     if (rounded <= capacity_) return true;
     void* block = rounded > UINT32_MAX ? nullptr : MemAllocate(static_cast<std::size_t>(rounded));
@@ -40,7 +50,7 @@ bool ByteBuffer::Reserve(std::uint32_t n) {
     }
     auto* bytes = static_cast<std::uint8_t*>(block);
     if (capacity_ != 0) std::memcpy(bytes, data_, capacity_);
-    std::memset(bytes + capacity_, 0, static_cast<std::size_t>(rounded - capacity_));
+    if (zero) std::memset(bytes + capacity_, 0, static_cast<std::size_t>(rounded - capacity_));
     MemFree(data_);
     data_ = bytes;
     capacity_ = static_cast<std::uint32_t>(rounded);

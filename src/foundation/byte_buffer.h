@@ -25,6 +25,11 @@ class ByteBuffer {
     bool Reserve(std::uint32_t n);
     // Reserve(n), then size n.
     bool Resize(std::uint32_t n);
+    // As Reserve and Resize, but the new bytes are left as they come: for a caller that writes
+    // every byte before it reads it (a read into the buffer, a store that appends), so that the
+    // pages of a large block are first touched by that writing and not by zeroing ahead of it.
+    bool ReserveForOverwrite(std::uint32_t n);
+    bool ResizeForOverwrite(std::uint32_t n);
     // Frees the block; size and capacity 0, the granule stays.
     void Release();
 
@@ -37,6 +42,8 @@ class ByteBuffer {
     bool Empty() const { return size_ == 0; }
 
   private:
+    bool Grow(std::uint32_t n, bool zero);
+
     std::uint32_t granule_;
     std::uint32_t size_ = 0;
     std::uint32_t capacity_ = 0;

@@ -47,7 +47,8 @@ bool CXMLStringTable::GrowIndex(std::uint32_t needed) {
 bool CXMLStringTable::ReserveKeeping(std::uint32_t n) {
     if (n <= buffer_.Capacity()) return true;
     ByteBuffer grown(kGranule);
-    if (!grown.Reserve(n)) return false;
+    // Texts are only appended, so what lies past the stored ones is never read.
+    if (!grown.ReserveForOverwrite(n)) return false;
     const std::uint32_t size = buffer_.Size();
     if (size != 0) std::memcpy(grown.Data(), buffer_.Data(), size);
     grown.Resize(size);

@@ -202,7 +202,7 @@ bool AssetStore::ReadPackEntry(const PackEntry* entry, ByteBuffer& buffer) {
     // The length is untrusted: what the pack cannot hold is refused before memory is taken for it.
     std::uint64_t fileSize = 0;
     if (!GetFileSize(entry->file, &fileSize) || std::uint64_t{entry->offset} + entry->length > fileSize) return false;
-    if (!buffer.Resize(entry->length)) return false;
+    if (!buffer.ResizeForOverwrite(entry->length)) return false;
     // One thread copies from the page cache at a few GB/s, so a model of tens of megabytes is read
     // in pieces side by side: it is the first thing a conversion waits for.
     constexpr std::uint32_t kPiece = std::uint32_t{1} << 20;

@@ -40,6 +40,23 @@ TEST(ByteBuffer, GrowingKeepsTheWholeOldBlockAndZeroesTheRest) {
     EXPECT_EQ(std::memcmp(buffer.Data(), expected, 12), 0);
 }
 
+// Growth for a caller that overwrites keeps the old block and the size, rounds like Reserve,
+// and a later Reserve still zeroes what it adds.
+TEST(ByteBuffer, GrowingForOverwriteKeepsTheOldBlock) {
+    ByteBuffer buffer(4);
+    ASSERT_TRUE(buffer.Resize(3));
+    std::memcpy(buffer.Data(), "abc", 3);
+    ASSERT_TRUE(buffer.ReserveForOverwrite(9));
+    EXPECT_EQ(buffer.Capacity(), 12u);
+    EXPECT_EQ(buffer.Size(), 3u);
+    EXPECT_EQ(std::memcmp(buffer.Data(), "abc", 3), 0);
+    ASSERT_TRUE(buffer.ResizeForOverwrite(10));
+    EXPECT_EQ(buffer.Size(), 10u);
+    EXPECT_EQ(std::memcmp(buffer.Data(), "abc", 3), 0);
+    ASSERT_TRUE(buffer.Reserve(16));
+    for (std::uint32_t i = 12; i < 16; ++i) EXPECT_EQ(buffer.Data()[i], 0) << i;
+}
+
 TEST(ByteBuffer, ResizeSetsTheSizeInBothDirections) {
     ByteBuffer buffer(16);
     ASSERT_TRUE(buffer.Resize(40));
