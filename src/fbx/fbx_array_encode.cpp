@@ -199,36 +199,17 @@ uLong PieceAdler(const unsigned char* raw, std::size_t size) {
 #endif
 }
 
-// The pieces of a large array, cut from offset 0 on.
-std::vector<PieceJob> CutPieces(std::size_t size) {
-    std::vector<PieceJob> pieces;
-    for (std::size_t at = 0; at < size; at += kPieceSize) {
-        PieceJob job;
-        job.offset = at;
-        job.length = std::min(kPieceSize, size - at);
-        pieces.push_back(std::move(job));
-    }
-    return pieces;
-}
-
-// Neighbouring 32-bit integers mostly share their upper bytes, so shorter matches pay there.
-DeflateMatch MatchFor(char type) { return type == 'i' ? DeflateMatch::kThreeBytes : DeflateMatch::kFourBytes; }
-
-// Deflates one piece of the bytes at raw.
-void CompressPieceAt(PieceJob& job, const unsigned char* raw, bool first, bool last, DeflateMatch match,
-                     Compressor& compressor) {
-    const unsigned char* at = raw + job.offset;
-    job.ok = compressor.CompressPiece(at, job.length, last, first ? kZlibHeader : 0, last ? kZlibTrailer : 0, match,
-                                      job.out);
-    if (job.ok) job.adler = PieceAdler(at, job.length);
-}
-
 void CompressPieceJob(PieceJob& job, const std::vector<PieceJob>& jobs, Compressor& compressor) {
     const SplitArray& s = *job.owner;
     if (!s.ok) return;
     const bool first = &job == &jobs[s.firstPiece];
     const bool last = &job == &jobs[s.firstPiece + s.pieceCount - 1];
-    CompressPieceAt(job, s.raw, first, last, MatchFor(s.array->type), compressor);
+    const unsigned char* raw = s.raw + job.offset;
+    // Neighbouring 32-bit integers mostly share their upper bytes, so shorter matches pay there.
+    const DeflateMatch match = s.array->type == 'i' ? DeflateMatch::kThreeBytes : DeflateMatch::kFourBytes;
+    job.ok = compressor.CompressPiece(raw, job.length, last, first ? kZlibHeader : 0, last ? kZlibTrailer : 0, match,
+                                      job.out);
+    if (job.ok) job.adler = PieceAdler(raw, job.length);
 }
 
 // Joins the pieces into one zlib stream, or stores the array raw when a piece failed or the
@@ -347,8 +328,11 @@ bool PlanEncoding(std::vector<std::unique_ptr<FbxRecord>>& top, int level, int t
         s.array = arrays[i];
         s.size = RawSize(*arrays[i]);
         s.firstPiece = pieces.size();
-        for (PieceJob& job : CutPieces(s.size)) {
+        for (std::size_t at = 0; at < s.size; at += kPieceSize) {
+            PieceJob job;
             job.owner = &s;
+            job.offset = at;
+            job.length = std::min(kPieceSize, s.size - at);
             pieces.push_back(std::move(job));
         }
         s.pieceCount = pieces.size() - s.firstPiece;

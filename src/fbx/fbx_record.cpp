@@ -206,31 +206,39 @@ void WriteProperty(SinkWriter& w, const FbxRecordProperty& p) {
     p.array->ForEachStoredPiece([&w](const unsigned char* data, std::size_t size) { w.Bytes(data, size); });
 }
 
+// Readers expect a nested list, and an empty record, to end with a null record.
+bool EndsWithNullRecord(const FbxRecord& r) { return !r.Children().empty() || r.Properties().empty(); }
+
 std::size_t RecordSize(const FbxRecord& r) {
     std::size_t size = 13 + r.Name().size();
     for (const auto& p : r.Properties()) size += PropertySize(p);
     for (const auto& c : r.Children()) size += RecordSize(*c);
-    if (!r.Children().empty() || r.Properties().empty()) size += kNullRecordSize;
+    if (EndsWithNullRecord(r)) size += kNullRecordSize;
     return size;
 }
 
-void WriteRecord(SinkWriter& w, const FbxRecord& r, std::size_t start) {
+// A record's header, name and properties; returns the properties' size.
+std::size_t WriteRecordHead(SinkWriter& w, const FbxRecord& r, std::size_t end) {
     std::size_t propBytes = 0;
     for (const auto& p : r.Properties()) propBytes += PropertySize(p);
-    w.LE(static_cast<std::uint32_t>(start + RecordSize(r)));
+    w.LE(static_cast<std::uint32_t>(end));
     w.LE(static_cast<std::uint32_t>(r.Properties().size()));
     w.LE(static_cast<std::uint32_t>(propBytes));
     const unsigned char nameLength = static_cast<unsigned char>(r.Name().size());
     w.Bytes(&nameLength, 1);
     w.Bytes(reinterpret_cast<const unsigned char*>(r.Name().data()), r.Name().size());
-    std::size_t at = start + 13 + r.Name().size() + propBytes;
     for (const auto& p : r.Properties()) WriteProperty(w, p);
+    return propBytes;
+}
+
+void WriteRecord(SinkWriter& w, const FbxRecord& r, std::size_t start) {
+    const std::size_t propBytes = WriteRecordHead(w, r, start + RecordSize(r));
+    std::size_t at = start + 13 + r.Name().size() + propBytes;
     for (const auto& c : r.Children()) {
         WriteRecord(w, *c, at);
         at += RecordSize(*c);
     }
-    // Readers expect a nested list, and an empty record, to end with a null record.
-    if (!r.Children().empty() || r.Properties().empty()) w.Zeros(kNullRecordSize);
+    if (EndsWithNullRecord(r)) w.Zeros(kNullRecordSize);
 }
 
 const unsigned char kHeaderMagic[23] = {'K', 'a', 'y', 'd', 'a', 'r', 'a', ' ', 'F', 'B',  'X', ' ',
@@ -255,21 +263,12 @@ bool WriteRecordWhileEncoding(SinkWriter& w, const FbxRecord& r, FbxArrayEncodin
         WriteRecord(w, r, start);
         return true;
     }
-    std::size_t propBytes = 0;
-    for (const auto& p : r.Properties()) {
+    for (const auto& p : r.Properties())
         if (p.array && !encoding.Ready(*p.array)) return false;
-        propBytes += PropertySize(p);
-    }
-    w.LE(std::uint32_t{0});  // the end offset, once known
-    w.LE(static_cast<std::uint32_t>(r.Properties().size()));
-    w.LE(static_cast<std::uint32_t>(propBytes));
-    const unsigned char nameLength = static_cast<unsigned char>(r.Name().size());
-    w.Bytes(&nameLength, 1);
-    w.Bytes(reinterpret_cast<const unsigned char*>(r.Name().data()), r.Name().size());
-    for (const auto& p : r.Properties()) WriteProperty(w, p);
+    WriteRecordHead(w, r, 0);  // the end offset, once known
     for (const auto& c : r.Children())
         if (!WriteRecordWhileEncoding(w, *c, encoding)) return false;
-    if (!r.Children().empty() || r.Properties().empty()) w.Zeros(kNullRecordSize);
+    if (EndsWithNullRecord(r)) w.Zeros(kNullRecordSize);
     w.PatchLE32(start, static_cast<std::uint32_t>(w.Position()));
     return true;
 }

@@ -263,30 +263,17 @@ const unsigned char* CXMLStartTagGuard::Pass(const unsigned char* p, const unsig
 
 bool CXMLStartTagGuard::WalkMarkup(const unsigned char*& p, const unsigned char* end) {
     // Text, start tags and end tags are nearly all of a document: held in locals, their states
-    // need no call and no store per byte. Anything else ('<!', '<?') is left to Take.
-    enum class Walk { Content, Open, Tag, Quote, EndTag };
-    Walk walk = Walk::Content;
-    switch (state_) {
-        case State::Open:
-            walk = Walk::Open;
-            break;
-        case State::Tag:
-            walk = Walk::Tag;
-            break;
-        case State::TagQuote:
-            walk = Walk::Quote;
-            break;
-        default:
-            break;
-    }
+    // need no call and no store per byte. Anything else ('<!', '<?') is left to Take. Skip stands
+    // here for an end tag's run to its '>'.
+    State state = state_;
     std::uint32_t line = line_;
     std::uint32_t column = column_;
     std::uint32_t attributes = attributes_;
     std::uint32_t quote = quote_;
     bool passed = true;
-    while (p < end) {
+    while (p < end && passed) {
         const unsigned char c = *p;
-        if (walk == Walk::Open && (c == '!' || c == '?')) break;
+        if (state == State::Open && (c == '!' || c == '?')) break;
         ++p;
         if (c == '\n') {
             ++line;
@@ -294,58 +281,42 @@ bool CXMLStartTagGuard::WalkMarkup(const unsigned char*& p, const unsigned char*
         } else {
             ++column;
         }
-        switch (walk) {
-            case Walk::Content:
-                if (c == '<') walk = Walk::Open;
-                break;
-            case Walk::Open:
+        switch (state) {
+            case State::Open:
                 if (c == '/') {
-                    walk = Walk::EndTag;
+                    state = State::Skip;
                     break;
                 }
-                walk = Walk::Tag;
+                state = State::Tag;
                 attributes = 0;
                 [[fallthrough]];
-            case Walk::Tag:
+            case State::Tag:
                 if (c == '"' || c == '\'') {
                     quote = c;
-                    walk = Walk::Quote;
+                    state = State::TagQuote;
                 } else if (c == '=') {
                     passed = ++attributes <= kMaxAttributes;
                 } else if (c == '>') {
-                    walk = Walk::Content;
+                    state = State::Content;
                 }
                 break;
-            case Walk::Quote:
-                if (c == quote) walk = Walk::Tag;
+            case State::TagQuote:
+                if (c == quote) state = State::Tag;
                 break;
-            case Walk::EndTag:
-                if (c == '>') walk = Walk::Content;
+            case State::Skip:
+                if (c == '>') state = State::Content;
+                break;
+            default:  // Content
+                if (c == '<') state = State::Open;
                 break;
         }
-        if (!passed) break;
     }
     line_ = line;
     column_ = column;
     attributes_ = attributes;
     quote_ = quote;
-    switch (walk) {
-        case Walk::Content:
-            state_ = State::Content;
-            break;
-        case Walk::Open:
-            state_ = State::Open;
-            break;
-        case Walk::Tag:
-            state_ = State::Tag;
-            break;
-        case Walk::Quote:
-            state_ = State::TagQuote;
-            break;
-        case Walk::EndTag:
-            SkipUntil(">", State::Content);
-            break;
-    }
+    state_ = state;
+    if (state == State::Skip) SkipUntil(">", State::Content);
     if (passed) return true;
     refusal_ = Refusal::TooManyAttributes;
     stopped_ = true;
