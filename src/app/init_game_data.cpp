@@ -92,6 +92,7 @@ bool LoadGameDataFolder(GameData& data, int titleIndex, const char* title, const
     // the list only once the materials have loaded.
     ListingContext context;
     GatheredListing gathered;
+    gathered.sortLines = actors.TakesSortedLines();
     const bool gatheredAll = early.Parsing() && GatherGameData(context, data.store, gathered);
     parsed = early.Finish();
 

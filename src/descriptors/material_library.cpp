@@ -1,19 +1,25 @@
 #include "descriptors/material_library.h"
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "descriptors/vertex_element_types.h"
 #include "descriptors/xml_attributes.h"
 #include "foundation/allocation.h"
 #include "foundation/memory_stream.h"
 #include "foundation/name_hashes.h"
+#include "foundation/parallel_runs.h"
 #include "foundation/xml.h"
 
 namespace tarvox {
 
 namespace {
+
+// Fewer objects are not worth handing to another lane.
+constexpr std::uint32_t kObjectsPerRun = 64;
 
 // The value of the attribute equals `wanted`, ignoring case; false when it is missing.
 bool AttributeIs(IXMLData* node, const char* name, const char* wanted) {
@@ -21,15 +27,34 @@ bool AttributeIs(IXMLData* node, const char* name, const char* wanted) {
     return value != nullptr && XMLNamesEqual(value, wanted);
 }
 
-bool IsLayoutEntry(IXMLData* node, std::uintptr_t) {
+bool IsLayoutEntry(IXMLData* node) {
     return XMLNamesEqual(node->GetName(), "object") && AttributeIs(node, "Class", "LayoutEntry");
 }
 
-bool IsDrawStyle(IXMLData* node, std::uintptr_t) {
+bool IsDrawStyle(IXMLData* node) {
     return XMLNamesEqual(node->GetName(), "object") && AttributeIs(node, "Class", "DrawStyle");
 }
 
-bool IsString(IXMLData* node, std::uintptr_t) { return XMLNamesEqual(node->GetName(), "string"); }
+bool IsString(IXMLData* node) { return XMLNamesEqual(node->GetName(), "string"); }
+
+// Calls each(child) for the children `accept` takes, in order; returns how many it took. The
+// children are walked rather than gathered into a node list: a list counts references on the
+// document, which the lanes of a parallel fill must not share.
+template <class Accept, class Each>
+std::uint32_t ForEachChild(IXMLData* node, Accept accept, Each each) {
+    std::uint32_t taken = 0;
+    for (IXMLData* child = node->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+        if (!accept(child)) continue;
+        each(taken, child);
+        ++taken;
+    }
+    return taken;
+}
+
+template <class Accept>
+std::uint32_t CountChildren(IXMLData* node, Accept accept) {
+    return ForEachChild(node, accept, [](std::uint32_t, IXMLData*) {});
+}
 
 // A "%u" scan that gives 0 for a missing attribute or a failed scan.
 std::uint32_t UnsignedOrZero(IXMLData* node, const char* name) {
@@ -44,81 +69,77 @@ IXMLData* FindNamedArray(IXMLData* node, const char* wanted) {
     return nullptr;
 }
 
-bool ParseLayoutEntries(InputLayout& layout, IXMLResultSet* set) {
-    const std::int32_t count = set->GetCount();
-    auto* entries = static_cast<LayoutEntry*>(MemAllocate(sizeof(LayoutEntry) * static_cast<std::size_t>(count)));
+// A layout without entries is left out, as is one with an entry that lacks its type or usage.
+bool ParseLayoutEntries(InputLayout& layout, IXMLData* array) {
+    const std::uint32_t count = CountChildren(array, IsLayoutEntry);
+    if (count == 0) return false;
+    auto* entries = static_cast<LayoutEntry*>(MemAllocate(sizeof(LayoutEntry) * count));
     if (entries == nullptr) return false;
     layout.entries = entries;
-    for (std::int32_t i = 0; i < count; ++i) {
-        IXMLData* node = set->GetAt(i);
-        const char* type = FindAttributeValue(node, "Type");
-        const char* usage = FindAttributeValue(node, "usage");
-        if (type == nullptr || usage == nullptr) return false;
+    bool complete = true;
+    ForEachChild(array, IsLayoutEntry, [&](std::uint32_t i, IXMLData* node) {
+        const char* type = complete ? FindAttributeValue(node, "Type") : nullptr;
+        const char* usage = type != nullptr ? FindAttributeValue(node, "usage") : nullptr;
+        if (usage == nullptr) {
+            complete = false;
+            return;
+        }
         entries[i] = LayoutEntry{UnsignedOrZero(node, "Stream"), ElementTypeFromName(type), ElementUsageFromName(usage),
                                  UnsignedOrZero(node, "UsageIndex"), 0};
-    }
-    layout.entryCount = static_cast<std::uint32_t>(count);
+    });
+    if (!complete) return false;
+    layout.entryCount = count;
     return true;
 }
 
 bool ParseInputLayout(InputLayout& layout, IXMLData* object) {
+    if (!AttributeIs(object, "class", "InputLayout")) return false;
     const char* name = FindAttributeValue(object, "Name");
     if (name == nullptr) return false;
     layout.name.Assign(name);
     layout.nameHash = NoCaseNameHash(name);
     IXMLData* array = object->FindChild("Array", nullptr);
     if (array == nullptr || !AttributeIs(array, "Name", "entries")) return false;
-    TXMLRef<IXMLResultSet> set(array->FilterChildren(IsLayoutEntry, 0));
-    if (!set || !ParseLayoutEntries(layout, set.Get())) return false;
+    if (!ParseLayoutEntries(layout, array)) return false;
     return ComputeLayoutOffsets(layout);
 }
 
-void ParseInputLayouts(MaterialLibrary& library, IXMLData* section) {
-    for (IXMLData* object = section->FindChild("Object", nullptr); object != nullptr;
-         object = section->FindChild("Object", object)) {
-        if (!AttributeIs(object, "class", "InputLayout")) continue;
-        InputLayout layout;
-        if (!ParseInputLayout(layout, object)) continue;
-        if (InputLayout* slot = library.inputLayouts.FindOrInsert(layout.nameHash)) *slot = std::move(layout);
-    }
-}
-
+// A "DrawStyles" array without a draw style, or with one that lacks a text, leaves the
+// definition out.
 bool ParseDrawStyles(MaterialDefinition& definition, IXMLData* array) {
-    TXMLRef<IXMLResultSet> set(array->FilterChildren(IsDrawStyle, 0));
-    if (!set) return false;
-    const std::int32_t count = set->GetCount();
-    if (!definition.AllocateDrawStyles(static_cast<std::uint32_t>(count))) return false;
-    for (std::int32_t i = 0; i < count; ++i) {
-        IXMLData* node = set->GetAt(i);
-        const char* effect = FindAttributeValue(node, "Effect");
-        const char* layoutName = FindAttributeValue(node, "InputLayout");
-        const char* name = FindAttributeValue(node, "Name");
-        if (effect == nullptr || layoutName == nullptr || name == nullptr) return false;
+    const std::uint32_t count = CountChildren(array, IsDrawStyle);
+    if (count == 0) return false;
+    if (!definition.AllocateDrawStyles(count)) return false;
+    bool complete = true;
+    ForEachChild(array, IsDrawStyle, [&](std::uint32_t i, IXMLData* node) {
+        const char* effect = complete ? FindAttributeValue(node, "Effect") : nullptr;
+        const char* layoutName = effect != nullptr ? FindAttributeValue(node, "InputLayout") : nullptr;
+        const char* name = layoutName != nullptr ? FindAttributeValue(node, "Name") : nullptr;
+        if (name == nullptr) {
+            complete = false;
+            return;
+        }
         DrawStyle& style = definition.drawStyles[i];
         style.effect.Assign(effect);
         style.inputLayoutName.Assign(layoutName);
         style.name.Assign(name);
         style.nameHash = NoCaseNameHash(name);
-    }
-    return true;
+    });
+    return complete;
 }
 
-bool SetPropertyBit(IXMLData* node, std::uintptr_t context) {
-    auto* properties = reinterpret_cast<std::uint32_t*>(context);
-    const char* text = node->GetValue();
-    for (std::uint32_t bit = 0; bit < kMaterialPropertyCount; ++bit)
-        if (XMLNamesEqual(text, MaterialPropertyName(bit))) *properties |= 1u << bit;
-    return true;
-}
-
+// A "Properties" array without a string leaves the definition out.
 bool ParseProperties(MaterialDefinition& definition, IXMLData* array) {
-    TXMLRef<IXMLResultSet> set(array->FilterChildren(IsString, 0));
-    if (!set) return false;
-    set->ForEach(SetPropertyBit, reinterpret_cast<std::uintptr_t>(&definition.properties));
-    return true;
+    const std::uint32_t count = ForEachChild(array, IsString, [&](std::uint32_t, IXMLData* node) {
+        const char* text = node->GetValue();
+        for (std::uint32_t bit = 0; bit < kMaterialPropertyCount; ++bit)
+            if (XMLNamesEqual(text, MaterialPropertyName(bit))) definition.properties |= 1u << bit;
+    });
+    return count != 0;
 }
 
 bool ParseMaterialDefinition(MaterialDefinition& definition, IXMLData* object) {
+    if (!AttributeIs(object, "class", "MaterialDefinition")) return false;
     definition.DestroyDrawStyles();
     const char* name = FindAttributeValue(object, "Name");
     if (name == nullptr) return false;
@@ -133,25 +154,37 @@ bool ParseMaterialDefinition(MaterialDefinition& definition, IXMLData* object) {
     return true;
 }
 
-void ParseMaterialDefinitions(MaterialLibrary& library, IXMLData* section) {
+// The objects of a section are independent until they enter the library: they are read side by
+// side on the shared pool, then entered in the document's order, so that an object met again
+// still replaces the earlier one. What each object reads of the tree, nothing writes.
+template <class Record, class Parse>
+void ParseSection(TNameHashMap<Record>& map, IXMLData* section, Parse parse) {
+    std::vector<IXMLData*> objects;
     for (IXMLData* object = section->FindChild("Object", nullptr); object != nullptr;
-         object = section->FindChild("Object", object)) {
-        if (!AttributeIs(object, "class", "MaterialDefinition")) continue;
-        MaterialDefinition definition;
-        if (!ParseMaterialDefinition(definition, object)) continue;
-        if (MaterialDefinition* slot = library.definitions.FindOrInsert(definition.nameHash))
-            *slot = std::move(definition);
+         object = section->FindChild("Object", object))
+        objects.push_back(object);
+    const auto count = static_cast<std::uint32_t>(objects.size());
+    std::vector<Record> records(count);
+    std::vector<unsigned char> parsed(count, 0);
+    ParallelFill(count, kObjectsPerRun, [&](std::uint32_t first, std::uint32_t end) {
+        for (std::uint32_t i = first; i < end; ++i) parsed[i] = parse(records[i], objects[i]) ? 1 : 0;
+    });
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!parsed[i]) continue;
+        if (Record* slot = map.FindOrInsert(records[i].nameHash)) *slot = std::move(records[i]);
     }
 }
 
 void ResolveDrawStyles(MaterialLibrary& library) {
-    for (std::uint32_t d = 0; d < library.definitions.Count(); ++d) {
-        MaterialDefinition& definition = library.definitions.ValueAt(d);
-        for (std::uint32_t s = 0; s < definition.drawStyleCount; ++s) {
-            DrawStyle& style = definition.drawStyles[s];
-            style.inputLayout = FindInputLayout(library, style.inputLayoutName.Text());
+    ParallelFill(library.definitions.Count(), kObjectsPerRun, [&](std::uint32_t first, std::uint32_t end) {
+        for (std::uint32_t d = first; d < end; ++d) {
+            MaterialDefinition& definition = library.definitions.ValueAt(d);
+            for (std::uint32_t s = 0; s < definition.drawStyleCount; ++s) {
+                DrawStyle& style = definition.drawStyles[s];
+                style.inputLayout = FindInputLayout(library, style.inputLayoutName.Text());
+            }
         }
-    }
+    });
 }
 
 bool IsMaterialCollection(IXMLData* root) {
@@ -190,15 +223,21 @@ ReadResult FillMaterialLibrary(MaterialLibrary& library, const MaterialDocument&
                                                        (className ? className : "") +
                                                        "\", not \"MaterialDefinitionCollection\"");
     }
-    for (IXMLData* section = root->FindChild("array", nullptr); section != nullptr;
-         section = root->FindChild("array", section)) {
-        const char* name = FindAttributeValue(section, "name");
-        if (name == nullptr) continue;
-        if (XMLNamesEqual(name, "InputLayouts")) {
-            ParseInputLayouts(library, section);
-        } else if (XMLNamesEqual(name, "MaterialDefinitions")) {
-            ParseMaterialDefinitions(library, section);
+    try {
+        for (IXMLData* section = root->FindChild("array", nullptr); section != nullptr;
+             section = root->FindChild("array", section)) {
+            const char* name = FindAttributeValue(section, "name");
+            if (name == nullptr) continue;
+            if (XMLNamesEqual(name, "InputLayouts")) {
+                ParseSection(library.inputLayouts, section, ParseInputLayout);
+            } else if (XMLNamesEqual(name, "MaterialDefinitions")) {
+                ParseSection(library.definitions, section, ParseMaterialDefinition);
+            }
         }
+    } catch (const std::bad_alloc&) {
+        // The sections before stay entered; their draw styles are resolved all the same.
+        ResolveDrawStyles(library);
+        return ReadResult::OutOfMemory();
     }
     ResolveDrawStyles(library);
     return ReadResult::Success();

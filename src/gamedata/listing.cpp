@@ -1,5 +1,6 @@
 #include "gamedata/listing.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -78,9 +79,23 @@ bool HasExtension(const char* name, const char* extension) {
     return HasExtensionOfLength(name, std::strlen(name), extension);
 }
 
+namespace {
+
+// The lines a SortedActorList would hold after taking the actors one by one.
+void SortLines(GatheredListing& gathered) {
+    std::vector<ActorLine>& lines = gathered.sortedLines;
+    lines.reserve(gathered.actors.size());
+    for (const GatheredListing::Actor& actor : gathered.actors) lines.push_back(ActorLine{actor.name, actor.entry});
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const ActorLine& a, const ActorLine& b) { return ActorNameLess(a.name, b.name); });
+}
+
+}  // namespace
+
 bool GatherGameData(ListingContext& context, const AssetStore& store, GatheredListing& gathered) {
     gathered.actors.clear();
     gathered.rigs.clear();
+    gathered.sortedLines.clear();
     try {
         store.ForEachEntry([&](const char* name, const PackEntry* entry) {
             const std::size_t length = std::strlen(name);
@@ -94,16 +109,20 @@ bool GatherGameData(ListingContext& context, const AssetStore& store, GatheredLi
             return true;
         });
         ReadRigs(context, gathered.rigs);
+        if (gathered.sortLines) SortLines(gathered);
     } catch (const std::bad_alloc&) {
         gathered.actors.clear();
         gathered.rigs.clear();
+        gathered.sortedLines.clear();
         return false;
     }
     return true;
 }
 
 void EnterGameData(ListingContext& context, GatheredListing& gathered, RigCatalog& catalog, IActorList& actors) {
-    for (const GatheredListing::Actor& actor : gathered.actors) AddActorLine(actors, actor.name, actor.entry);
+    const bool taken = gathered.sortLines && actors.TakeSortedLines(gathered.sortedLines);
+    if (!taken)
+        for (const GatheredListing::Actor& actor : gathered.actors) AddActorLine(actors, actor.name, actor.entry);
     for (RigFile& file : gathered.rigs) EnterRig(context, catalog, file);
 }
 

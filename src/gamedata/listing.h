@@ -13,18 +13,29 @@
 
 namespace tarvox {
 
-// A list of actor lines, each the full entry name with the entry it came from.
+// A line of an actor list: the full entry name with the entry it came from.
+struct ActorLine {
+    std::string name;
+    const PackEntry* entry = nullptr;  // valid while the title's packs stay open
+};
+
+// A list of actor lines.
 class IActorList {
   public:
     virtual ~IActorList() = default;
     // False when the list is out of space; the line is then dropped.
     virtual bool AddLine(const char* name, const PackEntry* entry) = 0;
     virtual void Clear() = 0;
-};
 
-struct ActorLine {
-    std::string name;
-    const PackEntry* entry = nullptr;  // valid while the title's packs stay open
+    // A list that keeps its lines in ActorNameLess order, stably, may take a whole listing's
+    // lines at once, sorted so already: the listing then makes and sorts them while other work
+    // of the load goes on. TakesSortedLines says whether to make them; TakeSortedLines is true
+    // when the list took them all, and otherwise they are added one by one as before.
+    virtual bool TakesSortedLines() const { return false; }
+    virtual bool TakeSortedLines(std::vector<ActorLine>& lines) {
+        (void)lines;
+        return false;
+    }
 };
 
 // Keeps its lines sorted without regard to ASCII case; lines whose names compare equal that way
@@ -36,6 +47,9 @@ class SortedActorList final : public IActorList {
 
     bool AddLine(const char* name, const PackEntry* entry) override;
     void Clear() override;
+    bool TakesSortedLines() const override { return true; }
+    // Takes them when the list is empty and they all fit.
+    bool TakeSortedLines(std::vector<ActorLine>& lines) override;
 
     const std::vector<ActorLine>& Lines() const;
     std::size_t Count() const { return lines_.size(); }
@@ -75,6 +89,10 @@ struct GatheredListing {
     };
     std::vector<Actor> actors;
     std::vector<RigFile> rigs;
+    // Set by the caller when the list TakesSortedLines: the actors are then also made into
+    // lines in ActorNameLess order (stably), for TakeSortedLines.
+    bool sortLines = false;
+    std::vector<ActorLine> sortedLines;
 };
 
 // Whether the name's last four characters (the whole name when shorter) equal `extension`

@@ -27,6 +27,13 @@ bool SortedActorList::AddLine(const char* name, const PackEntry* entry) {
     return true;
 }
 
+bool SortedActorList::TakeSortedLines(std::vector<ActorLine>& lines) {
+    if (!lines_.empty() || lines.size() > maxLines_) return false;
+    lines_.swap(lines);
+    sorted_ = true;
+    return true;
+}
+
 void SortedActorList::Clear() {
     lines_.clear();
     sorted_ = true;

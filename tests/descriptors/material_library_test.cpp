@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 
 #include "descriptor_test_support.h"
@@ -259,6 +260,41 @@ TEST(MaterialLibrary, NamespacedSectionsAreFoundByTheirQualifiedNames) {
     MaterialLibrary library;
     ASSERT_TRUE(LoadMaterialLibrary(library, test::BufferOf(text)));
     EXPECT_EQ(library.inputLayouts.Count(), 0u);
+}
+
+// Large sections are read side by side; what enters the library must still be what reading
+// one object after another gives: the last readable object of a name, wherever the runs cut.
+TEST(MaterialLibrary, ObjectsMetAgainAcrossALargeSectionLeaveTheLastReadableOne) {
+    constexpr int kObjects = 3000;
+    constexpr int kNames = 700;
+    MaterialFile file;
+    std::map<std::string, int> lastLayout;
+    std::map<std::string, int> lastDefinition;
+    for (int i = 0; i < kObjects; ++i) {
+        const std::string name = "N" + std::to_string(i % kNames);
+        const bool broken = i % 7 == 3 || i % 11 == 5;
+        std::vector<MaterialLayoutEntry> entries(static_cast<std::size_t>(1 + i / kNames), Entry("0", "Float1"));
+        if (broken) entries.back().type = std::nullopt;
+        file.inputLayouts.push_back(Layout(name.c_str(), entries));
+        MaterialDrawStyle style = Style(("s" + std::to_string(i)).c_str(), name.c_str());
+        if (broken) style.effect = std::nullopt;
+        file.definitions.push_back(Definition(name.c_str(), {style}));
+        if (!broken) lastLayout[name] = lastDefinition[name] = i;
+    }
+    MaterialLibrary library;
+    ASSERT_TRUE(Load(library, file));
+    EXPECT_EQ(library.inputLayouts.Count(), lastLayout.size());
+    EXPECT_EQ(library.definitions.Count(), lastDefinition.size());
+    for (const auto& [name, i] : lastLayout) {
+        const InputLayout* layout = FindInputLayout(library, name.c_str());
+        ASSERT_NE(layout, nullptr) << name;
+        EXPECT_EQ(layout->entryCount, static_cast<std::uint32_t>(1 + i / kNames)) << name;
+        const MaterialDefinition* definition = FindMaterialDefinition(library, ExactNameHash(name.c_str()));
+        ASSERT_NE(definition, nullptr) << name;
+        ASSERT_EQ(definition->drawStyleCount, 1u) << name;
+        EXPECT_STREQ(definition->drawStyles[0].name.Text(), ("s" + std::to_string(lastDefinition[name])).c_str());
+        EXPECT_EQ(definition->drawStyles[0].inputLayout, layout) << name;
+    }
 }
 
 TEST(MaterialLibrary, GeneratedRealSizedFileLoadsWhole) {

@@ -140,6 +140,41 @@ TEST_F(Listing, LinesAListRefusesAreDropped) {
     EXPECT_EQ(small.Lines()[1].name, "c.adr");
 }
 
+// A listing gathered with its lines sorted ahead enters every list as adding them one by one
+// would: an empty list takes them whole; a list that holds lines already, or holds fewer than
+// the listing has, gets them one by one.
+TEST_F(Listing, LinesSortedAheadEnterAsLinesAddedOneByOne) {
+    Open({Entry("b.adr", "x"), Entry("a.adr", "x"), Entry("Body.mrn", OneBoneNetwork(4, "Root")), Entry("A.adr", "x"),
+          Entry("_x.adr", "x"), Entry("B.adr", "x"), Entry("Ab.adr", "x")});
+    struct Case {
+        std::size_t maxLines;
+        const char* stale;
+    };
+    const Case cases[] = {{SIZE_MAX, nullptr}, {3, nullptr}, {SIZE_MAX, "Stale.adr"}, {6, nullptr}};
+    for (const Case& c : cases) {
+        SortedActorList ahead(c.maxLines);
+        SortedActorList oneByOne(c.maxLines);
+        if (c.stale) {
+            ahead.AddLine(c.stale, nullptr);
+            oneByOne.AddLine(c.stale, nullptr);
+        }
+        ASSERT_TRUE(ahead.TakesSortedLines());
+        GatheredListing gathered;
+        gathered.sortLines = true;
+        ASSERT_TRUE(GatherGameData(context_, store_, gathered));
+        RigCatalog aheadRigs;
+        EnterGameData(context_, gathered, aheadRigs, ahead);
+        RigCatalog oneByOneRigs;
+        ListGameData(context_, store_, oneByOneRigs, oneByOne);
+        ASSERT_EQ(ahead.Lines().size(), oneByOne.Lines().size()) << c.maxLines;
+        for (std::size_t i = 0; i < ahead.Lines().size(); ++i) {
+            EXPECT_EQ(ahead.Lines()[i].name, oneByOne.Lines()[i].name) << c.maxLines << " " << i;
+            EXPECT_EQ(ahead.Lines()[i].entry, oneByOne.Lines()[i].entry) << c.maxLines << " " << i;
+        }
+        EXPECT_EQ(aheadRigs.Count(), 1u);
+    }
+}
+
 TEST(SortedActorList, OrdersWithoutRegardToCaseAndKeepsTies) {
     SortedActorList list;
     const char* added[] = {"b.adr", "a.adr", "_x.adr", "A.adr", "Ab.adr", "aa.adr", "B.adr"};
