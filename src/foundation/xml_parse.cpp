@@ -7,15 +7,13 @@
 #include <memory>
 #include <mutex>
 
-#include "foundation/byte_buffer.h"
+#include "foundation/xml_chunk_reader.h"
 #include "foundation/xml_start_tag_guard.h"
 #include "foundation/xml_tree_builder.h"
 
 namespace tarvox {
 
 namespace {
-
-constexpr std::uint32_t kChunkBytes = 64 * 1024;
 
 struct ParseState {
     xmlParserCtxtPtr parser = nullptr;
@@ -157,18 +155,8 @@ struct ParserDeleter {
     }
 };
 
-// Reads up to a chunk; 0 at the end of the stream or on a failed read.
-std::uint32_t ReadChunk(IStream* stream, char* buffer) {
-    std::uint32_t got = 0;
-    const HRESULT result = stream->Read(buffer, kChunkBytes, &got);
-    if (!Succeeded(result)) return 0;
-    return got > kChunkBytes ? kChunkBytes : got;
-}
-
-// Hands the guard the bytes before the parser gets them; false (with the report) when a start
-// tag among them has too many attributes.
-bool Guard(ParseState& state, CXMLStartTagGuard& guard, const char* bytes, std::uint32_t count) {
-    if (guard.Feed(reinterpret_cast<const unsigned char*>(bytes), count)) return true;
+// Says why the guard refused a start tag among the bytes it was given.
+void RecordRefusal(ParseState& state, const CXMLStartTagGuard& guard) {
     CStringBufferA message;
     std::uint32_t code = XML_ERR_INTERNAL_ERROR;
     switch (guard.Refused()) {
@@ -185,7 +173,6 @@ bool Guard(ParseState& state, CXMLStartTagGuard& guard, const char* bytes, std::
             break;
     }
     Record(state, code, guard.Line(), guard.Column(), message.Text());
-    return false;
 }
 
 }  // namespace
@@ -200,20 +187,23 @@ bool ParseXMLStream(IStream* stream, CXMLTreeBuilder& builder, XMLParseReport& r
     ParseState state;
     state.builder = &builder;
     state.report = &report;
-    ByteBuffer chunkBuffer(kChunkBytes);
-    if (!chunkBuffer.Reserve(kChunkBytes)) {
+    CXMLChunkReader chunks(stream);
+    if (!chunks.Ready()) {
         Record(state, XML_ERR_NO_MEMORY, 0, 0, "Out of memory");
         return false;
     }
-    char* chunk = reinterpret_cast<char*>(chunkBuffer.Data());
     xmlSAXHandler handler = MakeHandler();
 
-    CXMLStartTagGuard guard;
-    const std::uint32_t first = ReadChunk(stream, chunk);
-    if (!Guard(state, guard, chunk, first)) return false;
+    const CXMLChunkReader::Chunk head = chunks.Next();
+    if (head.refused) {
+        RecordRefusal(state, chunks.Guard());
+        return false;
+    }
+    const std::uint32_t first = head.count;
     // The first bytes tell the parser the encoding (a byte order mark or the declaration).
     std::unique_ptr<xmlParserCtxt, ParserDeleter> parser(
-        xmlCreatePushParserCtxt(&handler, &state, chunk, static_cast<int>(first), nullptr));
+        xmlCreatePushParserCtxt(&handler, &state, head.bytes, static_cast<int>(first), nullptr));
+    chunks.Done();
     if (!parser) {
         Record(state, XML_ERR_NO_MEMORY, 0, 0, "Cannot create the parser");
         return false;
@@ -225,10 +215,18 @@ bool ParseXMLStream(IStream* stream, CXMLTreeBuilder& builder, XMLParseReport& r
     // as a character reference again.
     parser->replaceEntities = 1;
 
+    // A document longer than a chunk is read ahead while it parses; a short one never waits
+    // for another lane.
+    if (first == CXMLChunkReader::kChunkBytes) chunks.ReadAhead();
     while (first > 0 && !state.failed) {
-        const std::uint32_t got = ReadChunk(stream, chunk);
-        if (got == 0 || !Guard(state, guard, chunk, got)) break;
-        xmlParseChunk(parser.get(), chunk, static_cast<int>(got), 0);
+        const CXMLChunkReader::Chunk chunk = chunks.Next();
+        if (chunk.count == 0) break;
+        if (chunk.refused) {
+            RecordRefusal(state, chunks.Guard());
+            break;
+        }
+        xmlParseChunk(parser.get(), chunk.bytes, static_cast<int>(chunk.count), 0);
+        chunks.Done();
     }
     if (!state.failed) {
         xmlParseChunk(parser.get(), nullptr, 0, 1);
