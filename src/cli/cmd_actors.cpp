@@ -1,6 +1,7 @@
 // tarvox-cli actors: the title load, then the actor list one name a line in the list's order;
 // with SEARCH the filtered listing for "*SEARCH*".
 #include <cstdio>
+#include <string>
 
 #include "app/log.h"
 #include "cli/command.h"
@@ -28,8 +29,11 @@ int RunActors(const Arguments& args) {
             SearchActors(data.store, actors, pattern.Text());
         }
     }
-    for (const ActorLine& line : actors.Lines()) std::printf("%s\n", line.name.c_str());
-    if (std::fflush(stdout) != 0) return Failure("cannot write the actor list");
+    // One write of the whole list: a title lists tens of thousands of actors.
+    std::string text;
+    for (const ActorLine& line : actors.Lines()) text.append(line.name).push_back('\n');
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+        return Failure("cannot write the actor list");
     return kExitOk;
 }
 

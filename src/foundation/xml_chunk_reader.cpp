@@ -22,9 +22,7 @@ CXMLChunkReader::CXMLChunkReader(IStream* stream) : stream_(stream) {
 CXMLChunkReader::~CXMLChunkReader() {
     if (!ahead_) return;
     stop_.store(true);
-    {
-        const std::lock_guard<std::mutex> lock(waitLock_);
-    }
+    { const std::lock_guard<std::mutex> lock(waitLock_); }
     slotFreed_.notify_one();
     ahead_->Wait();
 }
@@ -55,9 +53,7 @@ CXMLChunkReader::Chunk CXMLChunkReader::Next() {
 
 void CXMLChunkReader::Done() {
     consumed_.fetch_add(1, std::memory_order_release);
-    {
-        const std::lock_guard<std::mutex> lock(waitLock_);
-    }
+    { const std::lock_guard<std::mutex> lock(waitLock_); }
     slotFreed_.notify_one();
 }
 

@@ -66,7 +66,7 @@ class CXMLChunkReader {
     CXMLStartTagGuard guard_;
     Slot slots_[kSlots];
     bool ready_ = false;
-    bool ended_ = false;                  // under produceLock_
+    bool ended_ = false;                 // under produceLock_
     std::atomic<unsigned> produced_{0};  // chunks read; written under produceLock_
     std::atomic<unsigned> consumed_{0};  // chunks done; written by the parser's lane
     std::atomic<bool> stop_{false};
