@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/log.h"
+#include "foundation/file_region_stream.h"
 #include "foundation/thread_pool.h"
 #include "platform/file.h"
 
@@ -36,14 +37,19 @@ namespace {
 // failed) leaves the load to read and parse it then.
 class EarlyMaterialParse {
   public:
+    // The entry is parsed straight from its pack, a chunk at a time, so that the parse need not
+    // wait for the whole file to be read. A stretch the pack does not hold, or a read that
+    // fails, leaves the load to read the file again (and say so).
     void Start(const PackEntry& entry) {
         if (started_) return;
         started_ = true;
         place_ = entry;
-        if (!AssetStore::ReadPackEntry(&entry, bytes_)) return;
+        std::uint64_t fileSize = 0;
+        if (!GetFileSize(entry.file, &fileSize) || std::uint64_t{entry.offset} + entry.length > fileSize) return;
         work_ = ThreadPool::Shared().Start(1, 1, [this](unsigned, std::size_t) {
-            document_ = ParseMaterialDocument(bytes_);
-            parsed_ = true;
+            CFileRegionStream stream(place_.file, place_.offset, place_.length);
+            document_ = ParseMaterialDocument(&stream);
+            parsed_ = !stream.ReadFailed();
         });
     }
 
@@ -67,7 +73,6 @@ class EarlyMaterialParse {
     bool started_ = false;
     bool parsed_ = false;
     PackEntry place_;
-    ByteBuffer bytes_{8192};
     MaterialDocument document_;
     std::unique_ptr<ThreadPool::BackgroundLoop> work_;
 };

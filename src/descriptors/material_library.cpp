@@ -195,16 +195,20 @@ bool IsMaterialCollection(IXMLData* root) {
 
 }  // namespace
 
-MaterialDocument ParseMaterialDocument(const ByteBuffer& buffer) {
+MaterialDocument ParseMaterialDocument(IStream* stream) {
     MaterialDocument parsed;
-    CMemoryStream stream(buffer);
     parsed.document.Reset(CreateXMLDocument());
     if (!parsed.document) {
         parsed.parsed = ReadResult::OutOfMemory();
-    } else if (!parsed.document->LoadStream(&stream)) {
+    } else if (!parsed.document->LoadStream(stream)) {
         parsed.parsed = parsed.document->GetLastLoadResult();
     }
     return parsed;
+}
+
+MaterialDocument ParseMaterialDocument(const ByteBuffer& buffer) {
+    CMemoryStream stream(buffer);
+    return ParseMaterialDocument(&stream);
 }
 
 ReadResult LoadMaterialLibrary(MaterialLibrary& library, const ByteBuffer& buffer) {

@@ -41,6 +41,8 @@ struct MaterialDocument {
     ReadResult parsed;  // why the text did not parse; the document is then not to be used
 };
 MaterialDocument ParseMaterialDocument(const ByteBuffer& buffer);
+// The same from a stream (the entry read from its pack as the parse goes).
+MaterialDocument ParseMaterialDocument(IStream* stream);
 ReadResult FillMaterialLibrary(MaterialLibrary& library, const MaterialDocument& parsed);
 
 // The layout stored under NoCaseNameHash(name), or null. Names are not compared beyond hashes.

@@ -136,6 +136,16 @@ TEST_F(InitGameDataTest, EachFailedStepLogsItsLineAndStops) {
          [](InitGameDataTest& t) { t.WritePack(0, {Entry("a.adr", "x")}); },
          {"Initializing game data for Skarn", "Loaded assets for Skarn", "Failed to read materials_3.xml.",
           "None of the 1 packs in " + Assets() + " holds it."}},
+        {"material file running past the end of its pack",
+         [](InitGameDataTest& t) {
+             titlegen::PackLayout layout;
+             layout.entries = {Entry("a.adr", "x"), Entry("materials_3.xml", MaterialsWithLayout("Cut"))};
+             std::string bytes = packtest::PackBytes(layout);
+             bytes.resize(bytes.size() - 10);
+             t.WritePack(0, bytes);
+         },
+         {"Initializing game data for Skarn", "Loaded assets for Skarn", "Failed to read materials_3.xml.",
+          "None of the 1 packs in " + Assets() + " holds it."}},
         {"material file that does not parse",
          [](InitGameDataTest& t) {
              t.WritePack(0, {Entry("materials_3.xml", "<Object"), Entry("a.adr", "x")});
