@@ -1,21 +1,12 @@
 #include "foundation/file_region_stream.h"
 
-#include <cstring>
-
 namespace tarvox {
 
 CFileRegionStream::CFileRegionStream(FileHandle file, std::uint64_t offset, std::uint32_t size)
     : file_(file), offset_(offset), size_(size) {}
 
 HRESULT CFileRegionStream::QueryInterface(const Guid& iid, void** object) {
-    if (object == nullptr) return E_POINTER;
-    if (iid == IID_IStream || iid == IID_IUnknown) {
-        *object = static_cast<IStream*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    return QueryStreamInterface(this, iid, object);
 }
 
 std::uint32_t CFileRegionStream::AddRef() { return static_cast<std::uint32_t>(++count_); }
@@ -75,14 +66,7 @@ HRESULT CFileRegionStream::Revert() { return E_NOTIMPL; }
 HRESULT CFileRegionStream::LockRegion(std::uint64_t, std::uint64_t, std::uint32_t) { return E_NOTIMPL; }
 HRESULT CFileRegionStream::UnlockRegion(std::uint64_t, std::uint64_t, std::uint32_t) { return E_NOTIMPL; }
 
-HRESULT CFileRegionStream::Stat(StatStg* statistics, std::uint32_t) {
-    if (statistics == nullptr) return E_POINTER;
-    std::memset(statistics, 0, sizeof(*statistics));
-    statistics->type = STGTY_STREAM;
-    statistics->size = size_;
-    statistics->mode = STGM_READ;
-    return S_OK;
-}
+HRESULT CFileRegionStream::Stat(StatStg* statistics, std::uint32_t) { return StatReadOnlyStream(statistics, size_); }
 
 HRESULT CFileRegionStream::Clone(IStream**) { return E_NOTIMPL; }
 

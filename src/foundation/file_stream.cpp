@@ -68,16 +68,7 @@ bool CFileStream::Open(const char16_t* path) {
     return OpenWithMode(narrow.c_str(), "r");
 }
 
-HRESULT CFileStream::QueryInterface(const Guid& iid, void** object) {
-    if (object == nullptr) return E_POINTER;
-    if (iid == IID_IStream || iid == IID_IUnknown) {
-        *object = static_cast<IStream*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
+HRESULT CFileStream::QueryInterface(const Guid& iid, void** object) { return QueryStreamInterface(this, iid, object); }
 
 std::uint32_t CFileStream::AddRef() { return static_cast<std::uint32_t>(++count_); }
 

@@ -17,14 +17,7 @@ CMemoryStream* CMemoryStream::Create(const void* data, std::uint32_t size) {
 }
 
 HRESULT CMemoryStream::QueryInterface(const Guid& iid, void** object) {
-    if (object == nullptr) return E_POINTER;
-    if (iid == IID_IStream || iid == IID_IUnknown) {
-        *object = static_cast<IStream*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    return QueryStreamInterface(this, iid, object);
 }
 
 std::uint32_t CMemoryStream::AddRef() {
@@ -89,14 +82,7 @@ HRESULT CMemoryStream::Revert() { return E_NOTIMPL; }
 HRESULT CMemoryStream::LockRegion(std::uint64_t, std::uint64_t, std::uint32_t) { return E_NOTIMPL; }
 HRESULT CMemoryStream::UnlockRegion(std::uint64_t, std::uint64_t, std::uint32_t) { return E_NOTIMPL; }
 
-HRESULT CMemoryStream::Stat(StatStg* statistics, std::uint32_t) {
-    if (statistics == nullptr) return E_POINTER;
-    std::memset(statistics, 0, sizeof(*statistics));
-    statistics->type = STGTY_STREAM;
-    statistics->size = size_;
-    statistics->mode = STGM_READ;
-    return S_OK;
-}
+HRESULT CMemoryStream::Stat(StatStg* statistics, std::uint32_t) { return StatReadOnlyStream(statistics, size_); }
 
 HRESULT CMemoryStream::Clone(IStream**) { return E_NOTIMPL; }
 

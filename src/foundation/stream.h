@@ -72,6 +72,14 @@ struct StatStg {
     std::uint32_t reserved;
 };
 
+class IStream;
+
+// QueryInterface of a stream that is nothing but a stream: itself, with a reference added, for
+// IStream and IUnknown.
+HRESULT QueryStreamInterface(IStream* stream, const Guid& iid, void** object);
+// Stat of a read-only stream of `size` bytes, without a name.
+HRESULT StatReadOnlyStream(StatStg* statistics, std::uint64_t size);
+
 // The allocator for memory a stream hands to its caller (the Stat name).
 void* TaskMemAlloc(std::size_t size);
 void TaskMemFree(void* block);
