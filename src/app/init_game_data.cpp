@@ -44,8 +44,7 @@ class EarlyMaterialParse {
         if (started_) return;
         started_ = true;
         place_ = entry;
-        std::uint64_t fileSize = 0;
-        if (!GetFileSize(entry.file, &fileSize) || std::uint64_t{entry.offset} + entry.length > fileSize) return;
+        if (!AssetStore::PackHolds(entry)) return;
         work_ = ThreadPool::Shared().Start(1, 1, [this](unsigned, std::size_t) {
             CFileRegionStream stream(place_.file, place_.offset, place_.length);
             document_ = ParseMaterialDocument(&stream);

@@ -194,14 +194,18 @@ bool AssetStore::ReadEntry(const char* name, ByteBuffer& buffer) const {
     return entry != nullptr && ReadPackEntry(entry, buffer);
 }
 
+bool AssetStore::PackHolds(const PackEntry& entry) {
+    std::uint64_t fileSize = 0;
+    return GetFileSize(entry.file, &fileSize) && std::uint64_t{entry.offset} + entry.length <= fileSize;
+}
+
 bool AssetStore::ReadPackEntry(const PackEntry* entry, ByteBuffer& buffer) {
     if (entry == nullptr) return false;
     if (!buffer.Resize(0)) return false;
     // An empty entry needs no bytes, wherever it points.
     if (entry->length == 0) return true;
-    // The length is untrusted: what the pack cannot hold is refused before memory is taken for it.
-    std::uint64_t fileSize = 0;
-    if (!GetFileSize(entry->file, &fileSize) || std::uint64_t{entry->offset} + entry->length > fileSize) return false;
+    // What the pack cannot hold is refused before memory is taken for it.
+    if (!PackHolds(*entry)) return false;
     if (!buffer.ResizeForOverwrite(entry->length)) return false;
     // One thread copies from the page cache at a few GB/s, so a model of tens of megabytes is read
     // in pieces side by side: it is the first thing a conversion waits for.

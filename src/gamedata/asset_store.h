@@ -60,6 +60,8 @@ class AssetStore {
     // positional, so reads of one pack never disturb each other. False for null, a buffer that
     // cannot grow, or fewer bytes than the length; the contents are then not to be used.
     static bool ReadPackEntry(const PackEntry* entry, ByteBuffer& buffer);
+    // Whether the entry's pack file holds all of its stretch: its place and length are untrusted.
+    static bool PackHolds(const PackEntry& entry);
 
     // The entry of that exact name, or null.
     const PackEntry* FindEntry(const char* name) const;

@@ -32,10 +32,7 @@ class IActorList {
     // of the load goes on. TakesSortedLines says whether to make them; TakeSortedLines is true
     // when the list took them all, and otherwise they are added one by one as before.
     virtual bool TakesSortedLines() const { return false; }
-    virtual bool TakeSortedLines(std::vector<ActorLine>& lines) {
-        (void)lines;
-        return false;
-    }
+    virtual bool TakeSortedLines(std::vector<ActorLine>&) { return false; }
 };
 
 // Keeps its lines sorted without regard to ASCII case; lines whose names compare equal that way
